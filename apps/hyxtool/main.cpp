@@ -1,0 +1,52 @@
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "command.h"
+
+namespace hyxtool {
+std::vector<Command>& commands() {
+    static std::vector<Command> list;
+    return list;
+}
+}  // namespace hyxtool
+
+using namespace hyxtool;
+
+static void printOverview() {
+    std::cout << "usage: hyxtool COMMAND [ARGS...]\n\nCommands:\n";
+    auto list = commands();
+    std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (auto& c : list) std::printf("  %-12s %s\n", c.name.c_str(), c.summary.c_str());
+    std::cout << "\n'hyxtool COMMAND --help' describes one command.\n";
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printOverview();
+        return args.empty() ? 2 : 0;
+    }
+    auto it = std::find_if(commands().begin(), commands().end(),
+                           [&](const Command& c) { return c.name == args[0]; });
+    if (it == commands().end()) {
+        std::cerr << "hyxtool: unknown command '" << args[0] << "'\n";
+        printOverview();
+        return 2;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+        std::cout << it->usage;
+        return 0;
+    }
+    try {
+        return it->run(rest);
+    } catch (const UsageError& e) {
+        std::cerr << "hyxtool " << it->name << ": " << e.message << "\n" << it->usage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "hyxtool " << it->name << ": " << e.what() << "\n";
+        return 1;
+    }
+}

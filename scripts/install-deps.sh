@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need; quick when they are present.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config git
+  libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev libxlsxwriter-dev libcairo2-dev
+  nlohmann-json3-dev libutf8proc-dev fonts-dejavu-core zip
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-apps python3 python3-numpy python3-xlrd poppler-utils
+)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,34 @@
+// The object stream: the line-oriented text serialisation of test, isotherm, stage-configuration
+// and preference files (compatible with Python's pickle protocol 0, NumPy forms included).
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "model/value.h"
+
+namespace hyx {
+
+// A stream that cannot be read; the message says why (shown to the user as the reason).
+class ObjectStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class LineEnd { CRLF, LF };
+
+// Builds the value of a whole stream. Accepts CR LF and LF line ends.
+ValuePtr readObjectStream(std::string_view bytes);
+// Reads a file whole and parses it; file errors raise ObjectStreamError too.
+ValuePtr readObjectStreamFile(const std::filesystem::path& path);
+
+// Writes a value following this program's writing rules (remember numbering from 1,
+// shared values recalled, texts as S, wide texts as V, floats as %.17g).
+std::string writeObjectStream(const ValuePtr& value, LineEnd lineEnd);
+// Writes to a temporary file beside the target and renames it over the target, so a
+// failure part-way never damages an existing file.
+void writeObjectStreamFile(const std::filesystem::path& path, const ValuePtr& value, LineEnd lineEnd);
+
+}  // namespace hyx
