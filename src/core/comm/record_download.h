@@ -1,0 +1,44 @@
+// The record download into a test document, as a headless job: continuation from the last
+// stored record, the stored instrument values, the backup copy and the conflict check.
+// The document is changed only when everything was received; a failure leaves it as it was.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comm/serial_comm_hyx.h"
+#include "model/value.h"
+
+namespace hyx {
+
+inline constexpr const char* kConflictTitle = "Conflicting Data";
+extern const char* const kConflictMessage;
+
+// Record id after the document's last record, or absent when it holds none.
+std::optional<long> nextRecordId(const Value& doc);
+// True when the document holds records and the instrument's first record id differs.
+bool deviceHasOtherData(SerialCommHYX& comm, const Value& doc);
+
+struct DownloadResult {
+    long added = 0;  // records appended
+};
+
+// Downloads the new records and, when there are any, appends them and stores the test
+// description, stages, version, serial number and calibration answers into the document,
+// marking it changed. With no new records the document is untouched. Throws CommError.
+DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
+                            const DumpOptions& dumpOptions = {});
+
+// A new, empty test document.
+ValuePtr newTestDocument();
+// The running program's version as [major, minor, patch].
+ValuePtr softwareVersion();
+
+// "backup.hyx" in the private per-user temporary folder (created 0700 when missing).
+std::filesystem::path backupPath();
+// Writes the document there (CR LF object stream) and clears its `dirty`.
+void writeBackup(const ValuePtr& doc, const std::filesystem::path& path = backupPath());
+
+}  // namespace hyx
