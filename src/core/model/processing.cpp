@@ -1,0 +1,365 @@
+#include "model/processing.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "support/log.h"
+
+namespace hyx {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::optional<double> optionalNumber(const Value& doc, std::string_view key,
+                                     std::string_view what) {
+    ValuePtr v = doc.get(key);
+    if (!v || v->isNone()) return std::nullopt;
+    if (!v->isNumber()) {
+        throw ProcessingError("The test's " + std::string(what) + " (" + std::string(key) +
+                              ") is not a number.");
+    }
+    return v->asDouble();
+}
+
+// Python's repr of a float: shortest round-trip digits, always with a "." or exponent.
+std::string floatText(double v) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, p);
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return s;
+}
+
+// A typed number as the dialog's number fields accept it (blanks around it allowed).
+std::optional<double> parseTyped(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+bool isBlank(std::string_view s) {
+    return s.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+constexpr std::size_t kFieldMaxChars = 10;
+constexpr const char* kEnterValue = "Please enter a value!";
+constexpr const char* kInvalidEntry = "Invalid entry!";
+
+// A number of 0 or more; empty allowed when optional. Returns a message or empty text.
+std::string checkNumberField(const std::string& text, bool optional) {
+    if (isBlank(text)) return optional ? std::string{} : kEnterValue;
+    if (text.size() > kFieldMaxChars) return kInvalidEntry;
+    auto v = parseTyped(text);
+    // Not-finite values would make the test file unreadable once saved.
+    if (!v || !std::isfinite(*v) || *v < 0) return kInvalidEntry;
+    return {};
+}
+
+}  // namespace
+
+void RecordColumns::reserve(std::size_t n) {
+    indices.reserve(n);
+    timestamps.reserve(n);
+    record_types.reserve(n);
+    aws.reserve(n);
+    mpas.reserve(n);
+    Tsamples.reserve(n);
+    pump_durations.reserve(n);
+    weights.reserve(n);
+    stageIndices.reserve(n);
+    wtchange_rates.reserve(n);
+    methods.reserve(n);
+    sensor_types.reserve(n);
+    sorption_types.reserve(n);
+    flags.reserve(n);
+}
+
+double waterPotential(double aw, double tempC) {
+    return 8.3143 * (tempC + 273.0) / 18.0 * std::log(aw);
+}
+
+namespace {
+
+void appendRecord(RecordColumns& c, const Record& r, bool first) {
+    c.indices.push_back(static_cast<std::int32_t>(r.rid));
+    c.timestamps.push_back(r.timestamp);
+    c.record_types.push_back(static_cast<std::int32_t>(r.Type));
+    // The first reading is taken before the chamber has settled; its water activity is unused.
+    c.aws.push_back(first ? kNaN : r.aw);
+    c.mpas.push_back(first ? kNaN : waterPotential(r.aw, r.Tsample));
+    c.Tsamples.push_back(r.Tsample);
+    c.pump_durations.push_back(r.duration);
+    c.weights.push_back(r.weight);
+    c.stageIndices.push_back(static_cast<std::int32_t>(r.Stage));
+    c.wtchange_rates.push_back(r.wtchange_rate);
+    c.methods.push_back(static_cast<std::int32_t>(r.Method));
+    c.sensor_types.push_back(static_cast<std::int32_t>(r.Sensor));
+    c.sorption_types.push_back(static_cast<std::int32_t>(r.Sorption));
+    c.flags.push_back(static_cast<std::int32_t>(r.Flags));
+}
+
+}  // namespace
+
+RecordColumns processData(const std::vector<std::string_view>& lines) {
+    RecordColumns c;
+    c.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) appendRecord(c, parseRecord(lines[i], i), i == 0);
+    return c;
+}
+
+RecordColumns processData(const Value& data) {
+    if (!data.isSequence()) {
+        throw ProcessingError("The test's records are not a list (found " +
+                              std::string(data.kindName()) + ").");
+    }
+    const auto& items = data.items();
+    RecordColumns c;
+    c.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Value* item = items[i].get();
+        if (!item || !item->isText()) {
+            throw ProcessingError("Record " + std::to_string(i + 1) +
+                                  " cannot be read: it is not a text.");
+        }
+        appendRecord(c, parseRecord(item->asText(), i), i == 0);
+    }
+    return c;
+}
+
+WaterContent calculateWaterContent(const std::vector<double>& weights, std::string_view basis,
+                                   std::optional<double> dry_weight,
+                                   std::optional<double> init_mc_percent) {
+    WaterContent r;
+    if (init_mc_percent) {
+        double mcWet = *init_mc_percent;
+        if (mcWet != 0 && basis == kDryBasis) mcWet = 100.0 * mcWet / (100.0 + mcWet);
+        if (weights.empty()) return r;
+        const double w0 = weights.front();
+        r.dryWeight = w0 - mcWet * w0 / 100.0;
+    } else if (dry_weight) {
+        r.dryWeight = *dry_weight;
+    } else {
+        logPrint("Missing dry weight and initial moisture content!");
+        return r;
+    }
+    const double dw = *r.dryWeight;
+    const std::size_t n = weights.size();
+    r.wet_mc_percent.resize(n);
+    r.dry_mc_percent.resize(n);
+    r.dry_m.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double water = weights[i] - dw;
+        r.wet_mc_percent[i] = 100.0 * water / weights[i];
+        r.dry_mc_percent[i] = 100.0 * water / dw;
+        r.dry_m[i] = water / dw;
+    }
+    return r;
+}
+
+MoistureSettings readMoistureSettings(const Value& doc) {
+    MoistureSettings s;
+    if (ValuePtr b = doc.get("basis"); b && !b->isNone()) {
+        if (b->isText()) {
+            s.basis = b->asText();
+        } else if (b->kind() == Kind::Int || b->kind() == Kind::Bool) {
+            // Older files hold the basis as an index: 0 wet, 1 dry.
+            s.basis = std::string(b->asInt() == 1 ? kDryBasis : kWetBasis);
+        } else {
+            throw ProcessingError("The test's moisture basis (basis) is not a text.");
+        }
+    }
+    s.init_mc_percent = optionalNumber(doc, "init_mc_percent", "initial moisture content");
+    s.dry_weight = optionalNumber(doc, "dry_weight", "dry weight");
+    if (ValuePtr t = doc.get("refWeightType"); t && !t->isNone()) {
+        if (!t->isText()) {
+            throw ProcessingError("The test's reference weight type (refWeightType) is not a text.");
+        }
+        s.refWeightType = t->asText();
+    }
+    s.refWeightVal = optionalNumber(doc, "refWeightVal", "custom reference weight");
+    s.wet_mc_percent_offset =
+        optionalNumber(doc, "wet_mc_percent_offset", "moisture offset").value_or(0.0);
+    s.init_wt = optionalNumber(doc, "init_wt", "initial weight");
+    return s;
+}
+
+std::vector<double> calculateWeightChange(const std::vector<double>& weights,
+                                          const std::vector<std::int32_t>& stageIndices,
+                                          const MoistureSettings& settings) {
+    const std::size_t n = weights.size();
+    std::vector<double> out(n);
+    if (n == 0) return out;
+    auto pct = [](double w, double ref) { return 100.0 * (w - ref) / ref; };
+    const std::string& type = settings.refWeightType;
+    if (type == kRefBeginningStageWeight) {
+        double ref = weights[0];
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0 && i < stageIndices.size() && stageIndices[i] != stageIndices[i - 1]) {
+                ref = weights[i];
+            }
+            out[i] = pct(weights[i], ref);
+        }
+        return out;
+    }
+    double ref;
+    if (type == kRefInitialWeight) {
+        ref = settings.init_wt.value_or(weights[0]);
+    } else if (type == kRefMinimumWeight) {
+        ref = kNaN;
+        for (double w : weights) {
+            if (!std::isnan(w) && (std::isnan(ref) || w < ref)) ref = w;
+        }
+    } else {
+        if (!settings.refWeightVal) {
+            throw ProcessingError(
+                "The custom reference weight is missing. Enter it in Configure.");
+        }
+        ref = *settings.refWeightVal;
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = pct(weights[i], ref);
+    return out;
+}
+
+std::optional<double> ProcessedData::moistureAt(std::size_t row) const {
+    if (!water.hasValues()) return std::nullopt;
+    const auto& v = settings.basis && *settings.basis == kWetBasis ? water.wet_mc_percent
+                                                                    : water.dry_mc_percent;
+    if (row >= v.size()) return std::nullopt;
+    return v[row];
+}
+
+namespace {
+
+template <typename T>
+void prepend(std::vector<T>& v, T value) {
+    v.insert(v.begin(), value);
+}
+
+void insertInitialWeightRow(RecordColumns& c, double initWt) {
+    const std::int32_t rid = c.indices.front() - 1;
+    const auto start =
+        static_cast<std::int64_t>(static_cast<double>(c.timestamps.front()) - c.pump_durations.front());
+    prepend(c.indices, rid);
+    prepend(c.timestamps, start);
+    prepend(c.record_types, c.record_types.front());
+    prepend(c.aws, 0.0);
+    prepend(c.mpas, 0.0);
+    prepend(c.Tsamples, c.Tsamples.front());
+    prepend(c.pump_durations, 0.0);
+    prepend(c.weights, initWt);
+    prepend(c.stageIndices, std::int32_t{0});
+    prepend(c.wtchange_rates, 0.0);
+    prepend(c.methods, c.methods.front());
+    prepend(c.sensor_types, c.sensor_types.front());
+    prepend(c.sorption_types, c.sorption_types.front());
+    prepend(c.flags, c.flags.front());
+}
+
+}  // namespace
+
+ProcessedData analyzeFileData(const Value& filedata) {
+    if (filedata.kind() != Kind::Map) {
+        throw ProcessingError("The file does not hold a test document.");
+    }
+    for (std::string_view key : {"data", "basis", "init_mc_percent", "dry_weight", "dtype"}) {
+        if (!filedata.get(key)) {
+            throw ProcessingError("The test cannot be processed: its '" + std::string(key) +
+                                  "' entry is missing.");
+        }
+    }
+    ProcessedData out;
+    out.settings = readMoistureSettings(filedata);
+    ValuePtr data = filedata.get("data");
+    if (!data->isNone()) out.columns = processData(*data);
+    auto& c = out.columns;
+    if (c.size() > 0 && out.settings.refWeightType == kRefInitialWeight && out.settings.init_wt) {
+        insertInitialWeightRow(c, *out.settings.init_wt);
+        out.hasInitialWeightRow = true;
+    }
+    out.water = calculateWaterContent(c.weights, out.settings.basis.value_or(std::string{}),
+                                      out.settings.dry_weight, out.settings.init_mc_percent);
+    if (!out.water.wet_mc_percent.empty()) {
+        logPrint("applying offset!!!");
+        if (out.settings.wet_mc_percent_offset != 0) {
+            for (double& v : out.water.wet_mc_percent) v -= out.settings.wet_mc_percent_offset;
+        }
+    } else {
+        logPrint("offset not applied!!!");
+    }
+    out.weightChange = calculateWeightChange(c.weights, c.stageIndices, out.settings);
+    return out;
+}
+
+ConfigureChoice configureChoiceFromDocument(const Value* doc) {
+    ConfigureChoice c;
+    if (!doc || doc->kind() != Kind::Map) return c;
+    auto textOf = [&](std::string_view key) -> std::optional<std::string> {
+        ValuePtr v = doc->get(key);
+        if (v && v->isText()) return v->asText();
+        return std::nullopt;
+    };
+    auto numberOf = [&](std::string_view key) -> std::optional<double> {
+        ValuePtr v = doc->get(key);
+        if (v && v->isNumber()) return v->asDouble();
+        return std::nullopt;
+    };
+    if (auto b = textOf("basis"); b && (*b == kWetBasis || *b == kDryBasis)) {
+        c.basis = *b;
+    } else if (ValuePtr bi = doc->get("basis"); bi && bi->kind() == Kind::Int) {
+        c.basis = std::string(bi->asInt() == 1 ? kDryBasis : kWetBasis);
+    }
+    if (auto t = textOf("refWeightType"); t && (*t == kRefInitialWeight || *t == kRefMinimumWeight ||
+                                               *t == kRefBeginningStageWeight || *t == kRefCustom)) {
+        c.refWeightType = *t;
+    }
+    if (auto v = numberOf("refWeightVal")) c.refWeightText = floatText(*v);
+    if (auto mc = numberOf("init_mc_percent"); mc && *mc > 0) {
+        c.moistureText = floatText(*mc);
+        c.dryWeightChosen = false;
+    } else if (auto dw = numberOf("dry_weight"); dw && *dw > 0) {
+        c.moistureText = floatText(*dw);
+        c.dryWeightChosen = true;
+    }
+    return c;
+}
+
+std::string validateConfigureChoice(const ConfigureChoice& choice) {
+    if (choice.basis != kWetBasis && choice.basis != kDryBasis) return kInvalidEntry;
+    if (auto m = checkNumberField(choice.moistureText, true); !m.empty()) return m;
+    const std::string& t = choice.refWeightType;
+    if (t != kRefInitialWeight && t != kRefMinimumWeight && t != kRefBeginningStageWeight &&
+        t != kRefCustom) {
+        return kInvalidEntry;
+    }
+    if (t == kRefCustom) return checkNumberField(choice.refWeightText, false);
+    return {};
+}
+
+void storeConfigureChoice(Value& doc, const ConfigureChoice& choice) {
+    if (doc.kind() != Kind::Map) throw ProcessingError("The file does not hold a test document.");
+    if (auto msg = validateConfigureChoice(choice); !msg.empty()) throw ProcessingError(msg);
+    doc.set("dirty", Value::boolean(true));
+    doc.set("basis", Value::wide(choice.basis));
+    doc.set("refWeightType", Value::wide(choice.refWeightType));
+    if (choice.refWeightType == kRefCustom) {
+        doc.set("refWeightVal", Value::real(*parseTyped(choice.refWeightText)));
+    } else {
+        doc.set("refWeightVal", Value::none());
+    }
+    doc.set("dry_weight", Value::none());
+    doc.set("init_mc_percent", Value::none());
+    ValuePtr number = isBlank(choice.moistureText) ? Value::none()
+                                                   : Value::real(*parseTyped(choice.moistureText));
+    doc.set(choice.dryWeightChosen ? "dry_weight" : "init_mc_percent", number);
+}
+
+}  // namespace hyx
