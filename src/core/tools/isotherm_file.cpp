@@ -1,0 +1,242 @@
+#include "tools/isotherm_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "model/object_stream.h"
+
+namespace hyx {
+
+namespace {
+
+constexpr std::string_view kExtension = ".isotherm";
+constexpr const char* kKeys[] = {"data", "dlpCoef", "dlpErr", "gabCoef", "gabErr",
+                                 "betCoef", "betErr", "dlp", "gab", "bet"};
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+ValuePtr orNone(const ValuePtr& v) {
+    return v ? v : Value::none();
+}
+
+ValuePtr* slot(IsothermFileData& d, std::size_t i) {
+    ValuePtr* slots[] = {&d.data, &d.dlpCoef, &d.dlpErr, &d.gabCoef, &d.gabErr,
+                         &d.betCoef, &d.betErr, &d.dlp, &d.gab, &d.bet};
+    return slots[i];
+}
+
+// Wraps a type mismatch in the message readers show.
+template <typename F>
+auto asFileContent(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const ValueError&) {
+        throw IsothermFileError("Invalid file");
+    }
+}
+
+double numberAt(const Value::List& row, std::size_t pos) {
+    if (pos >= row.size() || !row[pos] || !row[pos]->isNumber())
+        throw IsothermFileError("Invalid isotherm row: position " + std::to_string(pos) +
+                                " is not a number.");
+    return row[pos]->asDouble();
+}
+
+// The value as the two-decimal text the selection shows, read back.
+double twoDecimals(double v) {
+    if (!std::isfinite(v)) return v;
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    double out = v;
+    std::from_chars(buf, res.ptr, out);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> numbersOf(const ValuePtr& v) {
+    if (!v || v->isNone()) return std::nullopt;
+    return asFileContent([&]() -> std::optional<std::vector<double>> {
+        if (v->kind() == Kind::NumArray || v->kind() == Kind::NumScalar) return v->numeric().toDoubles();
+        std::vector<double> out;
+        for (const auto& item : v->items()) {
+            if (!item) throw ValueError("null item");
+            out.push_back(item->asDouble());
+        }
+        return out;
+    });
+}
+
+std::optional<FitStats> statsOf(const ValuePtr& v) {
+    if (!v || v->isNone()) return std::nullopt;
+    return asFileContent([&]() -> std::optional<FitStats> {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        auto number = [&](std::string_view key) {
+            auto x = v->get(key);
+            return x && !x->isNone() ? x->asDouble() : nan;
+        };
+        return FitStats{number("stdErr"), number("rSquared"), number("eop")};
+    });
+}
+
+ValuePtr coefficientsValue(const std::vector<double>& coef) {
+    return Value::numArray(NumericData::fromDoubles(coef, "f8"));
+}
+
+ValuePtr statsValue(const FitStats& stats) {
+    auto m = Value::map();
+    m->set("stdErr", Value::numScalar(NumericData::scalar(stats.stdErr, "f8")));
+    m->set("rSquared", Value::numScalar(NumericData::scalar(stats.rSquared, "f8")));
+    m->set("eop", Value::numScalar(NumericData::scalar(stats.eop, "f8")));
+    return m;
+}
+
+ValuePtr modelValuesValue(const std::vector<float>& values) {
+    return Value::numArray(NumericData::fromDoubles(std::vector<double>(values.begin(), values.end()), "f4"));
+}
+
+std::optional<std::vector<double>> IsothermFileData::dlpCoefficients() const { return numbersOf(dlpCoef); }
+std::optional<std::vector<double>> IsothermFileData::gabCoefficients() const { return numbersOf(gabCoef); }
+std::optional<std::vector<double>> IsothermFileData::betCoefficients() const { return numbersOf(betCoef); }
+std::optional<FitStats> IsothermFileData::dlpStats() const { return statsOf(dlpErr); }
+std::optional<FitStats> IsothermFileData::gabStats() const { return statsOf(gabErr); }
+std::optional<FitStats> IsothermFileData::betStats() const { return statsOf(betErr); }
+std::optional<std::vector<double>> IsothermFileData::dlpValues() const { return numbersOf(dlp); }
+std::optional<std::vector<double>> IsothermFileData::gabValues() const { return numbersOf(gab); }
+std::optional<std::vector<double>> IsothermFileData::betValues() const { return numbersOf(bet); }
+
+const Value::List& IsothermFileData::rows() const {
+    static const Value::List empty;
+    if (!data || data->isNone()) return empty;
+    return asFileContent([&]() -> const Value::List& { return data->items(); });
+}
+
+bool IsothermFileData::isManualData() const {
+    const auto& r = rows();
+    if (r.empty() || !r.front() || !r.front()->isSequence()) return false;
+    const auto& first = r.front()->items();
+    return first.empty() || !first[0] || first[0]->isNone();
+}
+
+void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& contents) {
+    if (fileName.empty()) throw IsothermFileError("Missing file name");
+    if (!endsWith(fileName, kExtension)) throw IsothermFileError("Invalid file name");
+    IsothermFileData d = contents;
+    auto map = Value::map();
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) map->set(kKeys[i], orNone(*slot(d, i)));
+    if (map->get("data")->isNone()) map->set("data", Value::list());
+    writeObjectStreamFile(fileName, map, LineEnd::CRLF);
+}
+
+void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
+                        const ModelResults& models) {
+    IsothermFileData d;
+    d.data = rows && !rows->isNone() ? rows : Value::list();
+    auto fill = [](const std::optional<ModelFit>& fit, ValuePtr& coef, ValuePtr& err,
+                   ValuePtr& values) {
+        coef = fit ? coefficientsValue(fit->coef) : Value::none();
+        err = fit ? statsValue(fit->stats) : Value::none();
+        values = fit ? modelValuesValue(fit->values) : Value::none();
+    };
+    fill(models.dlp, d.dlpCoef, d.dlpErr, d.dlp);
+    fill(models.gab, d.gabCoef, d.gabErr, d.gab);
+    fill(models.bet, d.betCoef, d.betErr, d.bet);
+    CreateIsoFileNoAdd(fileName, d);
+}
+
+IsothermFileData ImportIso(const std::string& fileName) {
+    if (!endsWith(fileName, kExtension)) throw IsothermFileError("Invalid file");
+    ValuePtr root = readObjectStreamFile(fileName);
+    if (!root || root->kind() != Kind::Map) throw IsothermFileError("Invalid file");
+    IsothermFileData d;
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) *slot(d, i) = orNone(root->get(kKeys[i]));
+    if (!d.data->isNone() && !d.data->isSequence()) throw IsothermFileError("Invalid file");
+    return d;
+}
+
+ValuePtr GetData(const std::filesystem::path& fileName) {
+    ValuePtr root = readObjectStreamFile(fileName);
+    if (!root || root->kind() != Kind::Map) return Value::map();
+    return root;
+}
+
+ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
+    Value::List row;
+    row.reserve(isorow::size);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = record.find(',', start);
+        std::string_view field = record.substr(start, comma == std::string_view::npos
+                                                          ? std::string_view::npos
+                                                          : comma - start);
+        if (row.size() == isorow::moisture)
+            throw IsothermFileError("Invalid record: more than 19 fields.");
+        if (field.empty()) {
+            row.push_back(Value::text(""));
+        } else {
+            auto v = parseDecimal(field);
+            if (!v) {
+                throw IsothermFileError("Invalid record: field " + std::to_string(row.size() + 1) +
+                                        " is not a number.");
+            }
+            row.push_back(Value::real(*v));
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (row.size() != isorow::moisture) throw IsothermFileError("Invalid record: fewer than 19 fields.");
+    row.push_back(Value::numScalar(NumericData::scalar(moisture, "f8")));
+    return Value::list(std::move(row));
+}
+
+ValuePtr ImportManualData(const std::vector<double>& aw, const std::vector<double>& wc,
+                          double temperature, bool useDDI, bool useAdsorption,
+                          const std::vector<double>& times, const std::vector<double>& weights) {
+    if (wc.size() != aw.size() || (!times.empty() && times.size() != aw.size()) ||
+        (!weights.empty() && weights.size() != aw.size()))
+        throw IsothermFileError("Invalid data: Uneven amount of data!");
+    Value::List rows;
+    rows.reserve(aw.size());
+    for (std::size_t i = 0; i < aw.size(); ++i) {
+        Value::List row(isorow::size);
+        for (auto& cell : row) cell = Value::none();
+        if (!times.empty()) row[isorow::timestamp] = Value::real(times[i]);
+        row[isorow::aw] = Value::real(aw[i]);
+        if (!weights.empty()) row[isorow::weight] = Value::real(weights[i]);
+        row[isorow::temperature] = Value::real(temperature);
+        row[isorow::dataType] = Value::integer(useDDI ? 3 : 4);
+        row[isorow::method] = Value::real(useDDI ? 0.0 : 1.0);
+        row[isorow::sorption] = Value::real(useAdsorption ? 1.0 : 0.0);
+        row[isorow::moisture] = Value::real(wc[i]);
+        rows.push_back(Value::list(std::move(row)));
+    }
+    return Value::list(std::move(rows));
+}
+
+bool isFittedRow(const Value& row) {
+    if (!row.isSequence()) return false;
+    const auto& cells = row.items();
+    auto code = [&](std::size_t pos) -> std::optional<double> {
+        if (pos < cells.size() && cells[pos] && cells[pos]->isNumber()) return cells[pos]->asDouble();
+        return std::nullopt;
+    };
+    if (code(isorow::method) != 1.0) return true;
+    auto type = code(isorow::dataType);
+    return type == 4.0 || type == 6.0;
+}
+
+ModelResults fitIsothermRows(const Value::List& rows, bool runBET) {
+    std::vector<double> aw, wc;
+    for (const auto& row : rows) {
+        if (!row || !row->isSequence()) throw IsothermFileError("Invalid isotherm row.");
+        if (!isFittedRow(*row)) continue;
+        aw.push_back(numberAt(row->items(), isorow::aw));
+        wc.push_back(twoDecimals(numberAt(row->items(), isorow::moisture)));
+    }
+    return CalculateModels(aw, wc, runBET);
+}
+
+}  // namespace hyx

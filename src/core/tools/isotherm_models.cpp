@@ -1,0 +1,294 @@
+#include "tools/isotherm_models.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "support/log.h"
+#include "tools/linear_regression.h"
+
+namespace hyx {
+
+namespace {
+
+// The single-precision value of a measured input, carried in a double.
+double single(double v) {
+    return static_cast<double>(static_cast<float>(v));
+}
+
+std::vector<double> singles(const std::vector<double>& values) {
+    std::vector<double> out;
+    out.reserve(values.size());
+    for (double v : values) out.push_back(single(v));
+    return out;
+}
+
+double dlpAt(const double* p, double aw) {
+    const double x = std::log(-std::log(aw));
+    return p[3] * x * x * x + p[2] * x * x + p[1] * x + p[0];
+}
+
+double gabAt(const double* p, double aw) {
+    const double c1 = p[0], k = p[1], mo = p[2];
+    if (c1 >= 10000.0) return mo / (1.0 - k * aw);
+    return c1 * k * mo * aw / ((1.0 - k * aw) * (1.0 - k * aw + c1 * k * aw));
+}
+
+double betAt(const double* p, double aw) {
+    const double c = p[0], mo = p[1];
+    return c * mo * aw / ((1.0 - aw) * (1.0 + aw * (c - 1.0)));
+}
+
+double evalAt(IsothermModel model, const double* p, double aw) {
+    switch (model) {
+        case IsothermModel::DLP: return dlpAt(p, aw);
+        case IsothermModel::GAB: return gabAt(p, aw);
+        case IsothermModel::BET: return betAt(p, aw);
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+void checkCoefficients(IsothermModel model, const std::vector<double>& p) {
+    if (p.size() != coefficientCount(model)) {
+        throw FitError(std::string("The ") + modelName(model) + " model needs " +
+                       std::to_string(coefficientCount(model)) + " coefficients.");
+    }
+}
+
+std::string sixDecimals(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    return std::string(buf, res.ptr);
+}
+
+std::string statsLine(const FitStats& s) {
+    return "R-Squared: " + sixDecimals(s.rSquared) +
+           ", Error of Prediction: " + sixDecimals(s.eop);
+}
+
+}  // namespace
+
+const char* modelName(IsothermModel model) {
+    switch (model) {
+        case IsothermModel::DLP: return "DLP";
+        case IsothermModel::GAB: return "GAB";
+        case IsothermModel::BET: return "BET";
+    }
+    return "";
+}
+
+std::size_t coefficientCount(IsothermModel model) {
+    switch (model) {
+        case IsothermModel::DLP: return 4;
+        case IsothermModel::GAB: return 3;
+        case IsothermModel::BET: return 2;
+    }
+    return 0;
+}
+
+double evalModel(IsothermModel model, const std::vector<double>& p, double aw) {
+    checkCoefficients(model, p);
+    return evalAt(model, p.data(), aw);
+}
+
+std::vector<double> evalModel(IsothermModel model, const std::vector<double>& p,
+                              const std::vector<double>& aw) {
+    checkCoefficients(model, p);
+    std::vector<double> out;
+    out.reserve(aw.size());
+    for (double a : aw) out.push_back(evalAt(model, p.data(), a));
+    return out;
+}
+
+double EvalDlp(const std::vector<double>& p, double aw) {
+    return evalModel(IsothermModel::DLP, p, aw);
+}
+
+double EvalGab(const std::vector<double>& p, double aw) {
+    return evalModel(IsothermModel::GAB, p, aw);
+}
+
+double EvalBet(const std::vector<double>& p, double aw) {
+    return evalModel(IsothermModel::BET, p, aw);
+}
+
+FitStats CalcStats(IsothermModel model, const std::vector<double>& p, const std::vector<double>& wc,
+                   const std::vector<double>& aw) {
+    checkCoefficients(model, p);
+    if (wc.size() != aw.size()) throw FitError("Moisture contents and water activities differ in number.");
+    const std::vector<double> measured = singles(wc);
+    std::vector<double> predicted;
+    predicted.reserve(aw.size());
+    for (double a : aw) predicted.push_back(single(evalAt(model, p.data(), single(a))));
+
+    const LinearFit line = linearRegression(measured, predicted);
+    FitStats stats;
+    stats.rSquared = line.r * line.r;
+    stats.stdErr = line.stdErrSlope;
+    double sum = 0;
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+        const double d = predicted[i] - measured[i];
+        sum += d * d;
+    }
+    stats.eop = std::sqrt(sum / (static_cast<double>(measured.size()) - 1.0));
+    return stats;
+}
+
+ModelFit fitModel(IsothermModel model, const std::vector<double>& aw, const std::vector<double>& wc) {
+    const std::string name = modelName(model);
+    if (aw.size() != wc.size())
+        throw FitError("Moisture contents and water activities differ in number.");
+    const std::size_t n = coefficientCount(model);
+    if (aw.size() < n) {
+        throw FitError("The " + name + " model needs at least " + std::to_string(n) +
+                       " points; " + std::to_string(aw.size()) + " given.");
+    }
+    const std::vector<double> a = singles(aw);
+    const std::vector<double> m = singles(wc);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!std::isfinite(a[i]) || !std::isfinite(m[i]))
+            throw FitError("The " + name + " model cannot be fitted to values that are not numbers.");
+        if (model == IsothermModel::DLP && (a[i] <= 0.0 || a[i] >= 1.0))
+            throw FitError("The DLP model needs water activities above 0 and below 1.");
+    }
+
+    auto residuals = [&](const double* p, double* out) {
+        for (std::size_t i = 0; i < a.size(); ++i) out[i] = m[i] - evalAt(model, p, a[i]);
+    };
+    std::vector<double> start(n, 1.0);
+    std::vector<double> first(a.size());
+    residuals(start.data(), first.data());
+    for (double r : first) {
+        if (!std::isfinite(r))
+            throw FitError("The " + name + " model is not defined at these water activities.");
+    }
+
+    ModelFit fit;
+    fit.coef = leastSquares(residuals, start, a.size()).params;
+    for (double c : fit.coef) {
+        if (!std::isfinite(c)) throw FitError("The " + name + " fit did not reach finite coefficients.");
+    }
+    fit.values.reserve(a.size());
+    for (double x : a) {
+        const float v = static_cast<float>(evalAt(model, fit.coef.data(), x));
+        if (!std::isfinite(v)) throw FitError("The " + name + " fit gives values that are not finite.");
+        fit.values.push_back(v);
+    }
+    fit.stats = CalcStats(model, fit.coef, m, a);
+    return fit;
+}
+
+ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<double>& wc,
+                             bool runBET) {
+    if (aw.empty() || wc.empty()) throw FitError("No points to fit the isotherm models to.");
+    if (aw.size() != wc.size())
+        throw FitError("Moisture contents and water activities differ in number.");
+
+    ModelResults results;
+    auto attempt = [](IsothermModel model, const std::vector<double>& a,
+                      const std::vector<double>& m) -> std::optional<ModelFit> {
+        try {
+            return fitModel(model, a, m);
+        } catch (const std::exception& e) {
+            logPrint(std::string("Failed to calculate the ") + modelName(model) +
+                     " model: " + e.what());
+            return std::nullopt;
+        }
+    };
+    results.dlp = attempt(IsothermModel::DLP, aw, wc);
+    results.gab = attempt(IsothermModel::GAB, aw, wc);
+
+    std::vector<double> betWc;
+    for (std::size_t i = 0; i < aw.size(); ++i) {
+        if (single(aw[i]) < 0.5) {
+            results.betAw.push_back(aw[i]);
+            betWc.push_back(wc[i]);
+        }
+    }
+    if (runBET && results.betAw.size() > 2) results.bet = attempt(IsothermModel::BET, results.betAw, betWc);
+    return results;
+}
+
+ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<std::string>& wc,
+                             bool runBET) {
+    std::vector<double> values;
+    values.reserve(wc.size());
+    for (const auto& text : wc) {
+        auto v = parseDecimal(text);
+        if (!v) throw FitError("Invalid moisture content: \"" + text + "\"");
+        values.push_back(*v);
+    }
+    return CalculateModels(aw, values, runBET);
+}
+
+GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isothermDocument) {
+    auto cell = [&](std::size_t i) { return i < tableRow.size() ? tableRow[i] : std::string(); };
+    if (isothermDocument) return GridModelRow{cell(4), cell(7), cell(9), cell(10)};
+    return GridModelRow{cell(4), cell(8), cell(10), cell(11)};
+}
+
+GridModels calculateModels(const std::vector<GridModelRow>& rows) {
+    std::vector<double> aw, wc, betAw, betWc;
+    for (const auto& row : rows) {
+        if (row.moisture == "***" || row.aw == "***") continue;
+        if (row.method == "DVS" && row.dataType != "Equilibration Point" &&
+            row.dataType != "Endpoint")
+            continue;
+        if (row.aw.empty() || row.moisture.empty()) continue;
+        auto a = parseDecimal(row.aw);
+        if (!a) throw FitError("Invalid water activity: \"" + row.aw + "\"");
+        auto m = parseDecimal(row.moisture);
+        if (!m) throw FitError("Invalid moisture content: \"" + row.moisture + "\"");
+        aw.push_back(*a);
+        wc.push_back(*m);
+        if (*a < 0.5) {
+            betAw.push_back(*a);
+            betWc.push_back(*m);
+        }
+    }
+    if (aw.empty()) throw FitError("The selection holds no water activity and moisture content values.");
+    GridModels models{fitModel(IsothermModel::DLP, aw, wc), fitModel(IsothermModel::GAB, aw, wc),
+                      std::nullopt};
+    if (!betAw.empty()) models.bet = fitModel(IsothermModel::BET, betAw, betWc);
+    return models;
+}
+
+std::string viewModelsReport(const GridModels& models, std::string_view firstTime,
+                             std::string_view lastTime) {
+    const auto& d = models.dlp.coef;
+    const auto& g = models.gab.coef;
+    std::string text;
+    text += "Models generate from data measured from " + std::string(firstTime) + " to " +
+            std::string(lastTime) + "\n";
+    text += "If you find any problems with these models please contact Quorvane.\n\n";
+    text += "DLP\nm=(b3*x^3 + b2*x^2 + b1*x + b0)\nx = ln(-ln(aw))\nb0 = " + sixDecimals(d.at(0)) +
+            "\nb1 = " + sixDecimals(d.at(1)) + "\nb2 = " + sixDecimals(d.at(2)) +
+            "\nb3 = " + sixDecimals(d.at(3)) + "\n" + statsLine(models.dlp.stats) + "\n";
+    text += "\nGAB\nm = (c1*k*mo*aw)/((1-k*aw)*(1-k*aw + c1*k*aw))\nc1 = " + sixDecimals(g.at(0)) +
+            "\nk = " + sixDecimals(g.at(1)) + "\nmo = " + sixDecimals(g.at(2)) + "\n" +
+            statsLine(models.gab.stats) + "\n";
+    if (!models.bet) {
+        text += "\nBET\naw values < 0.5 are required for BET model.\n";
+    } else {
+        const auto& b = models.bet->coef;
+        text += "\nBET\nm = (c*mo*aw) / ((1-aw)[1+(aw(c-1))])\nc = " + sixDecimals(b.at(0)) +
+                "\nmo = " + sixDecimals(b.at(1)) + "\n" + statsLine(models.bet->stats) + "\n";
+    }
+    return text;
+}
+
+std::optional<double> parseDecimal(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    double v = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace hyx

@@ -1,0 +1,111 @@
+// The DLP, GAB and BET sorption-isotherm models, their least-squares fits and statistics.
+// Water activity is a fraction; moisture content is percent on whatever basis the rows carry.
+// Inputs are rounded to single precision before fitting, as the stored isotherms were made;
+// the models are evaluated in double precision and model values are kept as 32-bit floats.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/lm_fit.h"
+
+namespace hyx {
+
+enum class IsothermModel { DLP, GAB, BET };
+
+// "DLP", "GAB", "BET".
+const char* modelName(IsothermModel model);
+// Number of coefficients: DLP 4 (b0, b1, b2, b3), GAB 3 (c1, k, mo), BET 2 (c, mo).
+std::size_t coefficientCount(IsothermModel model);
+
+// Model value at one water activity; p holds the coefficients in the order above.
+// GAB with c1 >= 10000 evaluates as mo / (1 - k * aw).
+double EvalDlp(const std::vector<double>& p, double aw);
+double EvalGab(const std::vector<double>& p, double aw);
+double EvalBet(const std::vector<double>& p, double aw);
+double evalModel(IsothermModel model, const std::vector<double>& p, double aw);
+std::vector<double> evalModel(IsothermModel model, const std::vector<double>& p,
+                              const std::vector<double>& aw);
+
+// Goodness of fit of one model: linear regression of the predicted on the measured values.
+struct FitStats {
+    double stdErr = 0;    // standard error of the regression slope
+    double rSquared = 0;  // squared correlation coefficient
+    double eop = 0;       // error of prediction, sqrt(sum (pred - m)^2 / (n - 1))
+};
+
+FitStats CalcStats(IsothermModel model, const std::vector<double>& p, const std::vector<double>& wc,
+                   const std::vector<double>& aw);
+
+struct ModelFit {
+    std::vector<double> coef;
+    FitStats stats;
+    std::vector<float> values;  // model value at each fitted point
+};
+
+// Fits one model to (aw, wc) from the start values (all 1). Throws FitError when there are
+// fewer points than coefficients or when the fit gives values that are not finite (for DLP,
+// any aw of 0, 1 or more).
+ModelFit fitModel(IsothermModel model, const std::vector<double>& aw, const std::vector<double>& wc);
+
+// Result of the generation path; a model that was not fitted is absent.
+struct ModelResults {
+    std::optional<ModelFit> dlp;
+    std::optional<ModelFit> gab;
+    std::optional<ModelFit> bet;
+    std::vector<double> betAw;  // the water activities below 0.5 (the BET points)
+};
+
+// Generation path: DLP and GAB are fitted separately (a failure is logged and leaves that
+// model absent); BET only when runBET is set and more than 2 points have aw < 0.5.
+// Throws FitError when either list is empty or the lengths differ.
+ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<double>& wc,
+                             bool runBET = true);
+// The same with moisture contents as decimal texts; a text that is not a number throws FitError.
+ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<std::string>& wc,
+                             bool runBET = true);
+
+// One row of the main grid as the model fit sees it: the texts shown in the cells.
+struct GridModelRow {
+    std::string aw;        // four decimals, or "***"
+    std::string moisture;  // two decimals, "***" or empty
+    std::string dataType;  // e.g. "Equilibration Point"
+    std::string method;    // "DDI", "DVS", ...
+};
+
+// Picks the cells from a table row of an isotherm document (aw 4, moisture 7, type 9,
+// method 10) or a test document (aw 4, moisture 8, type 10, method 11). Missing cells read
+// as empty texts.
+GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isothermDocument);
+
+// Result of the main-grid path.
+struct GridModels {
+    ModelFit dlp;
+    ModelFit gab;
+    std::optional<ModelFit> bet;  // absent when no row has aw < 0.5
+};
+
+// Main-grid path over the rows given (the caller passes the selected range): rows with "***"
+// are skipped, as are DVS rows other than "Equilibration Point" and "Endpoint"; rows with both
+// cells filled are fitted; those with aw < 0.5 also go to BET. Any failure throws FitError.
+GridModels calculateModels(const std::vector<GridModelRow>& rows);
+
+// The text of the model report. firstTime and lastTime are the Date/Time texts of the first
+// and last selected rows. Without BET the BET section says that points below aw 0.5 are
+// needed. Numbers are written with six decimals whatever the locale.
+std::string viewModelsReport(const GridModels& models, std::string_view firstTime,
+                             std::string_view lastTime);
+
+// Message shown when the main-grid fit fails.
+inline constexpr const char* kModelCalculationFailedTitle = "Model Calculation Failed";
+inline constexpr const char* kModelCalculationFailedText =
+    "Unable to generate model with selected values.\nPlease be sure that your measurements "
+    "include moisture content values.";
+
+// Parses a decimal text the way the grid's and files' numbers are written (no locale);
+// surrounding blanks allowed. Empty optional when the text is not a number.
+std::optional<double> parseDecimal(std::string_view text);
+
+}  // namespace hyx
