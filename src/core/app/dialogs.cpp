@@ -1,0 +1,15 @@
+#include "app/dialogs.h"
+
+namespace hyx::app {
+
+std::string filterText(const FileTypes& types) {
+    if (types.pairs.empty()) return types.pattern;
+    std::string out;
+    for (const auto& [desc, ext] : types.pairs) {
+        if (!out.empty()) out += "| ";
+        out += desc + " (*" + ext + ")|*" + ext;
+    }
+    return out;
+}
+
+}  // namespace hyx::app

@@ -1,0 +1,78 @@
+// The open-document table: every open test or isotherm document under its key (the full path
+// it was read from or last saved to), the current one, and the one downloads go into.
+// Pure bookkeeping and file work; asking the user and refreshing the views is the
+// controller's job. All on the user-interface thread.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/value.h"
+
+namespace hyx::app {
+
+// A key ending in ".isotherm" names an isotherm document; every other key a test document.
+bool isIsothermKey(const std::string& key);
+
+class DocumentManager {
+public:
+    // Documents by key, iterated in sorted (character-code) order.
+    std::map<std::string, ValuePtr> openFiles;
+    // Absent before anything was opened, empty text after the last document was closed.
+    std::optional<std::string> currentOpen;
+    std::optional<std::string> currentConnected;
+    // Where downloads are written and read back; saving there never re-files the document.
+    std::filesystem::path backupPath;
+
+    bool hasCurrent() const;
+    ValuePtr current() const;  // nullptr without a current document
+    std::vector<std::string> sortedKeys() const;
+
+    // The current document's display name: its "name", else the key's file name up to its
+    // first ".". Absent without a current document.
+    std::optional<std::string> getOpenName() const;
+    std::optional<std::string> getOpenFullName() const;
+
+    // Reads a file and files it (under override when given) as the current document,
+    // replacing a document of the same key. Throws the reader's error; nothing changes then.
+    // Returns true when the document lacks "firmware" or "software" and is not an isotherm
+    // (the caller shows the pre-beta notice).
+    bool open(const std::string& fname, const std::optional<std::string>& override = {});
+
+    // Writes the current document to fname (dirty written as it was, then cleared). When
+    // fname differs from the current key and is not the backup path, the document is
+    // re-filed under fname (carrying currentConnected along) and true is returned.
+    // A write failure throws before anything changes.
+    bool save(const std::string& fname);
+
+    // Writes every document to its own key, in sorted order, and clears their dirty flags.
+    // Stops at the first failure (thrown); documents written before it stay saved.
+    void saveAll();
+
+    void closeCurrent();
+    void closeOthers(const std::string& key);  // throws DocumentError when key is not open
+    void closeAll();
+
+    // Steps the current key back (-1) or forward (+1) in sorted order, wrapping around.
+    // False when nothing is open.
+    bool step(int direction);
+    // Makes an open key current; false when it is not open.
+    bool select(const std::string& key);
+
+    // Documents with unsaved changes, the current one first, then in sorted order.
+    std::vector<std::string> dirtyKeys() const;
+
+    // The current document has at least one record / at least one stage.
+    bool hasViewableData() const;
+    bool hasStages() const;
+};
+
+class DocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace hyx::app

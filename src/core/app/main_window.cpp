@@ -1,0 +1,64 @@
+#include "app/main_window.h"
+
+#include "app/hyx_downloader.h"
+#include "model/time_base.h"
+
+namespace hyx::app {
+
+MainWindow::MainWindow(HYXDownloader& controller) : dt(controller) { dt.maingui = this; }
+
+MainWindow::~MainWindow() {
+    if (dt.maingui == this) dt.maingui = nullptr;
+}
+
+void MainWindow::updateToolbar(std::optional<bool> hasTestRunning) {
+    bool link = dt.hasLink();
+    bool data = dt.hasViewableData();
+    auto key = dt.getOpenFullName();
+    bool isotherm = key && key->size() >= 8 && key->compare(key->size() - 8, 8, "isotherm") == 0;
+    bool running = hasTestRunning ? *hasTestRunning : dt.isTestRunning();
+
+    connected = link;
+    toolbar.connectImage = link ? "disconnect.png" : "connect.png";
+    toolbar.connectLabel = link ? "Disconnect" : "Connect";
+    toolbar.downloadEnabled = link;
+    toolbar.tableImage = gridShown ? "chart.png" : "table.png";
+    toolbar.tableLabel = gridShown ? "Chart" : "Table";
+    toolbar.portEnabled = !link;
+    toolbar.stopEnabled = link && running;
+    toolbar.exportEnabled = data;
+    toolbar.configureEnabled = data && !isotherm;
+    toolbar.wizardLabel = running ? "Edit" : "Wizard";
+    toolbar.wizardEnabled = link;
+    applyToolbar();
+}
+
+void MainWindow::updateMenus(std::optional<bool> hasTestRunning) {
+    flags.testRunning = hasTestRunning ? *hasTestRunning : dt.isTestRunning();
+    flags.hasOpenFiles = !dt.docs.openFiles.empty();
+    flags.hasViewableData = dt.hasViewableData();
+    flags.hasStages = dt.hasStages();
+    flags.connected = connected;
+    flags.linkOpen = dt.hasLink();
+    auto key = dt.getOpenFullName();
+    flags.currentIsIsotherm = key && isIsothermKey(*key);
+    flags.viewMultipleIsotherms = viewMultipleIsotherms;
+    flags.overlapAxes = overlapAxes;
+    menuModel.updateMenus(flags);
+    applyMenus();
+}
+
+std::vector<DynamicEntry> MainWindow::BuildMenuList() const {
+    return buildMenuList(dt.docs.sortedKeys(), dt.docs.currentOpen);
+}
+
+void MainWindow::UpdateDynamicMenus() {
+    menuModel.reloadDynamicList(BuildMenuList());
+    applyMenus();
+}
+
+std::string MainWindow::getDefaultFilename(const std::string& ext) const {
+    return dt.getOpenName().value_or("") + "-" + quorToAsciiClean24Filename(getQuorSec()) + ext;
+}
+
+}  // namespace hyx::app

@@ -1,0 +1,75 @@
+// The main window as the controller sees it. The state shared by every implementation (the
+// menu-bar model, flags, tool-bar state) lives here; the desktop window mirrors it into native
+// controls, and tests use a fake that records what it was asked to show.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/menu_tree.h"
+
+namespace hyx::app {
+
+class HYXDownloader;
+
+// What the tool bar shows after a refresh.
+struct ToolbarState {
+    std::string connectImage = "connect.png";
+    std::string connectLabel = "Connect";
+    bool downloadEnabled = false;
+    std::string tableImage = "table.png";
+    std::string tableLabel = "Table";
+    bool portEnabled = true;
+    bool stopEnabled = false;
+    bool exportEnabled = false;
+    bool configureEnabled = false;
+    std::string wizardLabel = "Wizard";
+    bool wizardEnabled = false;
+};
+
+struct WindowPlace {
+    int posx = -1, posy = -1, sizex = 1024, sizey = 600;
+};
+
+class MainWindow {
+public:
+    explicit MainWindow(HYXDownloader& controller);
+    virtual ~MainWindow();
+
+    HYXDownloader& dt;
+    MenuBarModel menuModel;
+    MenuFlags flags;
+    ToolbarState toolbar;
+    bool connected = false;
+    bool viewMultipleIsotherms = false;
+    bool overlapAxes = false;  // the chart's overlap-axes setting
+    bool gridShown = false;    // the grid page is shown instead of the chart
+    std::vector<long> hiddenRids;
+
+    // Refreshes from the controller's state, then mirrors into the native controls.
+    void updateToolbar(std::optional<bool> hasTestRunning = std::nullopt);
+    void updateMenus(std::optional<bool> hasTestRunning = std::nullopt);
+    void UpdateDynamicMenus();
+    std::vector<DynamicEntry> BuildMenuList() const;
+
+    // Default file name for the current document: name-23Dec2024-1433 + ext.
+    std::string getDefaultFilename(const std::string& ext) const;
+
+    virtual void setTitle(const std::string& title) = 0;
+    // Rebuild chart and grid from the controller's documents and view state.
+    virtual void refreshView(bool preserveXaxis, bool preserveYaxes) = 0;
+    // Empty chart and empty table.
+    virtual void clearDisplay() = 0;
+    // "Status:  <message>" and the gauge; anything but "Ready" makes the window busy.
+    virtual void updateStatus(int percent, const std::string& message) = 0;
+    virtual WindowPlace place() const = 0;
+    // Destroys the window (and every other top-level window); the event loop then ends.
+    virtual void destroyAll() = 0;
+
+protected:
+    virtual void applyMenus() = 0;
+    virtual void applyToolbar() = 0;
+};
+
+}  // namespace hyx::app
