@@ -347,19 +347,20 @@ std::string validateConfigureChoice(const ConfigureChoice& choice) {
 void storeConfigureChoice(Value& doc, const ConfigureChoice& choice) {
     if (doc.kind() != Kind::Map) throw ProcessingError("The file does not hold a test document.");
     if (auto msg = validateConfigureChoice(choice); !msg.empty()) throw ProcessingError(msg);
-    doc.set("dirty", Value::boolean(true));
-    doc.set("basis", Value::wide(choice.basis));
-    doc.set("refWeightType", Value::wide(choice.refWeightType));
-    if (choice.refWeightType == kRefCustom) {
-        doc.set("refWeightVal", Value::real(*parseTyped(choice.refWeightText)));
+    setDirty(doc, true);
+    setBasis(doc, choice.basis == kDryBasis ? Basis::Dry : Basis::Wet);
+    setRefWeightType(doc, choice.refWeightType);
+    setRefWeightVal(doc, choice.refWeightType == kRefCustom ? parseTyped(choice.refWeightText)
+                                                            : std::nullopt);
+    setDryWeight(doc, std::nullopt);
+    setInitMcPercent(doc, std::nullopt);
+    const std::optional<double> number =
+        isBlank(choice.moistureText) ? std::nullopt : parseTyped(choice.moistureText);
+    if (choice.dryWeightChosen) {
+        setDryWeight(doc, number);
     } else {
-        doc.set("refWeightVal", Value::none());
+        setInitMcPercent(doc, number);
     }
-    doc.set("dry_weight", Value::none());
-    doc.set("init_mc_percent", Value::none());
-    ValuePtr number = isBlank(choice.moistureText) ? Value::none()
-                                                   : Value::real(*parseTyped(choice.moistureText));
-    doc.set(choice.dryWeightChosen ? "dry_weight" : "init_mc_percent", number);
 }
 
 }  // namespace hyx

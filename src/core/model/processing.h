@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "model/test_document.h"
 #include "model/value.h"
 
 namespace hyx {
@@ -63,12 +64,12 @@ WaterContent calculateWaterContent(const std::vector<double>& weights, std::stri
                                    std::optional<double> dry_weight,
                                    std::optional<double> init_mc_percent);
 
-inline constexpr std::string_view kRefInitialWeight = "Initial Weight";
-inline constexpr std::string_view kRefMinimumWeight = "Minimum Weight";
-inline constexpr std::string_view kRefBeginningStageWeight = "Beginning Stage Weight";
-inline constexpr std::string_view kRefCustom = "Custom";
-inline constexpr std::string_view kWetBasis = "Wet Basis";
-inline constexpr std::string_view kDryBasis = "Dry Basis";
+inline constexpr std::string_view kRefInitialWeight = REF_INITIAL_WEIGHT;
+inline constexpr std::string_view kRefMinimumWeight = REF_MINIMUM_WEIGHT;
+inline constexpr std::string_view kRefBeginningStageWeight = REF_BEGINNING_STAGE_WEIGHT;
+inline constexpr std::string_view kRefCustom = REF_CUSTOM;
+inline constexpr std::string_view kWetBasis = WET_BASIS;
+inline constexpr std::string_view kDryBasis = DRY_BASIS;
 
 // The moisture settings of a test document. An absent key and a stored null read alike.
 struct MoistureSettings {
