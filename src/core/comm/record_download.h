@@ -31,11 +31,6 @@ struct DownloadResult {
 DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
                             const DumpOptions& dumpOptions = {});
 
-// A new, empty test document.
-ValuePtr newTestDocument();
-// The running program's version as [major, minor, patch].
-ValuePtr softwareVersion();
-
 // "backup.hyx" in the private per-user temporary folder (created 0700 when missing).
 std::filesystem::path backupPath();
 // Writes the document there (CR LF object stream) and clears its `dirty`.

@@ -36,6 +36,7 @@ struct SerialCommOptions {
     double timeout = 1.0;      // default read time-out, seconds
     int pingRate = 5;          // keep-alive period, seconds
     double settleSeconds = 1.1;  // pause after opening the port
+    double reopenPause = 1.0;    // pauses around reopening after a port error
     // The port's name in "No device was found on %s" (the port path when empty).
     std::string portLabel;
 };

@@ -57,7 +57,6 @@ public:
 
     bool hasPing() override;
     void changeBaud(int newbaud) override;
-    void doPing() override;
 
     int getCurStage();
     bool isTestRunning() { return getCurStage() != -1; }
