@@ -1,0 +1,466 @@
+#include "model/series_builder.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <unordered_set>
+
+#include "model/processing.h"
+#include "model/quantities.h"
+#include "model/records.h"
+
+namespace hyx {
+
+namespace {
+
+constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+
+// Positions in an isotherm row: the 19 record fields, then the moisture content.
+namespace pos {
+constexpr std::size_t rid = 0, timestamp = 1, aw = 3, weight = 4, temperature = 7,
+                      dataType = 8, method = 9, sorption = 10, stage = 11, sensor = 12,
+                      flags = 13, wtchangeRate = 18, moisture = 19, count = 20;
+}
+
+constexpr Column kTestColumns[] = {
+    Column::Mark,          Column::Record,      Column::DateTime,        Column::CumulativeTime,
+    Column::WaterActivity, Column::WaterPotential, Column::Weight,       Column::WeightChange,
+    Column::MoistureContent, Column::Temperature, Column::DataType,      Column::Method,
+    Column::Sorption,      Column::Stage,       Column::Sensor,          Column::Flags,
+    Column::DmDt};
+
+constexpr Column kIsothermColumns[] = {
+    Column::Mark,          Column::Record,      Column::DateTime,        Column::CumulativeTime,
+    Column::WaterActivity, Column::WaterPotential, Column::Weight,       Column::MoistureContent,
+    Column::Temperature,   Column::DataType,    Column::Method,          Column::Sorption,
+    Column::Stage,         Column::Sensor,      Column::Flags,           Column::Dlp,
+    Column::Gab,           Column::Bet};
+
+// The table of a document, with direct access to its columns by identity.
+class TableBuilder {
+public:
+    template <std::size_t N>
+    TableBuilder(const Column (&ids)[N], std::size_t rows) {
+        index_.fill(-1);
+        for (Column id : ids) {
+            index_[static_cast<std::size_t>(id)] = static_cast<int>(rows_.columns.size());
+            rows_.columns.push_back(TableColumn::forColumn(id));
+            rows_.columns.back().values.reserve(rows);
+        }
+    }
+    TableColumn& operator[](Column id) {
+        return rows_.columns[static_cast<std::size_t>(index_[static_cast<std::size_t>(id)])];
+    }
+    TableRows take() { return std::move(rows_); }
+
+private:
+    TableRows rows_;
+    std::array<int, static_cast<std::size_t>(Column::Other) + 1> index_;
+};
+
+bool keepForIsothermAxis(std::int64_t method, std::int64_t type) {
+    // Rows of a method other than DDI or DVS are kept as DDI rows.
+    if (method == 1) return type == kTypeEquilibrationPoint;
+    return type != kTypePreTest;
+}
+
+double weightForChart(double w) { return w < 0 ? kGap : w; }
+
+const Value::List* documentRows(const Value& filedata) {
+    if (filedata.kind() != Kind::Map) throw ProcessingError("The document is not a map of values");
+    ValuePtr data = filedata.get("data");
+    if (!data || data->isNone()) return nullptr;
+    if (!data->isSequence()) throw ProcessingError("The document's data is not a list");
+    return data->items().empty() ? nullptr : &data->items();
+}
+
+// A number of an isotherm row; null and the empty text are absent.
+std::optional<double> cellValue(const Value::List& row, std::size_t p, std::size_t rowIndex) {
+    if (p >= row.size() || !row[p])
+        throw ProcessingError("Isotherm row " + std::to_string(rowIndex) + " has " +
+                              std::to_string(row.size()) + " values instead of 20");
+    const Value& v = *row[p];
+    if (v.isNone()) return std::nullopt;
+    if (v.isNumber()) return v.asDouble();
+    if (v.isText()) {
+        const std::string& s = v.asText();
+        if (s.empty()) return std::nullopt;
+        double d = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+        if (ec == std::errc{} && end == s.data() + s.size()) return d;
+    }
+    throw ProcessingError("Isotherm row " + std::to_string(rowIndex) + ": value " +
+                          std::to_string(p) + " is not a number");
+}
+
+// A model-value list of an isotherm document (numeric array or list), as 32-bit floats.
+std::optional<std::vector<double>> modelValues(const Value& filedata, std::string_view key) {
+    ValuePtr v = filedata.get(key);
+    if (!v || v->isNone()) return std::nullopt;
+    std::vector<double> out;
+    if (v->kind() == Kind::NumArray) {
+        out = v->numeric().toDoubles();
+    } else if (v->isSequence()) {
+        for (const auto& item : v->items()) {
+            if (!item || !item->isNumber())
+                throw ProcessingError("The isotherm's '" + std::string(key) +
+                                      "' values are not numbers");
+            out.push_back(item->asDouble());
+        }
+    } else {
+        throw ProcessingError("The isotherm's '" + std::string(key) + "' values are not a list");
+    }
+    for (double& d : out) d = static_cast<float>(d);
+    return out;
+}
+
+// Reads the next value of a model list in order; a gap once the list is used up.
+struct ModelCursor {
+    const std::optional<std::vector<double>>& values;
+    std::size_t next = 0;
+    double take() { return values && next < values->size() ? (*values)[next++] : kGap; }
+    double at(std::size_t i) const { return values && i < values->size() ? (*values)[i] : kGap; }
+};
+
+std::optional<double> gapToNull(double v) {
+    if (std::isnan(v)) return std::nullopt;
+    return v;
+}
+
+std::int64_t codeOf(std::optional<double> v) {
+    return v && std::isfinite(*v) ? static_cast<std::int64_t>(*v) : -1;
+}
+
+// Chart series of an isotherm document, filled row by row for the rows that are drawn.
+struct IsothermSeries {
+    std::vector<double> aw, mpa, weight, mc, dlp, gab, bet, ctimes, timestamps;
+};
+
+}  // namespace
+
+const std::vector<double>* SeriesMap::find(std::string_view key) const {
+    auto it = series.find(key);
+    return it == series.end() ? nullptr : &it->second;
+}
+
+bool isIsothermKey(std::string_view key) { return key.ends_with(".isotherm"); }
+
+std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view) {
+    if (!documentRows(filedata)) return std::nullopt;
+    const ProcessedData pd = analyzeFileData(filedata);
+    const RecordColumns& c = pd.columns;
+    const std::size_t n = c.size();
+    if (n == 0) return std::nullopt;
+
+    const auto hidden = view.hiddenSet();
+    const bool prune = view.isothermAxis();
+    const bool moistureSeries = pd.hasMoistureSeries() && pd.water.hasValues();
+    const double start = static_cast<double>(c.timestamps[0]);
+
+    TableBuilder t(kTestColumns, n);
+    std::vector<double> aw, mpa, weight, wtChange, mc, dmdt, ctimes, timestamps;
+    for (auto* s : {&aw, &mpa, &weight, &wtChange, &mc, &dmdt, &ctimes, &timestamps})
+        s->reserve(n);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t rid = c.indices[i];
+        const bool isHidden = hidden.count(rid) != 0;
+        const double hours = (static_cast<double>(c.timestamps[i]) - start) / 3600.0;
+        const std::optional<double> moisture = pd.moistureAt(i);
+        const double rate = std::fabs(c.wtchange_rates[i]);
+
+        t[Column::Mark].values.push_back(isHidden ? 1 : 0);
+        t[Column::Record].values.push_back(static_cast<double>(rid));
+        t[Column::DateTime].values.push_back(static_cast<double>(c.timestamps[i]));
+        t[Column::CumulativeTime].values.push_back(hours);
+        t[Column::WaterActivity].values.push_back(c.aws[i]);
+        t[Column::WaterPotential].values.push_back(c.mpas[i]);
+        t[Column::Weight].values.push_back(c.weights[i]);
+        t[Column::WeightChange].values.push_back(pd.weightChange[i]);
+        t[Column::MoistureContent].push(moisture);
+        t[Column::Temperature].values.push_back(c.Tsamples[i]);
+        t[Column::DataType].values.push_back(c.record_types[i]);
+        t[Column::Method].values.push_back(c.methods[i]);
+        t[Column::Sorption].values.push_back(c.sorption_types[i]);
+        t[Column::Stage].values.push_back(static_cast<double>(c.stageIndices[i]) + 1);
+        t[Column::Sensor].values.push_back(c.sensor_types[i]);
+        t[Column::Flags].values.push_back(c.flags[i]);
+        t[Column::DmDt].values.push_back(rate);
+
+        if (isHidden || (prune && !keepForIsothermAxis(c.methods[i], c.record_types[i])))
+            continue;
+        const bool negative = c.weights[i] < 0;
+        aw.push_back(c.aws[i]);
+        mpa.push_back(c.mpas[i]);
+        weight.push_back(negative ? kGap : c.weights[i]);
+        wtChange.push_back(negative ? kGap : pd.weightChange[i]);
+        if (moistureSeries) mc.push_back(moisture.value_or(kGap));
+        dmdt.push_back(negative ? kGap : rate);
+        ctimes.push_back(hours);
+        timestamps.push_back(static_cast<double>(c.timestamps[i]));
+    }
+
+    PlotAndTable out;
+    const auto& axes = axisList();
+    auto& s = out.series.series;
+    s[axes[WATERACT]] = std::move(aw);
+    s[axes[MPASCALS]] = std::move(mpa);
+    s[axes[WEIGHTMG]] = std::move(weight);
+    s[axes[PERWTCHANGE]] = std::move(wtChange);
+    if (moistureSeries) s[axes[PERMC]] = std::move(mc);
+    s[axes[PERDMDT]] = std::move(dmdt);
+    s[std::string(kSeriesCtimes)] = std::move(ctimes);
+    s[std::string(kSeriesTimestamps)] = std::move(timestamps);
+    out.table = t.take();
+    return out;
+}
+
+std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
+                                                           const ViewState& view) {
+    const Value::List* rowsPtr = documentRows(filedata);
+    if (!rowsPtr) return std::nullopt;
+    const Value::List& rows = *rowsPtr;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i] || !rows[i]->isSequence())
+            throw ProcessingError("Isotherm row " + std::to_string(i) + " is not a list");
+    if (!cellValue(rows[0]->items(), pos::rid, 0))
+        return genPlotAndTableDataForIsothermManualData(filedata, view);
+
+    const auto dlpValues = modelValues(filedata, "dlp");
+    const auto gabValues = modelValues(filedata, "gab");
+    const auto betValues = modelValues(filedata, "bet");
+    ModelCursor dlpCursor{dlpValues}, gabCursor{gabValues}, betCursor{betValues};
+    const auto hidden = view.hiddenSet();
+    const bool isothermAxis = view.isothermAxis();
+    const std::size_t n = rows.size();
+
+    TableBuilder t(kIsothermColumns, n);
+    IsothermSeries s;
+    std::optional<double> firstTime;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Value::List& row = rows[i]->items();
+        auto cell = [&](std::size_t p) { return cellValue(row, p, i); };
+        const auto rid = cell(pos::rid), ts = cell(pos::timestamp), aw = cell(pos::aw),
+                   weight = cell(pos::weight), temp = cell(pos::temperature),
+                   type = cell(pos::dataType), method = cell(pos::method),
+                   moisture = cell(pos::moisture), stage = cell(pos::stage);
+        if (i == 0) firstTime = ts;
+        const double awv = aw.value_or(kGap);
+        const double mpa = waterPotential(awv, temp.value_or(kGap));
+        std::optional<double> hours;
+        if (ts && firstTime) hours = (*ts - *firstTime) / 3600.0;
+        const std::int64_t typeCode = codeOf(type), methodCode = codeOf(method);
+        const bool endOfStep =
+            typeCode == kTypeEquilibrationPoint || typeCode == kTypeEndpoint;
+
+        double bet = kGap;
+        if (betValues && awv < 0.5) {
+            if (methodCode != 1 || endOfStep) bet = betCursor.take();
+        }
+        double dlp = kGap, gab = kGap;
+        bool drawn = true;  // false: gaps in every series for this row
+        if (isothermAxis) {
+            if (methodCode == 1) {
+                if (endOfStep) {
+                    dlp = dlpCursor.take();
+                    gab = gabCursor.take();
+                } else {
+                    drawn = false;
+                }
+            } else {
+                dlp = dlpCursor.at(i);
+                gab = gabCursor.at(i);
+            }
+        } else if (endOfStep) {
+            dlp = dlpCursor.take();
+            gab = gabCursor.take();
+        }
+
+        const bool isHidden = rid && hidden.count(static_cast<std::int64_t>(*rid)) != 0;
+        t[Column::Mark].values.push_back(isHidden ? 1 : 0);
+        t[Column::Record].push(rid);
+        t[Column::DateTime].push(ts);
+        t[Column::CumulativeTime].push(hours);
+        t[Column::WaterActivity].push(aw);
+        t[Column::WaterPotential].push(aw ? std::optional<double>(mpa) : std::nullopt);
+        t[Column::Weight].push(weight);
+        t[Column::MoistureContent].push(moisture);
+        t[Column::Temperature].push(temp);
+        t[Column::DataType].push(type);
+        t[Column::Method].push(method);
+        t[Column::Sorption].push(cell(pos::sorption));
+        t[Column::Stage].push(stage ? std::optional<double>(*stage + 1) : std::nullopt);
+        t[Column::Sensor].push(cell(pos::sensor));
+        t[Column::Flags].push(cell(pos::flags));
+        t[Column::Dlp].push(gapToNull(dlp));
+        t[Column::Gab].push(gapToNull(gab));
+        t[Column::Bet].push(gapToNull(bet));
+
+        if (isHidden) continue;
+        s.aw.push_back(drawn ? awv : kGap);
+        s.mpa.push_back(drawn ? mpa : kGap);
+        s.weight.push_back(drawn ? weightForChart(weight.value_or(kGap)) : kGap);
+        s.mc.push_back(drawn ? moisture.value_or(kGap) : kGap);
+        s.dlp.push_back(dlp);
+        s.gab.push_back(gab);
+        s.bet.push_back(bet);
+        s.ctimes.push_back(hours.value_or(kGap));
+        s.timestamps.push_back(ts.value_or(kGap));
+    }
+
+    PlotAndTable out;
+    const auto& axes = axisList();
+    auto& m = out.series.series;
+    m[axes[WATERACT]] = std::move(s.aw);
+    m[axes[MPASCALS]] = std::move(s.mpa);
+    m[axes[WEIGHTMG]] = std::move(s.weight);
+    m[axes[PERMC]] = std::move(s.mc);
+    if (dlpValues) m[axes[DLP]] = std::move(s.dlp);
+    if (gabValues) m[axes[GAB]] = std::move(s.gab);
+    if (betValues) m[axes[BET]] = std::move(s.bet);
+    m[std::string(kSeriesCtimes)] = std::move(s.ctimes);
+    m[std::string(kSeriesTimestamps)] = std::move(s.timestamps);
+    out.table = t.take();
+    return out;
+}
+
+std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
+                                                                     const ViewState& view) {
+    const Value::List* rowsPtr = documentRows(filedata);
+    if (!rowsPtr) return std::nullopt;
+    const Value::List& rows = *rowsPtr;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i] || !rows[i]->isSequence())
+            throw ProcessingError("Isotherm row " + std::to_string(i) + " is not a list");
+
+    const Value::List& first = rows[0]->items();
+    const bool hasTimes = cellValue(first, pos::timestamp, 0).has_value();
+    const bool hasTypes = cellValue(first, pos::dataType, 0).has_value();
+    const bool hasWeights = cellValue(first, pos::weight, 0).has_value();
+    const auto dlpValues = modelValues(filedata, "dlp");
+    const auto gabValues = modelValues(filedata, "gab");
+    const auto betValues = modelValues(filedata, "bet");
+    ModelCursor dlpCursor{dlpValues}, gabCursor{gabValues}, betCursor{betValues};
+    const auto hidden = view.hiddenSet();
+    const std::size_t n = rows.size();
+
+    TableBuilder t(kIsothermColumns, n);
+    IsothermSeries s;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Value::List& row = rows[i]->items();
+        auto cell = [&](std::size_t p) { return cellValue(row, p, i); };
+        const auto aw = cell(pos::aw), temp = cell(pos::temperature),
+                   moisture = cell(pos::moisture);
+        const auto time = hasTimes ? cell(pos::timestamp) : std::nullopt;
+        const auto weight = hasWeights ? cell(pos::weight) : std::nullopt;
+        const auto type = hasTypes ? cell(pos::dataType) : std::nullopt;
+        const double awv = aw.value_or(kGap);
+        const double mpa = waterPotential(awv, temp.value_or(kGap));
+        const double bet = betValues && awv < 0.5 ? betCursor.take() : kGap;
+        const double dlp = dlpCursor.at(i), gab = gabCursor.at(i);
+        const auto rid = static_cast<std::int64_t>(i);
+        const bool isHidden = hidden.count(rid) != 0;
+
+        t[Column::Mark].values.push_back(isHidden ? 1 : 0);
+        t[Column::Record].push(static_cast<double>(rid));
+        t[Column::DateTime].push(std::nullopt);
+        t[Column::CumulativeTime].push(time);
+        t[Column::WaterActivity].push(aw);
+        t[Column::WaterPotential].push(aw ? std::optional<double>(mpa) : std::nullopt);
+        t[Column::Weight].push(weight);
+        t[Column::MoistureContent].push(moisture);
+        t[Column::Temperature].push(temp);
+        t[Column::DataType].push(type);
+        t[Column::Method].push(cell(pos::method));
+        t[Column::Sorption].push(cell(pos::sorption));
+        t[Column::Stage].push(std::nullopt);
+        t[Column::Sensor].push(std::nullopt);
+        t[Column::Flags].push(std::nullopt);
+        t[Column::Dlp].push(gapToNull(dlp));
+        t[Column::Gab].push(gapToNull(gab));
+        t[Column::Bet].push(gapToNull(bet));
+
+        if (isHidden) continue;
+        s.aw.push_back(awv);
+        s.mpa.push_back(mpa);
+        if (hasWeights) s.weight.push_back(weightForChart(weight.value_or(kGap)));
+        s.mc.push_back(moisture.value_or(kGap));
+        s.dlp.push_back(dlp);
+        s.gab.push_back(gab);
+        s.bet.push_back(bet);
+        if (hasTimes) s.ctimes.push_back(time.value_or(kGap));
+    }
+
+    PlotAndTable out;
+    const auto& axes = axisList();
+    auto& m = out.series.series;
+    m[axes[WATERACT]] = std::move(s.aw);
+    m[axes[MPASCALS]] = std::move(s.mpa);
+    m[axes[WEIGHTMG]] = std::move(s.weight);
+    m[axes[PERMC]] = std::move(s.mc);
+    if (dlpValues) m[axes[DLP]] = std::move(s.dlp);
+    if (gabValues) m[axes[GAB]] = std::move(s.gab);
+    if (betValues) m[axes[BET]] = std::move(s.bet);
+    m[std::string(kSeriesCtimes)] = std::move(s.ctimes);
+    out.table = t.take();
+    return out;
+}
+
+std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
+                                          const ViewState& view) {
+    if (isIsothermKey(key)) return genPlotAndTableDataForIsotherm(filedata, view);
+    return genPlotAndTableData(filedata, view);
+}
+
+std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata) {
+    const auto& all = labels();
+    const std::string& moistureLabel = all[static_cast<std::size_t>(Column::MoistureContent)];
+    std::vector<std::string> out;
+    if (currentKey.ends_with(".hyx")) {
+        bool wet = false;
+        if (filedata && filedata->kind() == Kind::Map)
+            wet = readMoistureSettings(*filedata).basis == std::string(kWetBasis);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            auto id = static_cast<Column>(i);
+            if (id == Column::Dlp || id == Column::Gab || id == Column::Bet) continue;
+            out.push_back(id == Column::MoistureContent ? moistureLabel + (wet ? " (wb)" : " (db)")
+                                                        : all[i]);
+        }
+    } else {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            auto id = static_cast<Column>(i);
+            if (id == Column::WeightChange || id == Column::DmDt) continue;
+            out.push_back(id == Column::MoistureContent ? moistureLabel + " (db)" : all[i]);
+        }
+    }
+    return out;
+}
+
+RefreshData buildTableAndSeries(const std::map<std::string, ValuePtr>& openFiles,
+                                const std::string& currentOpen, const ViewState& view) {
+    std::vector<std::string> keys;
+    keys.reserve(openFiles.size());
+    for (const auto& [key, doc] : openFiles) keys.push_back(key);
+
+    RefreshData result;
+    std::optional<TableRows> currentTable;
+    for (const std::string& key : chooseDocuments(keys, currentOpen, view.viewMultipleIsotherms)) {
+        const ValuePtr& doc = openFiles.at(key);
+        if (!doc) continue;
+        auto built = buildDocument(key, *doc, view);
+        if (!built) continue;
+        if (key == currentOpen) currentTable = std::move(built->table);
+        result.plots.push_back({key, std::move(built->series)});
+    }
+    if (!currentTable) {
+        result.plots.clear();
+        return result;
+    }
+    result.labels = genTableLabels(currentOpen, openFiles.at(currentOpen).get());
+    result.table = std::move(currentTable);
+    return result;
+}
+
+}  // namespace hyx

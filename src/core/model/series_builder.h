@@ -1,0 +1,77 @@
+// The refresh's building step: from the open documents, the chart series of every drawn
+// document and the grid rows and labels of the current one. Test documents are processed
+// (analyzeFileData); isotherm documents are read from their rows. Pure functions of the
+// documents and the view state; a document that cannot be built raises ProcessingError.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/table_data.h"
+#include "model/value.h"
+#include "model/view_state.h"
+
+namespace hyx {
+
+// Series of one document, keyed by axis name (axisList()) plus "ctimes" (hours, or the typed
+// times of a hand-entered isotherm) and "timestamps" (quorseconds). All present series of a
+// document have one element per drawn row; NaN is a gap. A missing key has no series.
+struct SeriesMap {
+    std::map<std::string, std::vector<double>, std::less<>> series;
+
+    const std::vector<double>* find(std::string_view key) const;
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+};
+
+struct PlotAndTable {
+    SeriesMap series;
+    TableRows table;
+};
+
+inline constexpr std::string_view kSeriesCtimes = "ctimes";
+inline constexpr std::string_view kSeriesTimestamps = "timestamps";
+
+// True for a document key (path) of an isotherm file.
+bool isIsothermKey(std::string_view key);
+
+// Test document: 17 columns. Empty optional when the document has no records.
+std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view);
+// Isotherm document: 18 columns. Hand-entered rows (first row's first value null) are
+// passed on to genPlotAndTableDataForIsothermManualData.
+std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
+                                                           const ViewState& view);
+std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
+                                                                     const ViewState& view);
+// The builder for a document key: the isotherm builder for ".isotherm", else the test one.
+std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
+                                          const ViewState& view);
+
+// Column labels for the current document (key and content decide which columns it has).
+std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata);
+
+// The result of one refresh.
+struct DrawnDocument {
+    std::string key;
+    SeriesMap series;
+};
+struct RefreshData {
+    std::vector<DrawnDocument> plots;  // drawn documents in drawing order (sorted keys)
+    std::optional<TableRows> table;    // the current document's rows
+    std::vector<std::string> labels;   // their column labels
+
+    // Nothing to show: the caller clears the display (empty chart and table, and both axis
+    // choices reset with ViewState::reset()).
+    bool cleared() const { return !table.has_value(); }
+};
+
+// Builds chart series and grid rows for the documents the view shows: every open document
+// when view.viewMultipleIsotherms is set, else the current one. Documents without records
+// are skipped; a current document without records clears the display even when others are
+// drawn. Throws ProcessingError (from the document that failed) and builds nothing then.
+RefreshData buildTableAndSeries(const std::map<std::string, ValuePtr>& openFiles,
+                                const std::string& currentOpen, const ViewState& view);
+
+}  // namespace hyx
