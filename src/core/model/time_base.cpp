@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "support/localization.h"
 #include "support/log.h"
 
 namespace hyx {
@@ -270,6 +271,7 @@ std::pair<std::string, std::string> quorToAsciiQuor(QuorSec quorSec, std::string
 }
 
 std::string quorToAsciiClean(QuorSec quorSec) {
+    if (currentLanguage() != "en") return quorToAsciiClean24(quorSec);
     return formatQuorTime(quorSec, "%d %b %Y %I:%M %p");
 }
 
