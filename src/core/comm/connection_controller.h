@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,9 +55,9 @@ public:
     SerialCommOptions& commOptions() { return commOptions_; }
 
     void updateStatus(double percent, const std::string& message);
-    const std::string& statusText() const { return statusText_; }
-    double statusPercent() const { return statusPercent_; }
-    bool isBusy() const { return statusText_ != "Ready"; }
+    std::string statusText();
+    double statusPercent();
+    bool isBusy() { return statusText() != "Ready"; }
 
     // Download progress sink handed to the communicator; publishes "publishStatus".
     void progressBarCallback(double percent, double eta, long done, long total);
@@ -101,6 +102,7 @@ private:
     std::function<void(const std::string&)> storeDefaultPort_;
     IdentifyOptions identifyOptions_;
     SerialCommOptions commOptions_;
+    std::mutex statusMutex_;
     std::string statusText_ = "Ready";
     double statusPercent_ = 0;
     std::thread worker_;

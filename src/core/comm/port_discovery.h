@@ -48,7 +48,7 @@ struct IdentifyOptions {
     int numRetries = 3;
     double timeout = 1.0;
     std::string prettyName;
-    double settleSeconds = 1.1;
+    double settleSeconds = 0;  // pause after opening, before the probe
     PortOpener opener;  // defaultPortOpener() when empty
 };
 

@@ -1,0 +1,207 @@
+#include "comm/connection_controller.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "support/hooks.h"
+#include "support/log.h"
+
+namespace hyx {
+
+std::string downloadProgressText(double eta, long done, long total) {
+    long secs = std::max(1L, std::lround(eta));
+    long minutes = (secs % 3600) / 60;
+    long seconds = secs % 60;
+    std::string secondWord = seconds == 1 ? "second" : "seconds";
+    std::string text = "Downloading " + std::to_string(done) + " of " + std::to_string(total) + " (";
+    if (minutes == 0) {
+        text += std::to_string(seconds) + " " + secondWord;
+    } else {
+        text += std::to_string(minutes) + " " + (minutes == 1 ? "minute" : "minutes") + " " +
+                std::to_string(seconds) + " " + secondWord;
+    }
+    return text + " remaining)";
+}
+
+ConnectionController::ConnectionController(ConnectionDialogs& dialogs) : dialogs_(dialogs) {
+    commOptions_.timeout = 1.0;
+    commOptions_.pingRate = 20;
+    identifyOptions_.timeout = 1.0;
+    workerPost_ = [](ValuePtr data) { messageBus().publish("publishStatus", data); };
+    statusSubscription_ = Subscription("publishStatus", [this](const ValuePtr& data) {
+        if (!data || !data->isSequence() || data->items().size() < 2) return;
+        try {
+            updateStatus(data->items()[0]->asDouble(), data->items()[1]->asText());
+        } catch (const ValueError& e) {
+            logPrint(std::string("Unreadable status message: ") + e.what());
+        }
+    });
+}
+
+ConnectionController::~ConnectionController() {
+    timerRunning = false;
+    joinBackgroundTimer();
+    statusSubscription_.reset();
+    disconnect();
+}
+
+void ConnectionController::updateStatus(double percent, const std::string& message) {
+    StatusSink sink;
+    {
+        std::lock_guard<std::mutex> g(statusMutex_);
+        statusText_ = message;
+        statusPercent_ = percent;
+        sink = statusSink_;
+    }
+    if (sink) sink(percent, message);
+}
+
+std::string ConnectionController::statusText() {
+    std::lock_guard<std::mutex> g(statusMutex_);
+    return statusText_;
+}
+
+double ConnectionController::statusPercent() {
+    std::lock_guard<std::mutex> g(statusMutex_);
+    return statusPercent_;
+}
+
+void ConnectionController::progressBarCallback(double percent, double eta, long done, long total) {
+    double shown = percent * 0.9 + 5;
+    messageBus().publish("publishStatus", Value::list({Value::real(shown),
+                                                       Value::text(downloadProgressText(eta, done, total))}));
+}
+
+CommunicatorResult ConnectionController::makeCommunicator(const std::string& path,
+                                                          const std::string& prettyName) {
+    SerialCommOptions options = commOptions_;
+    options.guiCallback = [this](double percent, double eta, long done, long total) {
+        progressBarCallback(percent, eta, done, total);
+    };
+    IdentifyOptions identifyOptions = identifyOptions_;
+    identifyOptions.prettyName = prettyName;
+    return createCommunicator(path, std::move(options), identifyOptions);
+}
+
+bool ConnectionController::connect(const std::string& displayName) {
+    if (trim(displayName).empty()) {
+        dialogs_.showerror("Connection Error", "No communications port is selected!");
+        return false;
+    }
+    disconnect();
+    std::string path = portFromDisplayName(displayName);
+    updateStatus(10, "Initializing communication...");
+    CommunicatorResult result;
+    try {
+        result = makeCommunicator(path, displayName);
+    } catch (const std::exception& e) {
+        logPrint(std::string("Connection to ") + path + " failed: " + e.what());
+        updateStatus(0, "Ready");
+        dialogs_.showerror("Connection Error", e.what());
+        return false;
+    }
+    if (!result.comm) {
+        updateStatus(0, "Ready");
+        if (result.deviceType) handleUnknownDevice(*result.deviceType);
+        dialogs_.showerror("Connection Error",
+                           std::string("Could not find ") + kTargetDevice + " on specified port!");
+        return false;
+    }
+    result.comm->port().setReadTimeout(5.0);
+    comm_ = std::move(result.comm);
+    connectedPort_ = path;
+    // A failure after this point undoes the half-made connection.
+    try {
+        updateStatus(40, "Storing configuration...");
+        if (storeDefaultPort_) storeDefaultPort_(displayName);
+        comm_->startTimer();
+        updateStatus(70, "Setting up environment...");
+        setupEnvironment();
+        updateStatus(85, "Update device time...");
+        setdatetime(true);
+        updateStatus(90, "Pinging device...");
+        if (comm_) comm_->doPing();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Connection set-up failed: ") + e.what());
+        disconnect();
+        updateStatus(0, "Ready");
+        dialogs_.showerror("Connection Error", e.what());
+        return false;
+    }
+    return comm_ != nullptr;
+}
+
+void ConnectionController::disconnect() {
+    if (comm_) comm_->close();
+    comm_.reset();
+    currentConnected_.reset();
+    connectedPort_.clear();
+}
+
+void ConnectionController::handleUnknownDevice(const std::string& deviceType) {
+    throw ConnectionError(std::string("Could not find ") + kTargetDevice +
+                          " on specified port!  Found '" + deviceType + "' instead.");
+}
+
+void ConnectionController::setupEnvironment() {
+    currentConnected_ = comm_->getSerial() + "-Untitled.hyx";
+}
+
+void ConnectionController::setdatetime(bool) { comm_->setTime(quorNow()); }
+
+void ConnectionController::eraseData() {
+    if (!dialogs_.askyesno("Confirm Erase", "Are you sure you want to erase the data on the device?"))
+        return;
+    doErase();
+}
+
+void ConnectionController::doErase() {
+    if (!comm_) throw ConnectionError("No instrument is connected.");
+    timerRunning = true;
+    startBackgroundTimer(15, "Erasing...");
+    std::string answer;
+    try {
+        answer = comm_->erase();
+    } catch (...) {
+        timerRunning = false;
+        joinBackgroundTimer();
+        updateStatus(0, "Ready");
+        throw;
+    }
+    timerRunning = false;
+    joinBackgroundTimer();
+    updateStatus(0, "Ready");
+    if (trim(answer) == "OK")
+        dialogs_.showinfo("Erase Complete", "Done erasing data");
+    else
+        dialogs_.showerror("Communications error", "Erase failed!");
+}
+
+void ConnectionController::startBackgroundTimer(double duration, const std::string& msg) {
+    if (!timerRunning) {
+        logPrint("Timer was never running!");
+        return;
+    }
+    joinBackgroundTimer();
+    auto post = workerPost_;
+    worker_ = std::thread([this, duration, msg, post] {
+        double start = monotonicSeconds();
+        for (;;) {
+            double elapsed = monotonicSeconds() - start;
+            if (elapsed >= duration || !timerRunning) break;
+            post(Value::list({Value::real(100.0 * elapsed / duration), Value::text(msg)}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        post(Value::list({Value::integer(0), Value::text("Ready")}));
+    });
+}
+
+void ConnectionController::joinBackgroundTimer() {
+    if (worker_.joinable()) worker_.join();
+}
+
+std::vector<std::string> ConnectionController::getPortOptions(const std::vector<std::string>& extraPorts) {
+    return portList(extraPorts, connectedPort_);
+}
+
+}  // namespace hyx
