@@ -1,0 +1,51 @@
+// Command-line options of the simulator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hyxsim {
+
+struct OptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A fault that strikes once a number of commands (or of one command word) have been answered.
+struct CommandTrigger {
+    long count = -1;   // commands answered before the fault; -1: never
+    std::string word;  // first word of the counted command; empty: every command
+    bool armed() const { return count >= 0; }
+};
+
+struct Options {
+    std::uint32_t seed = 1;
+    long records = 0;
+    std::string firmware = "HYX 1.42";
+    std::string helpVersion = "HYX 1.10";
+    std::string serial = "HYX1067";
+    double speed = 1.0;
+    int rate = 9600;
+    bool anyRate = false;
+    bool baudEmulation = false;
+    bool startTest = false;
+    double eraseSeconds = 0.5;
+    std::set<long> badChecksum;
+    long ackErrors = 0;
+    CommandTrigger stallAfter;
+    CommandTrigger pullCableAfter;
+    bool echo = false;
+    std::optional<int> refuseStage;
+    std::string transcript;
+    std::string dumpRecords;
+    std::string link;
+};
+
+// Parses argv; throws OptionError with a message for bad words. Sets help when asked.
+Options parseOptions(const std::vector<std::string>& args, bool& help);
+const char* usageText();
+
+}  // namespace hyxsim
