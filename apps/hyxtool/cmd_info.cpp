@@ -111,7 +111,8 @@ int testInfo(const Value& doc) {
     out << "Time span:       " << quorToAsciiClean(first) << " to " << quorToAsciiClean(last)
         << " (" << fmt("%.2f", (last - first) / 3600.0) << " h)\n";
     double lo = INFINITY, hi = -INFINITY;
-    for (std::size_t i = 0; i < c.size(); ++i) {
+    // The initial-weight row carries no reading of its own.
+    for (std::size_t i = p.hasInitialWeightRow ? 1 : 0; i < c.size(); ++i) {
         if (std::isfinite(c.aws[i])) {
             lo = std::min(lo, c.aws[i]);
             hi = std::max(hi, c.aws[i]);
