@@ -1,0 +1,95 @@
+#include "instrument_cli.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "command.h"
+#include "comm/port_discovery.h"
+
+namespace hyxtool {
+
+void ProgressBar::update(double percent, const std::string& text) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!checked_) {
+        tty_ = ::isatty(2) != 0;
+        checked_ = true;
+    }
+    if (text == "Ready") {
+        if (open_ && tty_) std::fputs("\n", stderr);
+        open_ = false;
+        lastTenth_ = -1;
+        lastWord_.clear();
+        return;
+    }
+    int p = static_cast<int>(std::clamp(percent, 0.0, 100.0));
+    if (tty_) {
+        std::string bar(20, ' ');
+        std::fill(bar.begin(), bar.begin() + p / 5, '#');
+        std::fprintf(stderr, "\r[%s] %3d%%  %-60s", bar.c_str(), p, text.c_str());
+        open_ = true;
+    } else {
+        // Logs and pipes get a line per tenth or per new kind of step, not one per packet.
+        std::string word = text.substr(0, text.find(' '));
+        if (p / 10 == lastTenth_ && word == lastWord_) return;
+        lastTenth_ = p / 10;
+        lastWord_ = word;
+        std::fprintf(stderr, "%3d%%  %s\n", p, text.c_str());
+    }
+    std::fflush(stderr);
+}
+
+void TerminalDialogs::showinfo(const std::string& title, const std::string& text) {
+    std::cout << text << "\n";
+}
+
+void TerminalDialogs::showerror(const std::string& title, const std::string& text) {
+    errorShown_ = true;
+    std::cerr << title << ": " << text << "\n";
+}
+
+bool TerminalDialogs::askyesno(const std::string& title, const std::string& text) { return yes_; }
+
+std::unique_ptr<hyx::SerialCommHYX> openInstrument(const std::string& port) {
+    hyx::SerialCommOptions options;
+    options.timeout = 1.0;
+    options.pingRate = 20;
+    auto result = hyx::createCommunicator(port, options, {});
+    if (!result.comm) {
+        if (result.deviceType)
+            throw std::runtime_error("Could not find HYX on specified port!  Found '" +
+                                     *result.deviceType + "' instead.");
+        throw std::runtime_error("Could not find HYX on specified port!");
+    }
+    result.comm->port().setReadTimeout(5.0);
+    return std::move(result.comm);
+}
+
+std::string takeOption(std::vector<std::string>& args, const std::string& name) {
+    auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end()) return {};
+    if (it + 1 == args.end()) throw UsageError{name + " needs a value"};
+    std::string value = *(it + 1);
+    args.erase(it, it + 2);
+    return value;
+}
+
+bool takeFlag(std::vector<std::string>& args, const std::string& name) {
+    auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
+}
+
+std::string takePort(std::vector<std::string>& args) {
+    for (const auto& a : args)
+        if (a.size() > 1 && a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
+    if (args.empty()) throw UsageError{"the serial port is missing"};
+    if (args.size() > 1) throw UsageError{"too many arguments"};
+    return args.front();
+}
+
+}  // namespace hyxtool

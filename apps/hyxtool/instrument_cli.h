@@ -1,0 +1,54 @@
+// Shared pieces of hyxtool's instrument commands: the progress bar on standard error, the
+// message boxes of the connection logic as terminal output, and opening a communicator.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "comm/connection_controller.h"
+#include "comm/serial_comm_hyx.h"
+
+namespace hyxtool {
+
+// Draws "[####      ]  40%  text" on standard error; "Ready" ends the line. Thread-safe.
+class ProgressBar {
+public:
+    void update(double percent, const std::string& text);
+
+private:
+    std::mutex mutex_;
+    bool tty_ = false;
+    bool checked_ = false;
+    bool open_ = false;
+    int lastTenth_ = -1;
+    std::string lastWord_;
+};
+
+// Message boxes printed to standard error; questions answered by a fixed answer.
+class TerminalDialogs : public hyx::ConnectionDialogs {
+public:
+    explicit TerminalDialogs(bool yes = false) : yes_(yes) {}
+    void showinfo(const std::string& title, const std::string& text) override;
+    void showerror(const std::string& title, const std::string& text) override;
+    bool askyesno(const std::string& title, const std::string& text) override;
+    bool errorShown() const { return errorShown_; }
+
+private:
+    bool yes_;
+    bool errorShown_ = false;
+};
+
+// Identifies the device on a port and opens the HYX communicator (read time-out 5 s).
+// Throws std::runtime_error with the message to show when there is no HYX.
+std::unique_ptr<hyx::SerialCommHYX> openInstrument(const std::string& port);
+
+// Takes "--name VALUE" out of args; empty when missing. Throws UsageError without a value.
+std::string takeOption(std::vector<std::string>& args, const std::string& name);
+// Takes a "--flag" out of args.
+bool takeFlag(std::vector<std::string>& args, const std::string& name);
+// The single remaining positional argument (the port). Throws UsageError otherwise.
+std::string takePort(std::vector<std::string>& args);
+
+}  // namespace hyxtool
