@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "model/series_builder.h"
+#include "model/table_data.h"
+#include "model/test_document.h"
 #include "tools/linear_regression.h"
 #include "tools/lm_fit.h"
 
@@ -266,6 +269,49 @@ TEST(IsothermModelsTest, GridRowsAreReadFromTheirColumns) {
     EXPECT_EQ(r.dataType, "DDI");
     EXPECT_EQ(r.method, "DDI");
     EXPECT_EQ(gridModelRow({"", "1"}, true).aw, "");
+}
+
+TEST(IsothermModelsTest, FitsTheRowsTheGridShows) {
+    // A DVS test on a dry basis (dry weight 1000 mg): readings, and equilibration points whose
+    // moisture contents have more decimals than the grid shows.
+    struct Rec {
+        double aw, weight;
+        int type;
+    };
+    const std::vector<Rec> recs = {{0.10, 1010.0, 5},    {0.20, 1023.456, 4}, {0.27, 1030.0, 5},
+                                   {0.35, 1041.234, 4},  {0.42, 1050.0, 5},   {0.50, 1058.765, 4},
+                                   {0.65, 1079.999, 6},  {0.72, 1090.0, 5},   {0.80, 1123.456, 4}};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%zu,%zu,%zu,%.4f,%.3f,0,0,25.0,%d,1,1,%zu,0,0,0,0,0,0,0.1",
+                      i + 1, 788918400 + 3600 * i, 3600 * i, recs[i].aw, recs[i].weight,
+                      recs[i].type, i);
+        lines.push_back(buf);
+    }
+    ValuePtr doc = createEmptyData();
+    appendRecords(*doc, lines);
+    doc->set("dtype", Value::text("DVS"));
+    doc->set("basis", Value::text("Dry Basis"));
+    doc->set("dry_weight", Value::real(1000.0));
+    const std::string key = "dvs.hyx";
+    RefreshData refresh = buildTableAndSeries({{key, doc}}, key, ViewState{});
+    ASSERT_FALSE(refresh.cleared());
+    TableData table;
+    table.updateTable(std::move(*refresh.table), refresh.labels);
+
+    const GridModels all = calculateModels(gridModelRows(table, 0, table.GetNumberRows() - 1, false));
+    // Equilibration points and endpoints only, at the aw and moisture texts shown.
+    const std::vector<double> aw = {0.2, 0.35, 0.5, 0.65, 0.8};
+    const std::vector<double> mc = {2.35, 4.12, 5.88, 8.00, 12.35};
+    EXPECT_EQ(all.dlp.coef, fitModel(IsothermModel::DLP, aw, mc).coef);
+    EXPECT_EQ(all.gab.coef, fitModel(IsothermModel::GAB, aw, mc).coef);
+    ASSERT_TRUE(all.bet);
+    EXPECT_EQ(all.bet->coef, fitModel(IsothermModel::BET, {0.2, 0.35}, {2.35, 4.12}).coef);
+
+    // A range holding one BET row fails; ranges are clamped to the table.
+    EXPECT_THROW(calculateModels(gridModelRows(table, 2, 8, false)), FitError);
+    EXPECT_EQ(gridModelRows(table, -3, 100, false).size(), recs.size());
 }
 
 TEST(IsothermModelsTest, ReportText) {

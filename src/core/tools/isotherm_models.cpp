@@ -1,10 +1,12 @@
 #include "tools/isotherm_models.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "model/table_data.h"
 #include "support/log.h"
 #include "tools/linear_regression.h"
 
@@ -228,6 +230,20 @@ GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isother
     auto cell = [&](std::size_t i) { return i < tableRow.size() ? tableRow[i] : std::string(); };
     if (isothermDocument) return GridModelRow{cell(4), cell(7), cell(9), cell(10)};
     return GridModelRow{cell(4), cell(8), cell(10), cell(11)};
+}
+
+std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int last,
+                                        bool isothermDocument) {
+    std::vector<GridModelRow> rows;
+    first = std::max(first, 0);
+    last = std::min(last, table.GetNumberRows() - 1);
+    const int cols = table.GetNumberCols();
+    std::vector<std::string> cells(static_cast<std::size_t>(std::max(cols, 0)));
+    for (int r = first; r <= last; ++r) {
+        for (int c = 0; c < cols; ++c) cells[static_cast<std::size_t>(c)] = table.GetValue(r, c);
+        rows.push_back(gridModelRow(cells, isothermDocument));
+    }
+    return rows;
 }
 
 GridModels calculateModels(const std::vector<GridModelRow>& rows) {

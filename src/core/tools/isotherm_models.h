@@ -13,6 +13,8 @@
 
 namespace hyx {
 
+class TableData;
+
 enum class IsothermModel { DLP, GAB, BET };
 
 // "DLP", "GAB", "BET".
@@ -79,6 +81,11 @@ struct GridModelRow {
 // method 10) or a test document (aw 4, moisture 8, type 10, method 11). Missing cells read
 // as empty texts.
 GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isothermDocument);
+
+// The rows first..last (inclusive, clamped to the table) of the grid's table model as the
+// model fit reads them; isothermDocument chooses the column layout as gridModelRow does.
+std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int last,
+                                        bool isothermDocument);
 
 // Result of the main-grid path.
 struct GridModels {

@@ -1,0 +1,119 @@
+// hyxtool fit FILE: the DLP, GAB and BET models of a test or isotherm file, fitted to the grid
+// rows as the desktop program's "Calculate Models..." fits the selected rows.
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "model/object_stream.h"
+#include "model/series_builder.h"
+#include "model/table_data.h"
+#include "model/view_state.h"
+#include "tools/isotherm_models.h"
+
+namespace {
+
+int parseRowNumber(std::string_view text, const std::string& spec) {
+    int v = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || v < 0)
+        throw hyxtool::UsageError{"--rows needs FIRST:LAST with row numbers from 0, got '" + spec + "'"};
+    return v;
+}
+
+nlohmann::json modelJson(const hyx::ModelFit& fit) {
+    // Values that are not numbers are written as null.
+    return {{"coef", fit.coef},
+            {"rsquared", fit.stats.rSquared},
+            {"std_err", fit.stats.stdErr},
+            {"eop", fit.stats.eop}};
+}
+
+int runFit(const std::vector<std::string>& args) {
+    std::string file, format = "text";
+    std::optional<std::pair<int, int>> range;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw hyxtool::UsageError{a + " needs a value"};
+            return args[++i];
+        };
+        if (a == "--format") {
+            format = value();
+            if (format != "text" && format != "json")
+                throw hyxtool::UsageError{"unknown format '" + format + "' (text or json)"};
+        } else if (a == "--rows") {
+            const std::string& spec = value();
+            const auto colon = spec.find(':');
+            if (colon == std::string::npos)
+                throw hyxtool::UsageError{"--rows needs FIRST:LAST, got '" + spec + "'"};
+            const int first = parseRowNumber(std::string_view(spec).substr(0, colon), spec);
+            const int last = parseRowNumber(std::string_view(spec).substr(colon + 1), spec);
+            if (last < first) throw hyxtool::UsageError{"--rows: LAST is before FIRST"};
+            range = {first, last};
+        } else if (!a.empty() && a[0] == '-') {
+            throw hyxtool::UsageError{"unknown option '" + a + "'"};
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            throw hyxtool::UsageError{"only one FILE may be given"};
+        }
+    }
+    if (file.empty()) throw hyxtool::UsageError{"FILE is missing"};
+
+    // The grid as the desktop program shows it after opening the file.
+    const bool isotherm = hyx::isIsothermKey(file);
+    hyx::ViewState view;
+    if (isotherm) view.principalAxis = "Water Activity";
+    std::map<std::string, hyx::ValuePtr> open{{file, hyx::readObjectStreamFile(file)}};
+    hyx::RefreshData refresh = hyx::buildTableAndSeries(open, file, view);
+    hyx::TableData table;
+    if (!refresh.cleared()) table.updateTable(std::move(*refresh.table), refresh.labels);
+    const int rowCount = table.GetNumberRows();
+    if (rowCount == 0) {
+        std::cerr << "hyxtool fit: " << file << " has no records to fit\n";
+        return 1;
+    }
+    const int first = range ? range->first : 0;
+    const int last = range ? range->second : rowCount - 1;
+    if (last >= rowCount) {
+        throw hyxtool::UsageError{"--rows: the grid has rows 0 to " + std::to_string(rowCount - 1)};
+    }
+
+    hyx::GridModels models;
+    try {
+        models = hyx::calculateModels(hyx::gridModelRows(table, first, last, isotherm));
+    } catch (const hyx::FitError& e) {
+        std::cerr << hyx::kModelCalculationFailedTitle << ": " << hyx::kModelCalculationFailedText
+                  << "\n(" << e.what() << ")\n";
+        return 1;
+    }
+
+    if (format == "json") {
+        nlohmann::json out;
+        out["dlp"] = modelJson(models.dlp);
+        out["gab"] = modelJson(models.gab);
+        out["bet"] = models.bet ? modelJson(*models.bet) : nlohmann::json(nullptr);
+        std::cout << out.dump(1) << "\n";
+    } else {
+        std::cout << hyx::viewModelsReport(models, table.GetValue(first, 2), table.GetValue(last, 2));
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+hyxtool::Register reg{{"fit", "fit the DLP, GAB and BET isotherm models to a file's rows",
+                       "usage: hyxtool fit FILE [--rows FIRST:LAST] [--format text|json]\n"
+                       "  Fits the models to the grid rows FIRST to LAST (from 0, inclusive;\n"
+                       "  default all) of a test (.hyx) or isotherm (.isotherm) file, as\n"
+                       "  \"Calculate Models...\" does for a selection. Rows of DVS readings are\n"
+                       "  left out; BET uses the rows below water activity 0.5. Text output is\n"
+                       "  the model report, JSON {\"dlp\": {\"coef\", \"rsquared\", \"std_err\",\n"
+                       "  \"eop\"}, \"gab\": {...}, \"bet\": {...} or null}.\n",
+                       runFit}};
+
+}  // namespace
