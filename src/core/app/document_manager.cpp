@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "model/series_builder.h"
 #include "model/test_document.h"
 
 namespace hyx::app {
-
-bool isIsothermKey(const std::string& key) {
-    static const std::string ext = ".isotherm";
-    return key.size() >= ext.size() && key.compare(key.size() - ext.size(), ext.size(), ext) == 0;
-}
 
 bool DocumentManager::hasCurrent() const {
     return currentOpen && !currentOpen->empty() && openFiles.count(*currentOpen);

@@ -14,9 +14,6 @@
 
 namespace hyx::app {
 
-// A key ending in ".isotherm" names an isotherm document; every other key a test document.
-bool isIsothermKey(const std::string& key);
-
 class DocumentManager {
 public:
     // Documents by key, iterated in sorted (character-code) order.

@@ -7,6 +7,7 @@
 #include "app/app_info.h"
 #include "model/processing.h"
 #include "model/quantities.h"
+#include "model/series_builder.h"
 #include "model/test_document.h"
 #include "support/log.h"
 
@@ -29,10 +30,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d) {
-    axisList = hyx::axisList();
-    for (std::size_t i = 0; i < axisList.size(); ++i) axisSelections.push_back(static_cast<int>(i));
-}
+HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d) {}
 
 bool HYXDownloader::isTestRunning() const { return link && link->isTestRunning(); }
 
@@ -60,7 +58,7 @@ void HYXDownloader::open(const std::string& fname, const std::optional<std::stri
                          "The file you just opened is from an Beta version.\n"
                          "Its proper behavior cannot be guaranteed.");
     }
-    if (isIsothermKey(*docs.currentOpen)) principalAxis = "Water Activity";
+    if (isIsothermKey(*docs.currentOpen)) view.principalAxis = "Water Activity";
     afterDocumentChange(true);
 }
 
@@ -204,54 +202,49 @@ void HYXDownloader::selectDocument(const std::string& key) {
 // --- View state -------------------------------------------------------------------------------
 
 void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
-    if (!maingui) return;
-    if (!docs.hasCurrent()) {
+    RefreshData data = buildTableAndSeries(docs.openFiles, docs.currentOpen.value_or(""), view);
+    if (data.cleared()) {
         clearDisplay();
         return;
     }
-    maingui->refreshView(preserveXaxis, preserveYaxes);
+    if (!maingui) return;
+    maingui->drawPlot(data, preserveXaxis, preserveYaxes);
+    maingui->updateTable(std::move(*data.table), data.labels);
 }
 
 void HYXDownloader::clearDisplay() {
-    axisSelections.clear();
-    for (std::size_t i = 0; i < axisList.size(); ++i) axisSelections.push_back(static_cast<int>(i));
-    principalAxis = "Cumulative Time (hr)";
+    view.reset();
     if (maingui) maingui->clearDisplay();
 }
 
 void HYXDownloader::principalaxis() {
     const auto& choices = hyx::principalAxes();
-    auto it = std::find(choices.begin(), choices.end(), principalAxis);
+    auto it = std::find(choices.begin(), choices.end(), view.principalAxis);
     int sel = it == choices.end() ? 0 : static_cast<int>(it - choices.begin());
     auto chosen = dialogs.singleChoice("Principal Axis", "Select a Principal Axis", choices, sel);
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(choices.size())) return;
-    if (choices[*chosen] == principalAxis) return;
-    principalAxis = choices[*chosen];
+    if (!view.setPrincipalAxis(choices[*chosen])) return;
     ViewDefaultLayout();
 }
 
 void HYXDownloader::axisselection() {
-    auto chosen = dialogs.multiChoice("Dependent Axes", "Axes to display", axisList, axisSelections);
+    auto chosen =
+        dialogs.multiChoice("Dependent Axes", "Axes to display", hyx::axisList(), view.axisSelections);
     if (!chosen) return;
-    std::vector<int> sel = *chosen;
-    std::sort(sel.begin(), sel.end());
-    if (sel == axisSelections) return;
-    axisSelections = sel;
+    if (!view.setAxisSelections(*chosen)) return;
     ViewDefaultLayout();
 }
 
 void HYXDownloader::OnToggleMultipleIsotherms() {
-    if (!maingui) return;
-    maingui->viewMultipleIsotherms = !maingui->viewMultipleIsotherms;
+    view.viewMultipleIsotherms = !view.viewMultipleIsotherms;
     updatePlotAndTable(true, true);
-    maingui->updateMenus();
+    if (maingui) maingui->updateMenus();
 }
 
 void HYXDownloader::OnToggleOverlapAxes() {
-    if (!maingui) return;
-    maingui->overlapAxes = !maingui->overlapAxes;
+    view.overlapAxes = !view.overlapAxes;
     updatePlotAndTable(false, false);
-    maingui->updateMenus();
+    if (maingui) maingui->updateMenus();
 }
 
 void HYXDownloader::calculateMoistureContent() {

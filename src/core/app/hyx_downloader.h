@@ -13,6 +13,7 @@
 #include "app/dialogs.h"
 #include "app/document_manager.h"
 #include "app/main_window.h"
+#include "model/view_state.h"
 
 namespace hyx::app {
 
@@ -35,10 +36,8 @@ public:
     // Writes the settings file; set by the program at start-up.
     std::function<void(const nlohmann::json&)> saveSettings;
 
-    // View state.
-    std::vector<std::string> axisList;
-    std::vector<int> axisSelections;
-    std::string principalAxis = "Cumulative Time (hr)";
+    // Principal and dependent axes, all documents or one, hidden records, overlapping axes.
+    ViewState view;
 
     // --- State queries ---
     bool hasLink() const { return link != nullptr; }

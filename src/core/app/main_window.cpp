@@ -42,8 +42,8 @@ void MainWindow::updateMenus(std::optional<bool> hasTestRunning) {
     flags.linkOpen = dt.hasLink();
     auto key = dt.getOpenFullName();
     flags.currentIsIsotherm = key && isIsothermKey(*key);
-    flags.viewMultipleIsotherms = viewMultipleIsotherms;
-    flags.overlapAxes = overlapAxes;
+    flags.viewMultipleIsotherms = dt.view.viewMultipleIsotherms;
+    flags.overlapAxes = dt.view.overlapAxes;
     menuModel.updateMenus(flags);
     applyMenus();
 }
@@ -55,6 +55,28 @@ std::vector<DynamicEntry> MainWindow::BuildMenuList() const {
 void MainWindow::UpdateDynamicMenus() {
     menuModel.reloadDynamicList(BuildMenuList());
     applyMenus();
+}
+
+bool MainWindow::updatePlotFromTable() {
+    auto marked = markedRecords();
+    if (marked == dt.view.hiddenRids) return false;
+    dt.view.hiddenRids = std::move(marked);
+    return true;
+}
+
+void MainWindow::toggleTable() {
+    if (gridShown) {
+        if (dt.view.axisSelections.empty()) {
+            dt.dialogs.showerror("No Data To Chart",
+                                 "It appears that you have no data to chart.  Please correct "
+                                 "this issue.");
+            return;
+        }
+        if (updatePlotFromTable()) dt.ViewDefaultLayout();
+    }
+    gridShown = !gridShown;
+    showGrid(gridShown);
+    dt.updateMenuAndToolbar();
 }
 
 std::string MainWindow::getDefaultFilename(const std::string& ext) const {

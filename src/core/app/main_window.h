@@ -3,11 +3,13 @@
 // controls, and tests use a fake that records what it was asked to show.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/menu_tree.h"
+#include "model/series_builder.h"
 
 namespace hyx::app {
 
@@ -42,10 +44,7 @@ public:
     MenuFlags flags;
     ToolbarState toolbar;
     bool connected = false;
-    bool viewMultipleIsotherms = false;
-    bool overlapAxes = false;  // the chart's overlap-axes setting
-    bool gridShown = false;    // the grid page is shown instead of the chart
-    std::vector<long> hiddenRids;
+    bool gridShown = false;  // the grid page is shown instead of the chart
 
     // Refreshes from the controller's state, then mirrors into the native controls.
     void updateToolbar(std::optional<bool> hasTestRunning = std::nullopt);
@@ -56,11 +55,23 @@ public:
     // Default file name for the current document: name-23Dec2024-1433 + ext.
     std::string getDefaultFilename(const std::string& ext) const;
 
+    // Swaps chart and grid. Going to the chart takes the grid's hidden marks over (and shows
+    // the default layout when they changed); with no dependent axis selected it refuses.
+    void toggleTable();
+    // Takes the grid's hidden marks into the view state; true (and a refresh) when they changed.
+    bool updatePlotFromTable();
+
     virtual void setTitle(const std::string& title) = 0;
-    // Rebuild chart and grid from the controller's documents and view state.
-    virtual void refreshView(bool preserveXaxis, bool preserveYaxes) = 0;
+    // Draws the chart series of the documents the refresh built.
+    virtual void drawPlot(const RefreshData& data, bool preserveXaxis, bool preserveYaxes) = 0;
+    // Hands the current document's rows to the grid (and sets the status back to "Ready").
+    virtual void updateTable(TableRows rows, const std::vector<std::string>& labels) = 0;
     // Empty chart and empty table.
     virtual void clearDisplay() = 0;
+    // Record numbers of the grid rows carrying the hidden mark, in row order.
+    virtual std::vector<std::int64_t> markedRecords() const = 0;
+    // Shows the grid (true) or the chart page.
+    virtual void showGrid(bool grid) = 0;
     // "Status:  <message>" and the gauge; anything but "Ready" makes the window busy.
     virtual void updateStatus(int percent, const std::string& message) = 0;
     virtual WindowPlace place() const = 0;

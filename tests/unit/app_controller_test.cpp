@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/hyx_downloader.h"
+#include "app_fakes.h"
+#include "model/object_stream.h"
+#include "model/test_document.h"
+
+using namespace hyx;
+using namespace hyx::app;
+using namespace hyx::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("hyx-app-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        dt.docs.backupPath = dir / "backup.hyx";
+        dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string file(const std::string& name, int records = 3, bool firmware = true) {
+        auto p = (dir / name).string();
+        writeTestFile(p, makeTestDocument(records, firmware));
+        return p;
+    }
+    void markDirty(const std::string& key) { setDirty(*dt.docs.openFiles.at(key), true); }
+
+    fs::path dir;
+    ScriptedDialogs dialogs;
+    HYXDownloader dt{dialogs};
+    FakeWindow win{dt};
+    std::optional<nlohmann::json> savedSettings;
+};
+
+}  // namespace
+
+TEST_F(ControllerTest, OpenFilesTheDocumentAndShowsIt) {
+    auto a = file("a.hyx");
+    dt.open(a);
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(win.title, "Hygrana Suite 1.0.1391 - Sample");
+    EXPECT_EQ(win.tableRows, 3);
+    EXPECT_FALSE(win.lastPreserve);  // default layout
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(win.flags.hasViewableData);
+    ASSERT_EQ(win.menuModel.isothermsMenu()->children.size(), 6u);
+    EXPECT_TRUE(win.menuModel.isothermsMenu()->children[5].checked);
+}
+
+TEST_F(ControllerTest, PreBetaNoticeForFilesWithoutFirmware) {
+    dt.open(file("old.hyx", 2, false));
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Pre-Beta HYX File"});
+    dialogs.shown.clear();
+    // Isotherm documents never get the notice.
+    auto iso = (dir / "x.isotherm").string();
+    fs::copy_file(dir / "old.hyx", iso);
+    try {
+        dt.open(iso);
+    } catch (const std::exception&) {
+        // Not a valid isotherm for the view; the notice decision comes first anyway.
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ControllerTest, UnreadableFileKeepsTheCurrentDocument) {
+    auto a = file("a.hyx");
+    dt.open(a);
+    auto bad = dir / "bad.hyx";
+    std::ofstream(bad) << "this is not an object stream";
+    dialogs.openPaths.push_back(bad.string());
+    dt.OnOpenFile();
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(dt.docs.openFiles.size(), 1u);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+    EXPECT_EQ(dialogs.lastOpenPrompt, "Choose hyx or isotherm file to restore");
+}
+
+TEST_F(ControllerTest, CloseMakesFirstRemainingKeyCurrent) {
+    auto a = file("a.hyx"), b = file("b.hyx"), c = file("c.hyx");
+    dt.open(c);
+    dt.open(a);
+    dt.open(b);
+    dt.OnCloseFile();
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+    dt.OnCloseFile();
+    dt.OnCloseFile();
+    EXPECT_EQ(*dt.docs.currentOpen, "");
+    EXPECT_FALSE(dt.getOpenName());
+    EXPECT_EQ(win.title, "Hygrana Suite 1.0.1391");
+    EXPECT_GT(win.clears, 0);
+    dt.OnCloseFile();  // nothing open: nothing happens
+}
+
+TEST_F(ControllerTest, CloseGuardAnswers) {
+    struct Case {
+        const char* name;
+        std::optional<bool> answer;
+        std::string savePath;  // for Yes
+        bool stillOpen;
+    };
+    std::vector<Case> cases = {{"cancel", std::nullopt, "", true},
+                               {"no", false, "", false},
+                               {"yes, saved", true, "saved.hyx", false},
+                               {"yes, save dialog cancelled", true, "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = file("a.hyx");
+        dt.open(a);
+        markDirty(a);
+        dialogs.yesNoCancel.push_back(c.answer);
+        if (c.answer && *c.answer) dialogs.savePaths.push_back(c.savePath.empty() ? "" : (dir / c.savePath).string());
+        dt.OnCloseFile();
+        EXPECT_EQ(dt.docs.openFiles.size(), c.stillOpen ? 1u : 0u);
+        if (!c.savePath.empty()) EXPECT_TRUE(fs::exists(dir / c.savePath));
+        dt.closeAll();
+    }
+}
+
+TEST_F(ControllerTest, SaveAsUntitledRefilesAndMovesConnectedKey) {
+    dt.docs.openFiles["1234-Untitled.hyx"] = makeTestDocument(2);
+    dt.docs.currentOpen = dt.docs.currentConnected = "1234-Untitled.hyx";
+    auto target = (dir / "a").string();  // extension added
+    dialogs.savePaths.push_back(target);
+    dt.OnSaveFile();
+    EXPECT_NE(dialogs.lastSaveDefault.find("Sample-"), std::string::npos);
+    EXPECT_EQ(*dt.docs.currentOpen, target + ".hyx");
+    EXPECT_EQ(*dt.docs.currentConnected, target + ".hyx");
+    EXPECT_EQ(dt.docs.openFiles.count("1234-Untitled.hyx"), 0u);
+    EXPECT_TRUE(fs::exists(target + ".hyx"));
+}
+
+TEST_F(ControllerTest, SaveWritesDirtyAsItWasAndClearsIt) {
+    auto a = file("a.hyx");
+    dt.open(a);
+    markDirty(a);
+    dt.OnSaveFile();
+    EXPECT_FALSE(isDirty(*dt.docs.current()));
+    auto stored = readObjectStreamFile(a);
+    EXPECT_TRUE(stored->get("dirty")->asBool());
+    // Saving to the backup path keeps the key.
+    EXPECT_FALSE(dt.save(dt.docs.backupPath.string()));
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+}
+
+TEST_F(ControllerTest, SaveFailureKeepsKeyAndChanges) {
+    auto a = file("a.hyx");
+    dt.open(a);
+    markDirty(a);
+    dialogs.savePaths.push_back((dir / "missing-folder" / "x.hyx").string());
+    dt.OnSaveAsFile();
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_TRUE(isDirty(*dt.docs.current()));
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+}
+
+TEST_F(ControllerTest, PreviousAndNextWrapInSortedOrder) {
+    auto a = file("a.hyx"), b = file("b.hyx"), c = file("c.hyx");
+    dt.open(b);
+    dt.open(c);
+    dt.open(a);
+    dt.OnPreviousFile();
+    EXPECT_EQ(*dt.docs.currentOpen, c);
+    dt.OnNextFile();
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+    dt.OnNextFile();
+    EXPECT_EQ(*dt.docs.currentOpen, b);
+    dt.selectDocument(c);
+    EXPECT_EQ(*dt.docs.currentOpen, c);
+    dt.closeAll();
+    dt.OnNextFile();  // nothing open
+    EXPECT_EQ(*dt.docs.currentOpen, "");
+}
+
+TEST_F(ControllerTest, SaveAllWritesEveryDocumentUnderItsKey) {
+    auto a = file("a.hyx"), b = file("b.hyx");
+    dt.open(a);
+    dt.open(b);
+    markDirty(a);
+    fs::remove(a);
+    fs::remove(b);
+    dt.OnSaveAll();
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_TRUE(dt.docs.dirtyKeys().empty());
+    EXPECT_EQ(*dt.docs.currentOpen, b);
+}
+
+TEST_F(ControllerTest, CloseOthersNeedsAnOpenKey) {
+    auto a = file("a.hyx"), b = file("b.hyx");
+    dt.open(a);
+    dt.open(b);
+    EXPECT_THROW(dt.closeOthers("nope.hyx"), DocumentError);
+    EXPECT_EQ(dt.docs.openFiles.size(), 2u);
+    dt.closeOthers(a);
+    EXPECT_EQ(dt.docs.openFiles.size(), 1u);
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+}
+
+TEST_F(ControllerTest, QuitAsksAboutEveryChangedDocument) {
+    auto a = file("a.hyx"), b = file("b.hyx"), c = file("c.hyx");
+    dt.open(a);
+    dt.open(b);
+    dt.open(c);
+    markDirty(a);
+    markDirty(c);
+    // Cancel on the second question keeps the program running.
+    dialogs.yesNoCancel = {false, std::nullopt};
+    EXPECT_FALSE(dt.handleQuit());
+    EXPECT_FALSE(win.destroyed);
+    EXPECT_FALSE(savedSettings);
+    EXPECT_EQ(*dt.docs.currentOpen, a);  // the document asked about is shown
+    EXPECT_TRUE(isDirty(*dt.docs.openFiles.at(a)));
+
+    dialogs.shown.clear();
+    dialogs.yesNoCancel = {false, false};
+    EXPECT_TRUE(dt.handleQuit());
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_TRUE(win.destroyed);
+    ASSERT_TRUE(savedSettings);
+    EXPECT_EQ((*savedSettings)["posx"], 10);
+    EXPECT_EQ((*savedSettings)["sizey"], 700);
+}
+
+TEST_F(ControllerTest, QuitWithoutChangesAsksNothing) {
+    dt.open(file("a.hyx"));
+    EXPECT_TRUE(dt.handleQuit());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ControllerTest, WindowPlaceFromSettings) {
+    struct Case {
+        nlohmann::json settings;
+        WindowPlace want;
+    };
+    std::vector<Case> cases = {
+        {nlohmann::json::object(), {-1, -1, 1024, 600}},
+        {{{"sizex", 500}, {"sizey", 300}, {"posx", 5}, {"posy", 7}}, {5, 7, 640, 480}},
+        {{{"posx", -20}, {"posy", 40}, {"sizex", 900}, {"sizey", "x"}}, {-1, 40, 900, 600}},
+    };
+    for (const auto& c : cases) {
+        dt.settings = c.settings;
+        auto p = dt.placeFromSettings();
+        EXPECT_EQ(std::tie(p.posx, p.posy, p.sizex, p.sizey),
+                  std::tie(c.want.posx, c.want.posy, c.want.sizex, c.want.sizey))
+            << c.settings.dump();
+    }
+}
+
+TEST_F(ControllerTest, CommandLineOpensOnlyTestFiles) {
+    auto a = file("Test1.HYX");
+    auto cfg = file("stages.hconfig");
+    dt.OnPostSplash({cfg, a, (dir / "missing.hyx").string()});
+    EXPECT_EQ(dt.docs.openFiles.size(), 1u);
+    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});  // the missing one
+}
+
+TEST_F(ControllerTest, ConfigureStoresAnswersAndMarksChanged) {
+    auto a = file("a.hyx");
+    dt.open(a);
+    dt.docs.current()->set("init_mc_percent", Value::real(4.0));
+    ConfigureChoice choice;
+    choice.basis = "Dry Basis";
+    choice.dryWeightChosen = true;
+    choice.moistureText = "900";
+    dialogs.configures.push_back(choice);
+    dt.calculateMoistureContent();
+    EXPECT_EQ(dialogs.lastConfigureStart->moistureText.substr(0, 1), "4");
+    auto& doc = *dt.docs.current();
+    EXPECT_TRUE(isDirty(doc));
+    EXPECT_FALSE(getInitMcPercent(doc));
+    EXPECT_EQ(getDryWeight(doc), 900.0);
+    EXPECT_EQ(getDocText(doc, "basis"), "Dry Basis");
+
+    // Cancel stores nothing but still redraws.
+    setDirty(doc, false);
+    int draws = win.draws;
+    dt.calculateMoistureContent();
+    EXPECT_FALSE(isDirty(doc));
+    EXPECT_GT(win.draws, draws);
+}
+
+TEST_F(ControllerTest, AxisDialogsStoreChoiceAndRedrawOnlyOnChange) {
+    dt.open(file("a.hyx"));
+    int draws = win.draws;
+    dialogs.singles = {2, 0};  // unchanged, then Water Activity
+    dt.principalaxis();
+    EXPECT_EQ(win.draws, draws);
+    dt.principalaxis();
+    EXPECT_EQ(dt.view.principalAxis, "Water Activity");
+    EXPECT_EQ(win.draws, draws + 1);
+
+    dialogs.multis = {std::nullopt, std::vector<int>{2, 0}};
+    dt.axisselection();
+    EXPECT_EQ(dt.view.axisSelections.size(), 9u);
+    dt.axisselection();
+    EXPECT_EQ(dt.view.axisSelections, (std::vector<int>{0, 2}));
+    EXPECT_EQ(win.draws, draws + 2);
+}
+
+TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
+    dt.open(file("a.hyx"));
+    win.toggleTable();
+    EXPECT_TRUE(win.gridShown);
+    EXPECT_EQ(win.toolbar.tableLabel, "Chart");
+    int draws = win.draws;
+    win.marks = {2};
+    win.toggleTable();
+    EXPECT_FALSE(win.gridShown);
+    EXPECT_EQ(dt.view.hiddenRids, (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(win.draws, draws + 1);
+    win.toggleTable();
+    win.toggleTable();  // marks unchanged: no redraw
+    EXPECT_EQ(win.draws, draws + 1);
+
+    win.toggleTable();
+    dt.view.axisSelections.clear();
+    win.toggleTable();
+    EXPECT_TRUE(win.gridShown);
+    EXPECT_EQ(dialogs.shown.back(), "error:No Data To Chart");
+}
+
+TEST_F(ControllerTest, ToolbarAndMenusFollowALink) {
+    struct FakeLink : InstrumentLink {
+        bool running = false;
+        bool isTestRunning() override { return running; }
+    } link;
+    dt.updateMenuAndToolbar();
+    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_TRUE(win.toolbar.portEnabled);
+    EXPECT_FALSE(win.toolbar.downloadEnabled);
+    EXPECT_FALSE(win.toolbar.exportEnabled);
+
+    dt.link = &link;
+    link.running = true;
+    dt.updateMenuAndToolbar();
+    EXPECT_EQ(win.toolbar.connectLabel, "Disconnect");
+    EXPECT_EQ(win.toolbar.connectImage, "disconnect.png");
+    EXPECT_FALSE(win.toolbar.portEnabled);
+    EXPECT_TRUE(win.toolbar.stopEnabled);
+    EXPECT_EQ(win.toolbar.wizardLabel, "Edit");
+    EXPECT_TRUE(win.menuModel.getMenuItem("Action", "Stop Test")->enabled);
+    EXPECT_NE(win.menuModel.getMenuItem("Action", "Edit Test..."), nullptr);
+
+    dialogs.openPaths.push_back(file("a.hyx"));
+    dt.OnOpenFile();
+    EXPECT_TRUE(win.toolbar.exportEnabled);
+    EXPECT_TRUE(win.toolbar.configureEnabled);
+}
