@@ -1,0 +1,480 @@
+// Object stream reader and writer, checked against Python's own pickle (protocol 0) and NumPy
+// as an independent reader and writer of the same format.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "model/object_stream.h"
+#include "model/object_stream_compare.h"
+
+using namespace hyx;
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void writeAll(const fs::path& p, const std::string& s) {
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+std::string toLf(std::string s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "hyx-os-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Runs a Python script with the independent interpreter; returns its standard output.
+std::string runPython(const fs::path& dir, const std::string& script) {
+    const char* py = std::getenv("HYX_PYTHON");
+    std::string python = py && *py ? py : "/usr/bin/python3";
+    fs::path file = dir / "check.py";
+    writeAll(file, script);
+    std::string cmd = python + " '" + file.string() + "' 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return "cannot run python";
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    ::pclose(pipe);
+    return out;
+}
+
+ValuePtr T(std::string s) { return Value::text(std::move(s)); }
+ValuePtr W(std::string s) { return Value::wide(std::move(s)); }
+ValuePtr I(std::int64_t i) { return Value::integer(i); }
+ValuePtr F(double d) { return Value::real(d); }
+ValuePtr L(Value::List items) { return Value::list(std::move(items)); }
+ValuePtr Tup(Value::List items) { return Value::tuple(std::move(items)); }
+ValuePtr M(std::vector<std::pair<ValuePtr, ValuePtr>> entries) {
+    auto m = Value::map();
+    for (auto& e : entries) m->entries().push_back(e);
+    return m;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What this writer writes, Python reads as the intended value.
+
+struct WriteCase {
+    const char* name;
+    std::function<ValuePtr()> make;
+    const char* python;  // the expected value as a Python expression
+};
+
+TEST(ObjectStreamInterop, PythonReadsWhatWeWrite) {
+    std::vector<WriteCase> cases = {
+        {"map and list", [] { return M({{T("software"), L({I(1), I(0), I(1391)})}}); },
+         "{'software': [1, 0, 1391]}"},
+        {"tuples", [] { return L({Tup({}), Tup({I(1), T("ab")}), Tup({Tup({})})}); },
+         "[(), (1, 'ab'), ((),)]"},
+        {"text quotes and escapes",
+         [] {
+             return L({T("it's"), T("say \"hi\""), T("both ' and \""), T("back\\slash"),
+                       T(std::string("ctl\t\n\r\x01\x7f\0end", 12)), T("caf\xe9\xff")});
+         },
+         "['it\\'s', 'say \"hi\"', 'both \\' and \"', 'back\\\\slash', "
+         "'ctl\\t\\n\\r\\x01\\x7f\\x00end', 'caf\\xe9\\xff']"},
+        {"wide texts",
+         [] {
+             return L({W("Wet Basis"), W("back\\slash"), W("line\nfeed\rcr"),
+                       W("caf\xc3\xa9 \xe2\x82\xac"), W("\xf0\x9f\x98\x80!"), W("x")});
+         },
+         "['Wet Basis', 'back\\\\slash', 'line\\nfeed\\rcr', 'caf\\xe9 \\u20ac', "
+         "'\\U0001f600!', 'x']"},
+        {"numbers",
+         [] {
+             return L({I(0), I(-42), I(INT64_C(9007199254740993)), Value::boolean(true),
+                       Value::boolean(false), F(0.1), F(4.0), F(-2.5e-300), F(1e300),
+                       Value::none()});
+         },
+         "[0, -42, 9007199254740993, True, False, 0.1, 4.0, -2.5e-300, 1e300, None]"},
+        {"numeric arrays and scalar",
+         [] {
+             return M({{T("dlpCoef"), Value::numArray(NumericData::fromDoubles({0.5, -1.25, 3, 1e-9}))},
+                       {T("dlp"), Value::numArray(NumericData::fromDoubles({0.25, 1.5}, "f4"))},
+                       {T("empty"), Value::numArray(NumericData::fromDoubles({}))},
+                       {T("eop"), Value::numScalar(NumericData::scalar(0.1))}});
+         },
+         "{'dlpCoef': numpy.array([0.5, -1.25, 3, 1e-9]), "
+         "'dlp': numpy.array([0.25, 1.5], dtype='f4'), 'empty': numpy.array([], dtype='f8'), "
+         "'eop': numpy.float64(0.1)}"},
+        {"shared list", [] {
+             auto shared = L({I(1), I(2)});
+             return L({shared, shared, M({{T("again"), shared}})});
+         },
+         "[[1, 2], [1, 2], {'again': [1, 2]}]"},
+    };
+
+    TempDir dir;
+    std::string script =
+        "import pickle, numpy, sys\n"
+        "def same(a, b):\n"
+        "    if isinstance(a, numpy.ndarray) or isinstance(b, numpy.ndarray):\n"
+        "        return type(a) is type(b) and a.dtype == b.dtype and a.shape == b.shape and "
+        "(a == b).all()\n"
+        "    if isinstance(a, numpy.generic) or isinstance(b, numpy.generic):\n"
+        "        return type(a) is type(b) and a == b\n"
+        "    if isinstance(a, (list, tuple)):\n"
+        "        return type(a) is type(b) and len(a) == len(b) and all(same(x, y) for x, y in "
+        "zip(a, b))\n"
+        "    if isinstance(a, dict):\n"
+        "        return type(b) is dict and a.keys() == b.keys() and all(same(a[k], b[k]) for k "
+        "in a)\n"
+        "    if isinstance(a, str) and isinstance(b, str):\n"
+        "        a, b = [s.encode('utf-16', 'surrogatepass').decode('utf-16') for s in (a, b)]\n"
+        "    return type(a) is type(b) and a == b\n"
+        "cases = []\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string bytes = writeObjectStream(cases[i].make(), LineEnd::CRLF);
+        writeAll(dir.path() / (std::to_string(i) + ".p"), toLf(bytes));
+        script += "cases.append(" + std::string(cases[i].python) + ")\n";
+    }
+    script +=
+        "for i, want in enumerate(cases):\n"
+        "    got = pickle.loads(open(sys.argv[0].replace('check.py', '%d.p' % i), 'rb').read(), "
+        "encoding='latin1')\n"
+        "    print('ok' if same(got, want) else 'case %d: got %r' % (i, got))\n";
+    std::string out = runPython(dir.path(), script);
+    std::string expected;
+    for (std::size_t i = 0; i < cases.size(); ++i) expected += "ok\n";
+    EXPECT_EQ(out, expected);
+
+    // The shared list is written once and recalled afterwards.
+    std::string shared = writeObjectStream(cases.back().make(), LineEnd::LF);
+    EXPECT_EQ(shared, "(lp1\n(lp2\nI1\naI2\naag2\na(dp3\nS'again'\np4\ng2\nsa.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// What Python writes (protocol 0, NumPy included), this reader reads.
+
+TEST(ObjectStreamInterop, WeReadWhatPythonWrites) {
+    TempDir dir;
+    std::string out = runPython(
+        dir.path(),
+        "import pickle, numpy, os\n"
+        "d = os.path.dirname(os.path.abspath(__file__))\n"
+        "shared = [7, 8]\n"
+        "value = {'f8': numpy.array([0.25, -1.5, 3.0]), 'f4': numpy.array([1.5, 2.0], "
+        "dtype='f4'),\n"
+        "         'scalar': numpy.float64(0.1), 'bytes': b'ab\\x00\\r\\n\\xff', 'empty': b'',\n"
+        "         'text': 'x\\\\y\\n\\u1234\\U0001f600\\r\\xe9', 'nums': [1, -2, 2**62, 1.0, 0.1, "
+        "True, False, None],\n"
+        "         'tuple': (1, ()), 'shared': [shared, shared], 'inf': float('inf'),\n"
+        "         'grid': numpy.arange(6, dtype='f8').reshape(2, 3), 'ints': numpy.array([1, 2], "
+        "dtype='i4')}\n"
+        "open(os.path.join(d, 'py.p'), 'wb').write(pickle.dumps(value, protocol=0))\n"
+        "print('written')\n");
+    ASSERT_EQ(out, "written\n");
+    ValuePtr v = readObjectStreamFile(dir.path() / "py.p");
+    ASSERT_EQ(v->kind(), Kind::Map);
+
+    auto f8 = v->get("f8");
+    ASSERT_EQ(f8->kind(), Kind::NumArray);
+    EXPECT_EQ(f8->numeric().typeCode, "f8");
+    EXPECT_EQ(f8->numeric().shape, std::vector<std::int64_t>{3});
+    EXPECT_EQ(f8->numeric().toDoubles(), (std::vector<double>{0.25, -1.5, 3.0}));
+    auto f4 = v->get("f4");
+    ASSERT_EQ(f4->kind(), Kind::NumArray);
+    EXPECT_EQ(f4->numeric().typeCode, "f4");
+    EXPECT_EQ(f4->numeric().toDoubles(), (std::vector<double>{1.5, 2.0}));
+    auto grid = v->get("grid");
+    ASSERT_EQ(grid->kind(), Kind::NumArray);
+    EXPECT_EQ(grid->numeric().shape, (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(v->get("ints")->numeric().toDoubles(), (std::vector<double>{1, 2}));
+    auto scalar = v->get("scalar");
+    ASSERT_EQ(scalar->kind(), Kind::NumScalar);
+    EXPECT_EQ(scalar->asDouble(), 0.1);
+
+    EXPECT_EQ(v->get("bytes")->kind(), Kind::Text);
+    EXPECT_EQ(v->get("bytes")->asText(), std::string("ab\0\r\n\xff", 6));
+    EXPECT_EQ(v->get("empty")->kind(), Kind::Text);
+    EXPECT_EQ(v->get("empty")->asText(), "");
+    EXPECT_EQ(v->get("text")->kind(), Kind::WideText);
+    EXPECT_EQ(v->get("text")->asText(), "x\\y\n\xe1\x88\xb4\xf0\x9f\x98\x80\r\xc3\xa9");
+
+    const auto& nums = v->get("nums")->items();
+    ASSERT_EQ(nums.size(), 8u);
+    EXPECT_EQ(nums[0]->asInt(), 1);
+    EXPECT_EQ(nums[1]->asInt(), -2);
+    EXPECT_EQ(nums[2]->asInt(), INT64_C(1) << 62);
+    EXPECT_EQ(nums[3]->kind(), Kind::Float);
+    EXPECT_EQ(nums[4]->asDouble(), 0.1);
+    EXPECT_EQ(nums[5]->kind(), Kind::Bool);
+    EXPECT_TRUE(nums[5]->asBool());
+    EXPECT_FALSE(nums[6]->asBool());
+    EXPECT_TRUE(nums[7]->isNone());
+    EXPECT_EQ(v->get("tuple")->kind(), Kind::Tuple);
+    EXPECT_TRUE(std::isinf(v->get("inf")->asDouble()));
+
+    // Recall gives the same value, not a copy.
+    const auto& shared = v->get("shared")->items();
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[0].get(), shared[1].get());
+
+    // Written again and read back, nothing changes (arrays included).
+    ValuePtr again = readObjectStream(writeObjectStream(v, LineEnd::CRLF));
+    EXPECT_TRUE(sameContent(*v, *again));
+    const auto& sharedAgain = again->get("shared")->items();
+    EXPECT_EQ(sharedAgain[0].get(), sharedAgain[1].get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exact bytes of the writer.
+
+TEST(ObjectStreamWriter, StartOfATestFile) {
+    auto doc = Value::map();
+    doc->set("software", L({I(1), I(0), I(1391)}));
+    doc->set("balance", T("1.000000"));
+    doc->set("dry_weight", Value::none());
+    std::string expected =
+        "(dp1\r\nS'software'\r\np2\r\n(lp3\r\nI1\r\naI0\r\naI1391\r\nasS'balance'\r\np4\r\n"
+        "S'1.000000'\r\np5\r\nsS'dry_weight'\r\np6\r\nNs.";
+    EXPECT_EQ(writeObjectStream(doc, LineEnd::CRLF), expected);
+}
+
+TEST(ObjectStreamWriter, ExactForms) {
+    struct Case {
+        ValuePtr value;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {W("a\\b"), "Va\\u005cb\np1\n."},
+        {W("a\nb\xc3\xa9\xe2\x82\xac"), "Va\\u000ab\xe9\\u20ac\np1\n."},
+        {W("\xf0\x9f\x98\x80"), "V\\ud83d\\ude00\n."},
+        {T("it's"), "S\"it's\"\np1\n."},
+        {T("it's \"x\""), "S'it\\'s \"x\"'\np1\n."},
+        {T("a\\\t\n\r\x1f\x7f\xe9"), "S'a\\\\\\t\\n\\r\\x1f\\x7f\\xe9'\np1\n."},
+        {T("x"), "S'x'\n."},
+        {Tup({}), "(t."},
+        {Tup({I(1)}), "(I1\ntp1\n."},
+        {Value::boolean(true), "I01\n."},
+        {Value::boolean(false), "I00\n."},
+        {F(4.0), "F4\n."},
+        {F(0.1), "F0.10000000000000001\n."},
+        {F(1e20), "F1e+20\n."},
+        {F(0.2521), "F0.25209999999999999\n."},
+        {Value::none(), "N."},
+        {I(-7), "I-7\n."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(writeObjectStream(c.value, LineEnd::LF), c.bytes);
+        ValuePtr back = readObjectStream(c.bytes);
+        EXPECT_TRUE(sameContent(*back, *c.value)) << c.bytes;
+    }
+}
+
+// A stage-configuration file: generic global references, a call and a set state, written back
+// byte for byte.
+TEST(ObjectStreamWriter, GenericObjectsRoundTripExactly) {
+    std::string file =
+        "ccopy_reg\n_reconstructor\np1\n(cstage_list\nStages\np2\nc__builtin__\nlist\np3\n"
+        "(lp4\n(dp5\nVstagetype\np6\nI1\nsVstartcb\np7\nI01\nsVsteptc\np8\nV0.10\np9\nsa"
+        "tp10\nRp11\n(dp12\nVextraData\np13\n(dp14\nVnote\np15\nVkeep\np16\nssb.";
+    ValuePtr v = readObjectStream(file);
+    ASSERT_EQ(v->kind(), Kind::Object);
+    const auto& args = v->objectData().args->items();
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0]->globalRef().name, "Stages");
+    EXPECT_EQ(args[2]->items()[0]->get("steptc")->asText(), "0.10");
+    EXPECT_EQ(v->objectData().state->get("extraData")->get("note")->asText(), "keep");
+    EXPECT_EQ(writeObjectStream(v, LineEnd::LF), file);
+}
+
+TEST(ObjectStreamReader, LineEndsAndSpellings) {
+    struct Case {
+        std::string bytes;
+        std::function<void(const Value&)> check;
+    };
+    std::vector<Case> cases = {
+        {"(dp1\r\nS'a'\r\nI5\r\ns.", [](const Value& v) { EXPECT_EQ(v.get("a")->asInt(), 5); }},
+        {"S\"it's\"\n.", [](const Value& v) { EXPECT_EQ(v.asText(), "it's"); }},
+        {"S'\\101\\x41\\q\\\"'\n.", [](const Value& v) { EXPECT_EQ(v.asText(), "AA\\q\""); }},
+        {"V\\\\u0041\n.", [](const Value& v) { EXPECT_EQ(v.asText(), "\\\\u0041"); }},
+        {"V\\U0001F600\\ud83d\n.",
+         [](const Value& v) { EXPECT_EQ(v.asText(), "\xf0\x9f\x98\x80\xef\xbf\xbd"); }},
+        {"L12345678901L\n.", [](const Value& v) { EXPECT_EQ(v.asInt(), 12345678901); }},
+        {"F-inf\n.", [](const Value& v) { EXPECT_TRUE(std::isinf(v.asDouble())); }},
+        {"Fnan\n.", [](const Value& v) { EXPECT_TRUE(std::isnan(v.asDouble())); }},
+        {"F1e999\n.", [](const Value& v) { EXPECT_TRUE(std::isinf(v.asDouble())); }},
+        {"F 2.5 \n.", [](const Value& v) { EXPECT_EQ(v.asDouble(), 2.5); }},
+        {"(I1\nI2\nl.", [](const Value& v) { EXPECT_EQ(v.items().size(), 2u); }},
+        {"(S'k'\nI1\nS'k'\nI2\nd.",
+         [](const Value& v) {
+             ASSERT_EQ(v.entries().size(), 1u);
+             EXPECT_EQ(v.get("k")->asInt(), 2);
+         }},
+        {"(lp0\n(I1\nI2\ne.", [](const Value& v) { EXPECT_EQ(v.items().size(), 2u); }},
+        {"(dp0\n(S'a'\nI1\nu.", [](const Value& v) { EXPECT_EQ(v.get("a")->asInt(), 1); }},
+        {"I1\nI2\n0.", [](const Value& v) { EXPECT_EQ(v.asInt(), 1); }},
+        {"I1\n(I2\n1.", [](const Value& v) { EXPECT_EQ(v.asInt(), 1); }},
+        {"I1\n.trailing", [](const Value& v) { EXPECT_EQ(v.asInt(), 1); }},
+        {"(I1\nimod\nCls\n.", [](const Value& v) { EXPECT_EQ(v.kind(), Kind::Object); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ValuePtr v = readObjectStream(c.bytes);
+        c.check(*v);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input that is not an object stream fails with a reason, never a crash or a hang.
+
+TEST(ObjectStreamReader, FailuresGiveAReason) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "(l";
+    for (int i = 0; i < 99999; ++i) deep += "a";
+    deep += ".";
+    std::string deepTuple = std::string(100000, '(') + std::string(100000, 't') + ".";
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"", "the file is empty"},
+        {"(dp1\nZ.", "unknown operation 'Z' at line 2"},
+        {"\x01.", "unknown operation '\\x01' at line 1"},
+        {"S'abc\n.", "unterminated text"},
+        {"Sabc\n.", "text not in quotes"},
+        {"S'a\\x4'\n.", "bad \\x escape"},
+        {"S'a\\'\n.", "lone backslash"},
+        {"V\\u12\n.", "truncated \\u escape"},
+        {"V\\U00110000\n.", "out of range"},
+        {"g7\n.", "recall of unknown memo 7 at line 1"},
+        {"a.", "stack underflow in operation 'a'"},
+        {"(I1\nI2\na.", "append to a integer"},
+        {"(lI1\ns.", "stack underflow"},
+        {"(I1\n(.", "stack underflow"},
+        {"(lp1\n", "no end mark at line 2"},
+        {"I12", "file ends inside an operation"},
+        {"Iabc\n.", "bad integer 'abc'"},
+        {"I99999999999999999999\n.", "integer out of range"},
+        {"F1.2.3\n.", "bad float '1.2.3'"},
+        {"pxyz\n.", "bad memo number"},
+        {"l.", "without a mark"},
+        {"(I1\nd.", "map with a key but no value"},
+        {"I1\n(tb.", "set state on a integer"},
+        {"(lp0\ng0\na.", "a value that contains itself"},
+        {"(dp0\nS'k'\ng0\ns.", "a value that contains itself"},
+        {"(l2a.", "a value that contains itself"},
+        {deep, "nested more than 500 levels"},
+        {deepTuple, "nested more than 500 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        try {
+            readObjectStream(c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const ObjectStreamError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("invalid object stream: "));
+            EXPECT_THAT(e.what(), HasSubstr(c.reason));
+        }
+    }
+}
+
+// Inputs found by fuzzing that once misbehaved.
+TEST(ObjectStreamReader, FuzzRegressions) {
+    std::vector<std::string> inputs = {
+        "(l(lp0\n2a0g0\na.",
+    };
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in);
+        try {
+            ValuePtr v = readObjectStream(in);
+            ValuePtr again = readObjectStream(writeObjectStream(v, LineEnd::CRLF));
+            EXPECT_TRUE(sameContent(*v, *again));
+        } catch (const ObjectStreamError&) {
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files.
+
+TEST(ObjectStreamFile, WritesAtomicallyAndReadsBack) {
+    TempDir dir;
+    fs::path target = dir.path() / "test.hyx";
+    auto doc = Value::map();
+    doc->set("name", T("first"));
+    writeObjectStreamFile(target, doc, LineEnd::CRLF);
+    ::chmod(target.c_str(), 0640);
+    doc->set("name", T("second"));
+    writeObjectStreamFile(target, doc, LineEnd::CRLF);
+
+    EXPECT_EQ(readAll(target), "(dp1\r\nS'name'\r\np2\r\nS'second'\r\np3\r\ns.");
+    EXPECT_EQ(readObjectStreamFile(target)->get("name")->asText(), "second");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ObjectStreamFile, FailuresLeaveTheTargetUntouched) {
+    TempDir dir;
+    fs::path target = dir.path() / "keep.hyx";
+    writeAll(target, "I1\n.");
+
+    // A value that cannot be written: nothing on disk changes, no temporary file is left.
+    ValuePtr deep = L({});
+    for (int i = 0; i < 600; ++i) deep = L({deep});
+    EXPECT_THROW(writeObjectStreamFile(target, deep, LineEnd::LF), ObjectStreamError);
+    EXPECT_EQ(readAll(target), "I1\n.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    // A folder that does not exist.
+    try {
+        writeObjectStreamFile(dir.path() / "missing" / "x.hyx", Value::none(), LineEnd::LF);
+        ADD_FAILURE() << "no error";
+    } catch (const ObjectStreamError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("x.hyx"));
+    }
+
+    // Reading: a missing file, a folder, and a broken stream name the file and the reason.
+    auto readError = [](const fs::path& p) -> std::string {
+        try {
+            readObjectStreamFile(p);
+        } catch (const ObjectStreamError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    EXPECT_THAT(readError(dir.path() / "none.hyx"), HasSubstr("No such file"));
+    EXPECT_THAT(readError(dir.path()), HasSubstr("folder"));
+    writeAll(dir.path() / "bad.hyx", "(dp1\r\nQ");
+    EXPECT_THAT(readError(dir.path() / "bad.hyx"),
+                HasSubstr("bad.hyx\": invalid object stream: unknown operation 'Q' at line 2"));
+}
