@@ -1,0 +1,246 @@
+// The connection logic: connect steps and failures, progress texts, the erase flow, the
+// USB change watcher and port display names.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "comm/connection_controller.h"
+#include "comm/serial_port.h"
+#include "comm/usb_watcher.h"
+#include "comm_fake_hyx.h"
+
+using namespace hyx;
+using namespace hyx::testing;
+
+namespace {
+
+struct ScriptedDialogs : ConnectionDialogs {
+    void showinfo(const std::string& t, const std::string& m) override { shown.push_back("info|" + t + "|" + m); }
+    void showerror(const std::string& t, const std::string& m) override { shown.push_back("error|" + t + "|" + m); }
+    bool askyesno(const std::string& t, const std::string& m) override {
+        shown.push_back("ask|" + t + "|" + m);
+        return yes;
+    }
+    std::vector<std::string> shown;
+    bool yes = true;
+};
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctrl.identifyOptions().opener = [this](const std::string& path, const std::string& pretty, double) -> TransportPtr {
+            if (openError) throw PortError(openFailureMessage(openError, pretty), openError);
+            auto t = std::make_unique<ScriptedTransport>(fake.responder());
+            if (silent) t->setPeerBaud(1);
+            return t;
+        };
+        ctrl.identifyOptions().timeout = 0.2;
+        ctrl.commOptions().settleSeconds = 0;
+        ctrl.setStatusSink([this](double p, const std::string& t) {
+            std::lock_guard<std::mutex> g(mutex);
+            statuses.push_back(t);
+        });
+        ctrl.setStoreDefaultPort([this](const std::string& n) { storedPort = n; });
+        ctrl.setWorkerPost([this](ValuePtr d) {
+            std::lock_guard<std::mutex> g(mutex);
+            posted.push_back(d->items()[1]->asText());
+        });
+    }
+
+    std::vector<std::string> sent(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (auto& c : fake.commands)
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+
+    // Fails the environment step once the communicator exists.
+    struct FailingController : ConnectionController {
+        using ConnectionController::ConnectionController;
+        bool fail = false;
+        void setupEnvironment() override {
+            if (fail) throw CommError(kCommErrorText);
+            ConnectionController::setupEnvironment();
+        }
+    };
+
+    FakeHyx fake;
+    ScriptedDialogs dialogs;
+    FailingController ctrl{dialogs};
+    int openError = 0;
+    bool silent = false;
+    std::mutex mutex;
+    std::vector<std::string> statuses, posted;
+    std::string storedPort;
+};
+
+TEST(ProgressText, DropsHoursAndPicksUnitWords) {
+    struct Case {
+        double eta;
+        std::string text;
+    } cases[] = {
+        {3700, "Downloading 5 of 10 (1 minute 40 seconds remaining)"},
+        {59, "Downloading 5 of 10 (59 seconds remaining)"},
+        {0.4, "Downloading 5 of 10 (1 second remaining)"},
+        {121, "Downloading 5 of 10 (2 minutes 1 second remaining)"},
+        {7200, "Downloading 5 of 10 (0 seconds remaining)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(downloadProgressText(c.eta, 5, 10), c.text) << c.eta;
+}
+
+TEST_F(ConnectionTest, DownloadProgressMovesTheGaugeFrom5To95) {
+    ctrl.progressBarCallback(50, 59, 5, 10);
+    EXPECT_DOUBLE_EQ(ctrl.statusPercent(), 50);
+    EXPECT_EQ(ctrl.statusText(), "Downloading 5 of 10 (59 seconds remaining)");
+    ctrl.progressBarCallback(100, 0, 10, 10);
+    EXPECT_DOUBLE_EQ(ctrl.statusPercent(), 95);
+}
+
+TEST_F(ConnectionTest, ConnectRunsTheStepsAndFilesTheInstrumentDocument) {
+    ASSERT_TRUE(ctrl.connect("/dev/ttyUSB0 Silicon Labs CP2102"));
+    ASSERT_NE(ctrl.comm(), nullptr);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Initializing communication...", "Storing configuration...",
+                                                  "Setting up environment...", "Update device time...",
+                                                  "Pinging device..."}));
+    EXPECT_EQ(storedPort, "/dev/ttyUSB0 Silicon Labs CP2102");
+    EXPECT_EQ(ctrl.currentConnected(), "HYX1067-Untitled.hyx");
+    EXPECT_EQ(ctrl.connectedPort(), "/dev/ttyUSB0");
+    EXPECT_DOUBLE_EQ(ctrl.comm()->port().readTimeout(), 5.0);
+    EXPECT_TRUE(ctrl.comm()->keepAliveWanted());
+    EXPECT_EQ(fake.count("get -ver"), 4u);  // three while identifying, one while connecting
+    EXPECT_EQ(sent("set -sec").size(), 1u);
+    EXPECT_EQ(fake.count("ping"), 1u);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    ctrl.disconnect();
+    EXPECT_EQ(ctrl.comm(), nullptr);
+    EXPECT_FALSE(ctrl.currentConnected());
+}
+
+TEST_F(ConnectionTest, RefusedConnectionsSayWhy) {
+    struct Case {
+        const char* what;
+        std::string display;
+        int openError;
+        bool silent;
+        std::string shown;
+    } cases[] = {
+        {"no port", "", 0, false, "error|Connection Error|No communications port is selected!"},
+        {"busy", "/dev/ttyUSB2 USB Serial Port (busy)", EBUSY, false,
+         "error|Connection Error|Comm Port \"/dev/ttyUSB2 USB Serial Port (busy)\" is already in use by "
+         "another application.\nPlease Choose a different Comm Port or quit the application using this port."},
+        {"silent", "/dev/ttyUSB0", 0, true, "error|Connection Error|Could not find HYX on specified port!"},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        openError = c.openError;
+        silent = c.silent;
+        EXPECT_FALSE(ctrl.connect(c.display)) << c.what;
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{c.shown}) << c.what;
+        EXPECT_EQ(ctrl.comm(), nullptr);
+        EXPECT_EQ(ctrl.statusText(), "Ready") << c.what;
+    }
+}
+
+TEST_F(ConnectionTest, AnotherDeviceIsNamed) {
+    fake.version = "QLOG 2.1";
+    try {
+        ctrl.connect("/dev/ttyUSB0");
+        FAIL();
+    } catch (const ConnectionError& e) {
+        EXPECT_STREQ(e.what(), "Could not find HYX on specified port!  Found 'QLOG' instead.");
+    }
+    EXPECT_EQ(ctrl.comm(), nullptr);
+    EXPECT_EQ(ctrl.statusText(), "Ready");
+}
+
+TEST_F(ConnectionTest, FailedSetUpUndoesTheConnection) {
+    ctrl.fail = true;
+    EXPECT_FALSE(ctrl.connect("/dev/ttyUSB0"));
+    EXPECT_EQ(ctrl.comm(), nullptr);
+    EXPECT_EQ(ctrl.statusText(), "Ready");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0], "error|Connection Error|There was an error communicating with attached device.");
+    EXPECT_EQ(fake.count("ping"), 0u);
+}
+
+TEST_F(ConnectionTest, EraseAsksFirstAndReportsTheAnswer) {
+    ASSERT_TRUE(ctrl.connect("/dev/ttyUSB0"));
+    dialogs.yes = false;
+    ctrl.eraseData();
+    EXPECT_EQ(fake.count("erase -y"), 0u);
+
+    struct Case {
+        std::string answer;
+        std::string shown;
+    } cases[] = {{"OK", "info|Erase Complete|Done erasing data"},
+                 {"FAILED", "error|Communications error|Erase failed!"}};
+    dialogs.yes = true;
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        posted.clear();
+        fake.overrides["erase -y"] = {c.answer};
+        ctrl.eraseData();
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[0], "ask|Confirm Erase|Are you sure you want to erase the data on the device?");
+        EXPECT_EQ(dialogs.shown[1], c.shown);
+        EXPECT_EQ(ctrl.statusText(), "Ready");
+        EXPECT_FALSE(ctrl.timerRunning);
+        ASSERT_FALSE(posted.empty());
+        EXPECT_EQ(posted.back(), "Ready");
+    }
+}
+
+TEST_F(ConnectionTest, ProgressWorkerNeedsTheRunningFlag) {
+    ctrl.startBackgroundTimer(1.0, "Erasing...");
+    ctrl.joinBackgroundTimer();
+    EXPECT_TRUE(posted.empty());
+    ctrl.timerRunning = true;
+    ctrl.startBackgroundTimer(0.05, "Erasing...");
+    ctrl.joinBackgroundTimer();
+    ASSERT_GE(posted.size(), 2u);
+    EXPECT_EQ(posted.front(), "Erasing...");
+    EXPECT_EQ(posted.back(), "Ready");
+}
+
+struct FakeSource : DeviceEventSource {
+    int fd() const override { return 42; }
+    int drainEvents() override { return std::exchange(pending, 0); }
+    int pending = 0;
+};
+
+TEST(UsbWatcher, RepublishesDeviceChanges) {
+    auto source = std::make_unique<FakeSource>();
+    FakeSource* raw = source.get();
+    UsbDeviceWatcher watcher(std::move(source));
+    int published = 0;
+    Subscription sub("UsbDeviceConnectionChange", [&](const ValuePtr&) { ++published; });
+    EXPECT_EQ(watcher.fd(), 42);
+    EXPECT_EQ(watcher.onReadable(), 0);
+    EXPECT_EQ(published, 0);
+    raw->pending = 2;
+    EXPECT_EQ(watcher.onReadable(), 2);
+    EXPECT_EQ(published, 1);
+}
+
+TEST(PortNames, DisplayNamesAndTheirPorts) {
+    struct Case {
+        PortInfo port;
+        std::string display;
+        bool cable;
+    } cases[] = {
+        {{"/dev/ttyUSB0", "", "Silicon Labs CP2102 USB to UART Bridge Controller", "10c4", "ea60", false},
+         "/dev/ttyUSB0 Silicon Labs CP2102 USB to UART Bridge Controller", true},
+        {{"/dev/ttyACM1", "", "", "2341", "0043", true}, "/dev/ttyACM1 Unknown Serial Port (busy)", false},
+        {{"/dev/pts/7", "", "", "", "", false}, "/dev/pts/7 Unknown Serial Port", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(displayName(c.port), c.display);
+        EXPECT_EQ(portFromDisplayName(c.display), c.port.path);
+        EXPECT_EQ(c.port.isHyxCable(), c.cable);
+    }
+    EXPECT_EQ(portFromDisplayName(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The query engine, rate probe, firmware identification, keep-alive and packet checksum,
+// against a scripted instrument.
+#include <gtest/gtest.h>
+
+#include "comm/serial_comm_hyx.h"
+#include "comm_fake_hyx.h"
+#include "support/message_bus.h"
+
+using namespace hyx;
+using namespace hyx::testing;
+
+namespace {
+
+class FakeTimer : public OneShotTimer {
+public:
+    explicit FakeTimer(std::function<void()> tick) : tick(std::move(tick)) {}
+    void start(double s) override {
+        running = true;
+        seconds = s;
+        ++starts;
+    }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    void fire() {
+        running = false;
+        tick();
+    }
+    std::function<void()> tick;
+    bool running = false;
+    double seconds = 0;
+    int starts = 0;
+};
+
+class CommTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        setEventLoopHook({});
+        setTimerFactory({});
+    }
+
+    std::unique_ptr<SerialCommHYX> connect(SerialCommOptions options = fastOptions()) {
+        auto t = std::make_unique<ScriptedTransport>(fake.responder());
+        port = t.get();
+        return std::make_unique<SerialCommHYX>(std::move(t), options);
+    }
+
+    FakeHyx fake;
+    ScriptedTransport* port = nullptr;
+};
+
+TEST_F(CommTest, FramesCommandsAndAnswers) {
+    auto comm = connect();
+    fake.overrides["multi"] = {"  first\rsecond > junk"};
+    struct Case {
+        std::string cmd;
+        bool includeCR;
+        std::string written;
+        std::string answer;
+    } cases[] = {
+        {"get -batt", true, "get -batt\r", "100%"},
+        {"", true, "\r", ""},
+        {"multi", true, "multi\r", "first\rsecond"},
+        {"5", false, "5", "ERROR"},
+        {"get \xc3\xa9", true, "get \xc3\xa9\r", "ERROR"},
+    };
+    for (const auto& c : cases) {
+        port->clearWrites();
+        EXPECT_EQ(comm->query(c.cmd, c.includeCR), c.answer) << c.cmd;
+        ASSERT_EQ(port->writes().size(), 1u) << c.cmd;
+        EXPECT_EQ(port->writes()[0], c.written);
+    }
+}
+
+TEST_F(CommTest, ConstantAnswersAreCachedForTheConnection) {
+    auto comm = connect();
+    EXPECT_EQ(fake.count("get -ver"), 1u);  // read once while connecting
+    EXPECT_EQ(comm->getSerial(), "HYX1067");
+    EXPECT_EQ(comm->getSerial(), "HYX1067");
+    EXPECT_EQ(comm->getFirmwareVersion(), "HYX 1.52.20");
+    EXPECT_EQ(fake.count("get -sn"), 1u);
+    EXPECT_EQ(fake.count("get -ver"), 1u);
+    fake.serial = "HYX2000";
+    EXPECT_EQ(comm->getSerial(true), "HYX2000");
+}
+
+TEST_F(CommTest, NestedQueryWhileWaitingGetsEmptyAnswerAndWritesNothing) {
+    auto comm = connect();
+    comm->getSerial();
+    fake.overrides["slow"] = {"<silent>"};
+    std::string nested = "unset", cached;
+    bool busySeen = false;
+    setEventLoopHook([&] {
+        if (nested != "unset") return;
+        busySeen = comm->isLineBusy();
+        nested = comm->query("get -batt");
+        cached = comm->query("get -sn");
+        port->feed("done\r\n>");
+    });
+    EXPECT_EQ(comm->query("slow"), "done");
+    EXPECT_TRUE(busySeen);
+    EXPECT_EQ(nested, "");
+    EXPECT_EQ(cached, "HYX1067");
+    EXPECT_EQ(fake.count("get -batt"), 0u);
+    EXPECT_FALSE(comm->isLineBusy());
+    EXPECT_DOUBLE_EQ(port->readTimeout(), 0.3);  // restored
+}
+
+TEST_F(CommTest, AttemptsAreLimitedAndFailureIsReported) {
+    auto comm = connect();
+    fake.overrides["get -batt"] = {"<silent>", "<silent>", "late"};
+    EXPECT_EQ(comm->query("get -batt"), "late");
+    EXPECT_EQ(fake.count("get -batt"), 3u);
+
+    fake.overrides["get -batt"] = {"<silent>", "<silent>", "<silent>"};
+    try {
+        comm->query("get -batt");
+        FAIL() << "no failure";
+    } catch (const CommError& e) {
+        EXPECT_STREQ(e.what(), "There was an error communicating with attached device.");
+    }
+    EXPECT_EQ(fake.count("get -batt"), 6u);
+    EXPECT_FALSE(comm->isLineBusy());
+    EXPECT_EQ(comm->query("get -batt"), "100%");  // the line is usable afterwards
+}
+
+TEST_F(CommTest, PerAttemptLimitOverridesTheReadTimeout) {
+    auto comm = connect();
+    fake.overrides["slow"] = {"<silent>"};
+    setEventLoopHook([&] {
+        static double first = monotonicSeconds();
+        if (monotonicSeconds() - first > 0.5) port->feed("ok>");
+    });
+    EXPECT_EQ(comm->longTimeoutQuery("slow", 2.0), "ok");
+    EXPECT_EQ(fake.count("slow"), 1u);
+}
+
+TEST_F(CommTest, PortErrorWhileWaitingReopensAndResends) {
+    auto comm = connect();
+    int opens = port->openCount();
+    port->failWaiting(1);
+    EXPECT_EQ(comm->query("get -batt"), "100%");
+    EXPECT_EQ(port->openCount(), opens + 1);
+    EXPECT_EQ(fake.count("get -batt"), 2u);
+}
+
+TEST_F(CommTest, WriteFailureEndsTheQueryAndFreesTheLine) {
+    auto comm = connect();
+    port->failWrite(true);
+    EXPECT_THROW(comm->query("get -batt"), CommError);
+    EXPECT_FALSE(comm->isLineBusy());
+}
+
+TEST_F(CommTest, RateProbeFindsAnInstrumentLeftAt115200) {
+    auto t = std::make_unique<ScriptedTransport>(fake.responder());
+    t->setPeerBaud(115200);
+    port = t.get();
+    SerialCommHYX comm(std::move(t), fastOptions());
+    EXPECT_EQ(port->baudRate(), 115200);
+    EXPECT_EQ(std::count(port->writes().begin(), port->writes().end(), "\r"), 4);
+    EXPECT_EQ(comm.firmwareString(), "HYX 1.52.20");
+}
+
+TEST_F(CommTest, NoRateAnsweringFailsAndClosesThePort) {
+    auto t = std::make_unique<ScriptedTransport>(fake.responder());
+    t->setPeerBaud(4800);
+    port = t.get();
+    try {
+        SerialCommHYX comm(std::move(t), fastOptions());
+        FAIL() << "connected";
+    } catch (const CommError& e) {
+        EXPECT_STREQ(e.what(),
+                     "No device was found on scripted.\nPlease make sure your device is turned on "
+                     "and connected properly to your computer.");
+    }
+}
+
+TEST_F(CommTest, FirmwareIdentification) {
+    struct Case {
+        std::deque<std::string> verAnswers;
+        std::string help;
+        std::string firmwareStr;
+        std::vector<int> firmware;
+    } cases[] = {
+        {{"HYX 1.42"}, "", "HYX 1.42", {1, 42}},
+        {{"ERROR", "HYX 1.30.1"}, "", "HYX 1.30.1", {1, 30, 1}},
+        {{"ERROR", "ERROR", "ERROR"}, "", "Unknown", {0, 0}},
+        {{"?"}, "HYX 1.20\rmore help", "HYX 1.20", {1, 20}},
+        {{"HYX beta"}, "", "HYX beta", {0, 0}},
+    };
+    for (auto& c : cases) {
+        fake = FakeHyx();
+        fake.overrides["get -ver"] = c.verAnswers;
+        fake.overrides["help"] = {c.help};
+        auto comm = connect();
+        EXPECT_EQ(comm->firmwareString(), c.firmwareStr);
+        EXPECT_EQ(comm->firmwareVersion(), c.firmware);
+    }
+}
+
+TEST_F(CommTest, BasicTestsRecogniseBootstrapStates) {
+    struct Case {
+        std::string version;
+        std::string messageStart;  // empty: no message
+    } cases[] = {
+        {"HYX+1+2", "The firmware uploader is active in your device."},
+        {"$", "The firmware uploader in your device is looking for a connection."},
+        {"get -ver", "The commands sent to your device are being echoed"},
+        {"HYX 1.42", ""},
+        {"A+B", ""},
+    };
+    for (const auto& c : cases) {
+        auto m = SerialComm::performBasicTests(c.version);
+        if (c.messageStart.empty()) {
+            EXPECT_FALSE(m) << c.version;
+        } else {
+            ASSERT_TRUE(m) << c.version;
+            EXPECT_EQ(m->rfind(c.messageStart, 0), 0u) << *m;
+        }
+    }
+}
+
+TEST_F(CommTest, UploaderWithoutPromptIsReportedWhileConnecting) {
+    fake.overrides["get -ver"] = {"<raw>$$$"};
+    try {
+        connect();
+        FAIL() << "connected";
+    } catch (const CommError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The firmware uploader in your device is looking", 0), 0u);
+    }
+}
+
+TEST_F(CommTest, RateChangeAnswerIsBoundedByTheReadTimeout) {
+    auto comm = connect();
+    fake.overrides["set -baud 4"] = {"<raw>O", "<raw>O", "<raw>O"};
+    double start = monotonicSeconds();
+    EXPECT_FALSE(comm->changeDeviceBaud("set -baud 4"));
+    EXPECT_LT(monotonicSeconds() - start, 5.0);
+    EXPECT_EQ(comm->changeDeviceBaud("set -baud 4"), "OK");
+    fake.overrides["set -baud 4"] = {"LOW BAT"};
+    comm->changeBaud(115200);  // logged; the port switches all the same
+    EXPECT_EQ(port->baudRate(), 115200);
+}
+
+TEST_F(CommTest, PacketChecksum) {
+    struct Case {
+        std::string packet;
+        bool good;
+    } cases[] = {
+        {"0 80", true},
+        {"A 97", true},
+        {"\xff 31", true},
+        {"\x80 65440", true},
+        {makePacket({record(0), record(1)}), true},
+        {"0 81", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> records;
+        std::string last;
+        splitPacket(c.packet, records, last);
+        EXPECT_EQ(SerialComm::verifyChecksum(c.packet, last), c.good) << c.packet;
+    }
+    std::string damaged = makePacket({record(0)});
+    damaged[3] = '9';
+    std::vector<std::string> records;
+    std::string last;
+    splitPacket(damaged, records, last);
+    EXPECT_FALSE(SerialComm::verifyChecksum(damaged, last));
+    EXPECT_THROW(SerialComm::verifyChecksum("1 abc", "1 abc"), CommError);
+}
+
+class KeepAliveTest : public CommTest {
+protected:
+    void SetUp() override {
+        setTimerFactory([this](std::function<void()> tick) {
+            auto t = std::make_unique<FakeTimer>(std::move(tick));
+            timer = t.get();
+            return t;
+        });
+        updates = Subscription("updateRecords", [this](const ValuePtr& d) {
+            std::vector<long> v;
+            for (auto& i : d->items()) v.push_back(i->asInt());
+            reports.push_back(v);
+        });
+        lost = Subscription("lostConnection", [this](const ValuePtr&) { ++lostCount; });
+    }
+    FakeTimer* timer = nullptr;
+    Subscription updates, lost;
+    std::vector<std::vector<long>> reports;
+    int lostCount = 0;
+};
+
+TEST_F(KeepAliveTest, PingPublishesTheInstrumentState) {
+    auto comm = connect();
+    comm->startTimer();
+    ASSERT_TRUE(timer && timer->running);
+    EXPECT_EQ(timer->seconds, 5);
+    fake.pingAnswer = "2 3 1";
+    timer->fire();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], (std::vector<long>{2, 3, 1}));
+    EXPECT_TRUE(timer->running);
+    EXPECT_EQ(lostCount, 0);
+}
+
+TEST_F(KeepAliveTest, ThreeBadPingsReportTheLostConnectionOnce) {
+    auto comm = connect(fastOptions());
+    comm->port().setReadTimeout(0.2);
+    comm->startTimer();
+    fake.overrides["ping"] = {"1 2 3 4", "<silent>", "x y z"};
+    timer->fire();
+    EXPECT_EQ(fake.count("ping"), 3u);
+    EXPECT_EQ(lostCount, 1);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(timer->running);
+    EXPECT_FALSE(comm->keepAliveWanted());
+}
+
+TEST_F(KeepAliveTest, StoppedKeepAliveIsRearmedByQueriesButSendsNothing) {
+    auto comm = connect();
+    comm->startTimer();
+    comm->stopTimer();
+    EXPECT_FALSE(timer->running);
+    comm->query("get -batt");
+    EXPECT_TRUE(timer->running);
+    timer->fire();
+    EXPECT_EQ(fake.count("ping"), 0u);
+}
+
+TEST_F(KeepAliveTest, OldFirmwareHasNoPingAndNoRunningTest) {
+    fake.version = "HYX 1.27";
+    fake.pingAnswer = "1 0 1";
+    auto comm = connect();
+    comm->startTimer();
+    timer->fire();
+    EXPECT_EQ(fake.count("ping"), 0u);
+    EXPECT_FALSE(comm->isTestRunning());
+    EXPECT_EQ(comm->startTest(), "OK");
+    EXPECT_EQ(fake.commands.back(), "run -wizard");
+    comm->changeBaud(115200);
+    EXPECT_EQ(fake.count("set -baud 4"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The termios port over a pseudo-terminal: transfer, time-outs, exclusive open, the open
+// failure messages and the port list's extra ports.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "comm/port_discovery.h"
+#include "comm/serial_port.h"
+#include "support/hooks.h"
+
+using namespace hyx;
+
+namespace {
+
+// The instrument's side of a pseudo-terminal.
+class Pty {
+public:
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        path = ptsname(master);
+    }
+    ~Pty() {
+        if (master >= 0) ::close(master);
+    }
+    void send(const std::string& s) { ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size()); }
+    std::string receive() {
+        std::string out;
+        char buf[256];
+        pollfd p{master, POLLIN, 0};
+        while (::poll(&p, 1, 500) > 0) {
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, n);
+            p.timeout = 0;
+            if (::poll(&p, 1, 50) <= 0) break;
+        }
+        return out;
+    }
+    int master = -1;
+    std::string path;
+};
+
+TEST(SerialPort, TransfersBytesBothWays) {
+    Pty pty;
+    SerialPort port(pty.path, 9600, 0.2);
+    port.open();
+    port.write("get -ver\r");
+    EXPECT_EQ(pty.receive(), "get -ver\r");
+    pty.send("HYX 1.42\r\n>");
+    ASSERT_TRUE(port.waitReadable(1.0));
+    sleepSeconds(0.05);
+    std::size_t n = port.waiting();
+    EXPECT_EQ(n, 11u);
+    EXPECT_EQ(port.read(n), "HYX 1.42\r\n>");
+
+    double start = monotonicSeconds();
+    EXPECT_EQ(port.read(1), "");  // nothing came within the read time-out
+    EXPECT_GE(monotonicSeconds() - start, 0.15);
+
+    port.setBaudRate(115200);  // a pseudo-terminal takes the rate and ignores it
+    EXPECT_EQ(port.baudRate(), 115200);
+    EXPECT_THROW(port.setBaudRate(12345), PortError);
+    port.close();
+    EXPECT_THROW(port.waiting(), PortError);
+}
+
+TEST(SerialPort, SecondOpenIsReportedBusy) {
+    Pty pty;
+    SerialPort first(pty.path);
+    first.open();
+    SerialPort second(pty.path);
+    try {
+        second.open();
+        FAIL() << "opened twice";
+    } catch (const PortError& e) {
+        EXPECT_EQ(e.errorCode(), EBUSY);
+    }
+    try {
+        smartOpen(pty.path, "My port");
+        FAIL();
+    } catch (const PortError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Comm Port \"My port\" is already in use", 0), 0u) << e.what();
+    }
+    first.close();
+    EXPECT_NO_THROW(second.open());  // free again once closed
+}
+
+TEST(SerialPort, OpenFailureMessages) {
+    struct Case {
+        int error;
+        std::string start;
+        std::string contains;
+    } cases[] = {
+        {EBUSY, "Comm Port \"P\" is already in use by another application.", ""},
+        {ENOENT, "Comm Port \"P\" isn't available.\nPlease Choose a different Comm Port.", ""},
+        {EACCES, "Unable to connect to your device on Comm Port\n\"P\"", "dialout"},
+        {EIO, "Unable to connect to your device on Comm Port\n\"P\"\nPlease check your serial cable and Comm Port choice.", ""},
+    };
+    for (const auto& c : cases) {
+        std::string m = openFailureMessage(c.error, "P");
+        EXPECT_EQ(m.rfind(c.start, 0), 0u) << m;
+        EXPECT_NE(m.find(c.contains), std::string::npos) << m;
+    }
+    try {
+        smartOpen("/dev/no-such-port");
+        FAIL();
+    } catch (const PortError& e) {
+        EXPECT_STREQ(e.what(), "Comm Port \"/dev/no-such-port\" isn't available.\nPlease Choose a different Comm Port.");
+    }
+    char name[] = "/tmp/hyx-not-a-tty-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_THROW(smartOpen(name), PortError);
+    ::unlink(name);
+}
+
+TEST(SerialPort, HungUpLineIsAPortError) {
+    Pty pty;
+    SerialPort port(pty.path);
+    port.open();
+    ::close(pty.master);
+    pty.master = -1;
+    EXPECT_THROW(port.waiting(), PortError);
+}
+
+TEST(PortList, ExtraPortsAreListedWithTheirState) {
+    Pty a, b;
+    setenv("HYX_EXTRA_PORTS", (b.path + ":/dev/no-such-port").c_str(), 1);
+    SerialPort holder(a.path);
+    holder.open();
+    auto names = portList({a.path});
+    unsetenv("HYX_EXTRA_PORTS");
+    auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    EXPECT_TRUE(has(a.path + " Unknown Serial Port (busy)"));
+    EXPECT_TRUE(has(b.path + " Unknown Serial Port"));
+    for (auto& n : names) EXPECT_EQ(n.find("no-such-port"), std::string::npos);
+
+    // The port of the current connection is not marked busy.
+    names = portList({a.path}, a.path);
+    EXPECT_TRUE(has(a.path + " Unknown Serial Port"));
+}
+
+}  // namespace
