@@ -60,9 +60,9 @@ TEST(StageList, LabelsShowTypeStartAndFinal) {
     Stages stages;
     stages.items() = {stage(STAGE_DVS, "0.1", false, "0.9"), stage(STAGE_DDI, "", true, "abc"),
                       stage(STAGE_DVS, "0.25", false, "0.8")};
-    EXPECT_THAT(stages.getList(), testing::ElementsAre("1: DVS, 0.100 aw, 0.900 aw",
-                                                       "2: DDI, current aw, abc aw",
-                                                       "3: DVS, 0.250 aw, 0.800 aw"));
+    EXPECT_THAT(stages.getList(),
+                testing::ElementsAre("1: DVS, 0.100 aw, 0.900 aw", "2: DDI, current aw, abc aw",
+                                     "3: DVS, 0.250 aw, 0.800 aw"));
     EXPECT_THAT(stages.getList(1), testing::ElementsAre("1: DVS, 0.100 aw, 0.900 aw (Completed)",
                                                         "2: DDI, current aw, abc aw (Running)",
                                                         "3: DVS, 0.250 aw, 0.800 aw"));
@@ -86,9 +86,10 @@ TEST(StageList, NumbersAndOlderTriggerForms) {
     const struct {
         std::string text;
         std::optional<double> value;
-    } numbers[] = {{"0.15", 0.15}, {" 25 ", 25.0}, {"-1.5", -1.5}, {"+2", 2.0}, {"1e-3", 0.001},
-                   {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt},
-                   {"0,15", std::nullopt}, {"--1", std::nullopt}};
+    } numbers[] = {{"0.15", 0.15},        {" 25 ", 25.0},          {"-1.5", -1.5},
+                   {"+2", 2.0},           {"1e-3", 0.001},         {"", std::nullopt},
+                   {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"0,15", std::nullopt},
+                   {"--1", std::nullopt}};
     for (const auto& n : numbers) EXPECT_EQ(parseStageNumber(n.text), n.value) << n.text;
 
     ValuePtr s = newStage();
@@ -158,8 +159,8 @@ TEST_F(StageFiles, OlderConfigurationWithoutTareLoads) {
     Stages stages;
     stages.load(fs::path(TEST_DATA_DIR) / "documents" / "old-setup.hconfig");
     ASSERT_EQ(stages.size(), 2u);
-    EXPECT_THAT(stages.getList(), testing::ElementsAre("1: DVS, 0.100 aw, current aw",
-                                                       "2: DDI, current aw, abc aw"));
+    EXPECT_THAT(stages.getList(),
+                testing::ElementsAre("1: DVS, 0.100 aw, current aw", "2: DDI, current aw, abc aw"));
     EXPECT_EQ(triggerEvents(*stages.at(0)), 1);
     const TestSetup s = TestSetup::fromExtraData(*stages.extraData);
     EXPECT_EQ(s.name, "Old test");
@@ -180,7 +181,8 @@ TEST_F(StageFiles, BadFilesLeaveTheListUnchanged) {
         {"map.hconfig", "(dp1\n."},
         {"shortargs.hconfig", "ccopy_reg\n_reconstructor\np1\n(cx\nStages\np2\ntp3\nRp4\n."},
         {"badstage.hconfig",
-         "ccopy_reg\n_reconstructor\np1\n(cx\nStages\np2\nc__builtin__\nlist\np3\n(lp4\nI5\natp5\nRp6\n."},
+         "ccopy_reg\n_reconstructor\np1\n(cx\nStages\np2\nc__builtin__\nlist\np3\n("
+         "lp4\nI5\natp5\nRp6\n."},
     };
     Stages stages;
     stages.items() = {newStage()};

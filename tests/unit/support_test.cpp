@@ -1,8 +1,7 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +73,8 @@ TEST_F(SupportTest, PrintedPiecesBecomeTimeStampedEntries) {
     logPrint(" ");
     logPrint("caf\xc3\xa9 ok");
     const std::string text = logText();
-    const std::string stamp = R"(\[[01][0-9]:[0-5][0-9]:[0-5][0-9][AP]M, [0-3][0-9] [A-Z][a-z][a-z] [0-9]{4}\])";
+    const std::string stamp =
+        R"(\[[01][0-9]:[0-5][0-9]:[0-5][0-9][AP]M, [0-3][0-9] [A-Z][a-z][a-z] [0-9]{4}\])";
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -110,8 +110,9 @@ TEST_F(SupportTest, MessagesAreFilteredByTheGlobalLevel) {
 TEST_F(SupportTest, FailuresAreTracedAndPassedOn) {
     setLogLevel(5);
     EXPECT_EQ(traceOperation("OnDownload", 1, [] { return 42; }), 42);
-    EXPECT_THROW(traceOperation("OnErase", 1, []() -> int { throw std::runtime_error("port gone"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        traceOperation("OnErase", 1, []() -> int { throw std::runtime_error("port gone"); }),
+        std::runtime_error);
     const std::string text = logText();
     EXPECT_THAT(text, HasSubstr("::1::OnDownload\n"));
     EXPECT_THAT(text, HasSubstr("::ERROR::OnErase::std::runtime_error::port gone\n"
@@ -123,7 +124,8 @@ TEST_F(SupportTest, EntriesFromSeveralThreadsStayWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i) logPrint("thread " + std::to_string(t) + " entry " + std::to_string(i));
+            for (int i = 0; i < 200; ++i)
+                logPrint("thread " + std::to_string(t) + " entry " + std::to_string(i));
         });
     }
     for (auto& th : threads) th.join();
@@ -158,8 +160,8 @@ TEST_F(SupportTest, SweepDeletesRunLogsOlderThanThirtyDays) {
     const fs::path dir = root_ / "logs";
     fs::create_directories(dir);
     for (const char* name : {"default-01Jan2024-09h00m00s.log", "default-02Jan2024-23h00m00s.log",
-                             "default-31Jan2024-08h00m00s.log", "default-01Jan2024-09h00m00s.log.backup",
-                             "other.txt"}) {
+                             "default-31Jan2024-08h00m00s.log",
+                             "default-01Jan2024-09h00m00s.log.backup", "other.txt"}) {
         writeFile(dir / name, "x");
     }
     const QuorSec now = parseQuorTimeStr("31Jan2024 10:00", "%d%b%Y %H:%M");
@@ -238,9 +240,11 @@ TEST_F(SupportTest, SettingsRoundTripSortedAndIndented) {
     EXPECT_TRUE(loadSettings("HYX Downloader").empty());
     nlohmann::json s = {{"sizey", 600}, {"posx", 200}, {"defaultPort", "/dev/ttyUSB0"}};
     saveSettings("HYX Downloader", s);
-    const fs::path file = root_ / "Quorvane" / "HYX Downloader" / "HYX Downloader settings.json.dat";
-    EXPECT_EQ(readFile(file),
-              "{\n    \"defaultPort\": \"/dev/ttyUSB0\",\n    \"posx\": 200,\n    \"sizey\": 600\n}\n");
+    const fs::path file =
+        root_ / "Quorvane" / "HYX Downloader" / "HYX Downloader settings.json.dat";
+    EXPECT_EQ(
+        readFile(file),
+        "{\n    \"defaultPort\": \"/dev/ttyUSB0\",\n    \"posx\": 200,\n    \"sizey\": 600\n}\n");
     const auto back = loadSettings("HYX Downloader");
     EXPECT_EQ(back, s);
     EXPECT_EQ(settingInt(back, "posx", -1), 200);
@@ -276,7 +280,7 @@ TEST_F(SupportTest, GarbageSettingsGiveAnEmptyMapAndAreKept) {
         "[1, 2, 3]",
         "settings = {'a': 1} trailing",
         std::string(100000, '['),
-        "settings = " + std::string(5000, '[') ,
+        "settings = " + std::string(5000, '['),
         std::string("\x00\xff\xfe", 3),
         "",
     };
@@ -321,8 +325,9 @@ TEST_F(SupportTest, PreferencesDefaultsFileAndCorruption) {
         EXPECT_TRUE(prefs->get("Application")) << bad;
     }
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0],
-              "Corrupted Preferences|Preference file was corrupted.  Reverting to default preferences!");
+    EXPECT_EQ(
+        boxes[0],
+        "Corrupted Preferences|Preference file was corrupted.  Reverting to default preferences!");
 }
 
 // --- Resources -----------------------------------------------------------------------------
@@ -387,13 +392,14 @@ TEST(Localization, FixBadUnicode) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"\xc3\x83\xc2\xbanico", "\xc3\xbanico"},                       // Ãºnico -> único
+        {"\xc3\x83\xc2\xbanico", "\xc3\xbanico"},  // Ãºnico -> único
         {"plain ASCII text", "plain ASCII text"},
         {"This text is fine already :\xc3\xbe", "This text is fine already :\xc3\xbe"},
         {"This \xc3\xa2\xe2\x82\xac\xe2\x80\x9d should be an em dash",  // â€” -> —
          "This \xe2\x80\x94 should be an em dash"},
-        {"\xc3\x83\xc2\xa0\xc3\x82\xc2\xb2\xc3\x82\xc2\xa0_\xc3\x83\xc2\xa0\xc3\x82\xc2\xb2\xc3\x82\xc2\xa0",
-         "\xe0\xb2\xa0_\xe0\xb2\xa0"},                                  // two levels: ಠ_ಠ
+        {"\xc3\x83\xc2\xa0\xc3\x82\xc2\xb2\xc3\x82\xc2\xa0_"
+         "\xc3\x83\xc2\xa0\xc3\x82\xc2\xb2\xc3\x82\xc2\xa0",
+         "\xe0\xb2\xa0_\xe0\xb2\xa0"},  // two levels: ಠ_ಠ
         {"not such a fan of Charlotte Bront\xc3\xab\xe2\x80\xa6\xe2\x80\x9d",
          "not such a fan of Charlotte Bront\xc3\xab\xe2\x80\xa6\xe2\x80\x9d"},
         {"", ""},

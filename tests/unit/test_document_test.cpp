@@ -54,7 +54,8 @@ TEST(TestDocument, NewDocumentHoldsExactlyTheNewKeys) {
     ASSERT_EQ(version.size(), 3u);
     EXPECT_EQ(version[0]->asInt(), HYX_VERSION_MAJOR);
     EXPECT_EQ(version[2]->asInt(), HYX_VERSION_PATCH);
-    EXPECT_EQ(softwareVersion(), (std::vector<int>{HYX_VERSION_MAJOR, HYX_VERSION_MINOR, HYX_VERSION_PATCH}));
+    EXPECT_EQ(softwareVersion(),
+              (std::vector<int>{HYX_VERSION_MAJOR, HYX_VERSION_MINOR, HYX_VERSION_PATCH}));
 }
 
 TEST(TestDocument, MissingAndNullKeysReadAlike) {
@@ -127,13 +128,17 @@ TEST(TestDocument, RecordsAppendAndSplit) {
         std::vector<std::string_view> fields;
     } cases[] = {
         {"1,2,3", {"1", "2", "3"}},
-        {"0,409321604,258,0.2521,945.0,,,24.6810", {"0", "409321604", "258", "0.2521", "945.0", "", "", "24.6810"}},
+        {"0,409321604,258,0.2521,945.0,,,24.6810",
+         {"0", "409321604", "258", "0.2521", "945.0", "", "", "24.6810"}},
         {"", {""}},
         {",", {"", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(splitRecord(c.line), c.fields) << c.line;
-    EXPECT_EQ(splitRecord("0,409321604,258,0.2521,945.0,24.97,2.88,24.6810,5,1,1,0,0,0,0,-0.0034,0,10,0.000000").size(),
-              RECORD_FIELD_COUNT);
+    EXPECT_EQ(
+        splitRecord(
+            "0,409321604,258,0.2521,945.0,24.97,2.88,24.6810,5,1,1,0,0,0,0,-0.0034,0,10,0.000000")
+            .size(),
+        RECORD_FIELD_COUNT);
 }
 
 TEST_F(TestDocumentFiles, FileRoundTripsByteForByte) {
@@ -179,7 +184,8 @@ TEST_F(TestDocumentFiles, UnreadableFilesFailWithAReason) {
 
 TEST_F(TestDocumentFiles, PythonReadsWhatWeWrite) {
     ValuePtr doc = createEmptyData();
-    appendRecords(*doc, {"0,409321604,258,0.2521,945.0,,,24.6810,5,1,1,0,0,0,0,-0.0034,0,10,0.000000"});
+    appendRecords(*doc,
+                  {"0,409321604,258,0.2521,945.0,,,24.6810,5,1,1,0,0,0,0,-0.0034,0,10,0.000000"});
     setBasis(*doc, Basis::Wet);
     setWetMcPercentOffset(*doc, 0.5);
     doc->set(key::wtoffset, Value::text("1.0"));
@@ -187,7 +193,8 @@ TEST_F(TestDocumentFiles, PythonReadsWhatWeWrite) {
     writeTestFile(out, doc);
     const std::string script =
         "import pickle,sys\n"
-        "d=pickle.loads(open(sys.argv[1],'rb').read().replace(b'\\r\\n',b'\\n'),encoding='latin-1')\n"
+        "d=pickle.loads(open(sys.argv[1],'rb').read().replace(b'\\r\\n',b'\\n'),encoding='latin-1')"
+        "\n"
         "assert d['basis']=='Wet Basis', d\n"
         "assert d['wtoffset  ']=='1.0'\n"
         "assert float(d['wet_mc_percent_offset'])==0.5\n"

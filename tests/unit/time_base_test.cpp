@@ -2,14 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "support/log.h"
 
@@ -63,14 +62,15 @@ TEST(TimeBase, CalendarConversionsBothWays) {
 
 TEST(TimeBase, RecordsThatCannotBeConvertedGiveZero) {
     const CalendarTime bad[] = {
-        {2012, 13, 1, 0, 0, 0}, {2012, 0, 1, 0, 0, 0},   {2011, 2, 29, 0, 0, 0},
-        {2012, 4, 31, 0, 0, 0}, {2012, 1, 1, 24, 0, 0},  {2012, 1, 1, 0, 60, 0},
+        {2012, 13, 1, 0, 0, 0}, {2012, 0, 1, 0, 0, 0},  {2011, 2, 29, 0, 0, 0},
+        {2012, 4, 31, 0, 0, 0}, {2012, 1, 1, 24, 0, 0}, {2012, 1, 1, 0, 60, 0},
         {2012, 1, 0, 0, 0, 0},  {2012, 1, 1, -1, 0, 0},
     };
     for (const auto& c : bad) {
         EXPECT_EQ(getQuorSec(c), 0) << c.year << "-" << c.month << "-" << c.day << " " << c.hour;
     }
-    EXPECT_EQ(getQuorSec(CalendarTime{2012, 2, 29, 0, 0, 0}), getQuorSec(CalendarTime{2012, 3, 1}) - 86400);
+    EXPECT_EQ(getQuorSec(CalendarTime{2012, 2, 29, 0, 0, 0}),
+              getQuorSec(CalendarTime{2012, 3, 1}) - 86400);
 }
 
 TEST(TimeBase, NegativeTimesShowAsTheEpochAndAreLogged) {
@@ -110,10 +110,14 @@ TEST(TimeBase, ParsesTextWithAFormat) {
 
 TEST(TimeBase, TextThatDoesNotMatchItsFormatFails) {
     const ParseCase cases[] = {
-        {"13Dec2023", "%d-%b-%Y", 0},        {"notes", "%d%b%Y", 0},
-        {"13Dex2023", "%d%b%Y", 0},          {"13Dec2023x", "%d%b%Y", 0},
-        {"13Dec23", "%d%b%Y", 0},            {"30Feb2023", "%d%b%Y", 0},
-        {"", "%d%b%Y", 0},                   {"2023-Dec-13 25:00:00", "%Y-%b-%d %H:%M:%S", 0},
+        {"13Dec2023", "%d-%b-%Y", 0},
+        {"notes", "%d%b%Y", 0},
+        {"13Dex2023", "%d%b%Y", 0},
+        {"13Dec2023x", "%d%b%Y", 0},
+        {"13Dec23", "%d%b%Y", 0},
+        {"30Feb2023", "%d%b%Y", 0},
+        {"", "%d%b%Y", 0},
+        {"2023-Dec-13 25:00:00", "%Y-%b-%d %H:%M:%S", 0},
         {"13 Dec 2023 13:00 PM", "%d %b %Y %I:%M %p", 0},
     };
     for (const auto& c : cases) {
@@ -124,7 +128,8 @@ TEST(TimeBase, TextThatDoesNotMatchItsFormatFails) {
 TEST(TimeBase, NothingDependsOnTheTimeZone) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
-    const std::string reference = quorToAsciiClean(409321604) + quorToAsciiClean24Filename(5183999) +
+    const std::string reference = quorToAsciiClean(409321604) +
+                                  quorToAsciiClean24Filename(5183999) +
                                   std::to_string(parseQuorTimeStr("13Dec2023", "%d%b%Y"));
     for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham",
                              "Australia/Lord_Howe", "EST5EDT"}) {

@@ -18,9 +18,13 @@ constexpr const char* kStagesName = "Stages";
 constexpr const char* kListModule = "__builtin__";
 constexpr const char* kListName = "list";
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
-ValuePtr emptyExtraData() { return TestSetup{}.toExtraData(); }
+ValuePtr emptyExtraData() {
+    return TestSetup{}.toExtraData();
+}
 
 }  // namespace
 
@@ -77,8 +81,8 @@ void checkStageShape(const Value& stage, std::size_t number) {
     const std::string which = "Stage " + std::to_string(number);
     if (stage.kind() != Kind::Map) throw StageError(which + " is not a stage description.");
     using namespace stagekey;
-    static constexpr std::string_view texts[] = {starttc,  finaltc,   temperaturetc, steptc,
-                                                 resolutiontc, flowtc, triggertc,     timeouttc};
+    static constexpr std::string_view texts[] = {starttc,      finaltc, temperaturetc, steptc,
+                                                 resolutiontc, flowtc,  triggertc,     timeouttc};
     static constexpr std::string_view flags[] = {startcb, finalcb, temperaturecb, triggercb,
                                                  timeoutcb};
     static constexpr std::string_view ints[] = {stagetype, triggerch, timeoutch, looprb};

@@ -16,23 +16,23 @@ namespace hyx {
 
 // The keys of a stage description.
 namespace stagekey {
-inline constexpr std::string_view stagetype = "stagetype";      // integer: 0 DDI, 1 DVS
-inline constexpr std::string_view starttc = "starttc";          // text, aw
-inline constexpr std::string_view startcb = "startcb";          // truth: start at current aw
-inline constexpr std::string_view finaltc = "finaltc";          // text, aw
-inline constexpr std::string_view finalcb = "finalcb";          // truth: end at current aw
+inline constexpr std::string_view stagetype = "stagetype";          // integer: 0 DDI, 1 DVS
+inline constexpr std::string_view starttc = "starttc";              // text, aw
+inline constexpr std::string_view startcb = "startcb";              // truth: start at current aw
+inline constexpr std::string_view finaltc = "finaltc";              // text, aw
+inline constexpr std::string_view finalcb = "finalcb";              // truth: end at current aw
 inline constexpr std::string_view temperaturetc = "temperaturetc";  // text, degrees C
 inline constexpr std::string_view temperaturecb = "temperaturecb";  // truth: control off
-inline constexpr std::string_view steptc = "steptc";            // text, aw (DVS)
-inline constexpr std::string_view resolutiontc = "resolutiontc";  // text, aw (DDI)
-inline constexpr std::string_view flowtc = "flowtc";            // text, ml/min (DDI)
-inline constexpr std::string_view triggertc = "triggertc";      // text, %/hr (DVS)
-inline constexpr std::string_view triggercb = "triggercb";      // truth: trigger off (decoded)
-inline constexpr std::string_view triggerch = "triggerch";      // integer 0-10 trigger events
-inline constexpr std::string_view timeouttc = "timeouttc";      // text, unit of timeoutch
-inline constexpr std::string_view timeoutch = "timeoutch";      // integer: Minutes/Hours/Days
-inline constexpr std::string_view timeoutcb = "timeoutcb";      // truth: no time-out
-inline constexpr std::string_view looprb = "looprb";            // integer 0 / 1
+inline constexpr std::string_view steptc = "steptc";                // text, aw (DVS)
+inline constexpr std::string_view resolutiontc = "resolutiontc";    // text, aw (DDI)
+inline constexpr std::string_view flowtc = "flowtc";                // text, ml/min (DDI)
+inline constexpr std::string_view triggertc = "triggertc";          // text, %/hr (DVS)
+inline constexpr std::string_view triggercb = "triggercb";          // truth: trigger off (decoded)
+inline constexpr std::string_view triggerch = "triggerch";          // integer 0-10 trigger events
+inline constexpr std::string_view timeouttc = "timeouttc";          // text, unit of timeoutch
+inline constexpr std::string_view timeoutch = "timeoutch";          // integer: Minutes/Hours/Days
+inline constexpr std::string_view timeoutcb = "timeoutcb";          // truth: no time-out
+inline constexpr std::string_view looprb = "looprb";                // integer 0 / 1
 }  // namespace stagekey
 
 enum StageType : int { STAGE_DDI = 0, STAGE_DVS = 1 };
@@ -67,8 +67,8 @@ std::optional<double> parseStageNumber(std::string_view text);
 // The test fields stored with a stage list.
 struct TestSetup {
     std::string name = "Untitled";
-    int basis = 0;          // 0 wet, 1 dry
-    std::string imc;        // initial moisture content as typed
+    int basis = 0;    // 0 wet, 1 dry
+    std::string imc;  // initial moisture content as typed
     std::optional<double> tare;
     std::optional<double> initWeight;
     int mode = 0;

@@ -113,7 +113,9 @@ std::optional<Basis> getBasis(const Value& doc) {
     throw ValueError("The test document's moisture basis is not \"Wet Basis\" or \"Dry Basis\".");
 }
 
-std::string_view basisText(Basis basis) { return basis == Basis::Wet ? WET_BASIS : DRY_BASIS; }
+std::string_view basisText(Basis basis) {
+    return basis == Basis::Wet ? WET_BASIS : DRY_BASIS;
+}
 
 void setBasis(Value& doc, std::optional<Basis> basis) {
     doc.set(key::basis, basis ? Value::wide(std::string(basisText(*basis))) : Value::none());
@@ -127,13 +129,17 @@ void setInitMcPercent(Value& doc, std::optional<double> percent) {
     setOptionalNumber(doc, key::initMcPercent, percent);
 }
 
-std::optional<double> getDryWeight(const Value& doc) { return optionalNumber(doc, key::dryWeight); }
+std::optional<double> getDryWeight(const Value& doc) {
+    return optionalNumber(doc, key::dryWeight);
+}
 
 void setDryWeight(Value& doc, std::optional<double> mg) {
     setOptionalNumber(doc, key::dryWeight, mg);
 }
 
-std::optional<double> getInitWt(const Value& doc) { return optionalNumber(doc, key::initWt); }
+std::optional<double> getInitWt(const Value& doc) {
+    return optionalNumber(doc, key::initWt);
+}
 
 std::string getRefWeightType(const Value& doc) {
     return getDocText(doc, key::refWeightType, std::string(REF_INITIAL_WEIGHT));
@@ -168,7 +174,9 @@ bool isDirty(const Value& doc) {
     return v && v->isNumber() && v->asDouble() != 0.0;
 }
 
-void setDirty(Value& doc, bool dirty) { doc.set(key::dirty, Value::boolean(dirty)); }
+void setDirty(Value& doc, bool dirty) {
+    doc.set(key::dirty, Value::boolean(dirty));
+}
 
 std::string getDocText(const Value& doc, std::string_view k, const std::string& fallback) {
     const ValuePtr v = doc.get(k);

@@ -16,7 +16,9 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::int64_t kUnixToQuor = 946684800;
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int y, int m) {
     static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -60,8 +62,8 @@ CalendarTime civilFromUnix(std::int64_t unixSec) {
 
 bool isValid(const CalendarTime& c) {
     return c.year >= 1 && c.year <= 9999 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
-           c.day <= daysInMonth(c.year, c.month) && c.hour >= 0 && c.hour <= 23 &&
-           c.minute >= 0 && c.minute <= 59 && c.second >= 0 && c.second <= 61;
+           c.day <= daysInMonth(c.year, c.month) && c.hour >= 0 && c.hour <= 23 && c.minute >= 0 &&
+           c.minute <= 59 && c.second >= 0 && c.second <= 61;
 }
 
 std::int64_t unixFromCivil(const CalendarTime& c) {
@@ -113,7 +115,9 @@ std::int64_t getUnixSec(QuorSec quorSec) {
     return quorSec + kUnixToQuor;
 }
 
-CalendarTime quorToDatetime(QuorSec t) { return civilFromUnix(getUnixSec(t)); }
+CalendarTime quorToDatetime(QuorSec t) {
+    return civilFromUnix(getUnixSec(t));
+}
 
 CalendarTime quorToDatetime(std::string_view decimalText) {
     std::string_view s = decimalText;
@@ -139,19 +143,39 @@ std::string formatCalendarTime(const CalendarTime& c, std::string_view format) {
         }
         const char code = format[++i];
         switch (code) {
-            case 'Y': put4(out, c.year); break;
-            case 'y': put2(out, ((c.year % 100) + 100) % 100); break;
-            case 'm': put2(out, c.month); break;
+            case 'Y':
+                put4(out, c.year);
+                break;
+            case 'y':
+                put2(out, ((c.year % 100) + 100) % 100);
+                break;
+            case 'm':
+                put2(out, c.month);
+                break;
             case 'b':
                 out += (c.month >= 1 && c.month <= 12) ? kMonths[c.month - 1] : "???";
                 break;
-            case 'd': put2(out, c.day); break;
-            case 'H': put2(out, c.hour); break;
-            case 'I': put2(out, c.hour % 12 == 0 ? 12 : c.hour % 12); break;
-            case 'M': put2(out, c.minute); break;
-            case 'S': put2(out, c.second); break;
-            case 'p': out += c.hour < 12 ? "AM" : "PM"; break;
-            case '%': out.push_back('%'); break;
+            case 'd':
+                put2(out, c.day);
+                break;
+            case 'H':
+                put2(out, c.hour);
+                break;
+            case 'I':
+                put2(out, c.hour % 12 == 0 ? 12 : c.hour % 12);
+                break;
+            case 'M':
+                put2(out, c.minute);
+                break;
+            case 'S':
+                put2(out, c.second);
+                break;
+            case 'p':
+                out += c.hour < 12 ? "AM" : "PM";
+                break;
+            case '%':
+                out.push_back('%');
+                break;
             default:
                 out.push_back('%');
                 out.push_back(code);
@@ -199,18 +223,32 @@ CalendarTime parseCalendarTime(std::string_view text, std::string_view format) {
         }
         const char code = format[++i];
         switch (code) {
-            case 'Y': c.year = number(4, 4); break;
+            case 'Y':
+                c.year = number(4, 4);
+                break;
             case 'y': {
                 const int y = number(2, 2);
                 c.year = y < 69 ? 2000 + y : 1900 + y;
                 break;
             }
-            case 'm': c.month = number(1, 2); break;
-            case 'd': c.day = number(1, 2); break;
-            case 'H': c.hour = number(1, 2); break;
-            case 'I': hour12 = number(1, 2); break;
-            case 'M': c.minute = number(1, 2); break;
-            case 'S': c.second = number(1, 2); break;
+            case 'm':
+                c.month = number(1, 2);
+                break;
+            case 'd':
+                c.day = number(1, 2);
+                break;
+            case 'H':
+                c.hour = number(1, 2);
+                break;
+            case 'I':
+                hour12 = number(1, 2);
+                break;
+            case 'M':
+                c.minute = number(1, 2);
+                break;
+            case 'S':
+                c.second = number(1, 2);
+                break;
             case 'b': {
                 if (pos + 3 > text.size()) mismatch(text, format);
                 int found = -1;
@@ -229,7 +267,8 @@ CalendarTime parseCalendarTime(std::string_view text, std::string_view format) {
             }
             case 'p': {
                 if (pos + 2 > text.size()) mismatch(text, format);
-                const char a = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])));
+                const char a =
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])));
                 const char b =
                     static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos + 1])));
                 if ((a != 'A' && a != 'P') || b != 'M') mismatch(text, format);

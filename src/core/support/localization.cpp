@@ -62,14 +62,14 @@ constexpr char32_t kCp1252High[32] = {
 
 // How odd each of the first 256 characters is in running text: 0 ordinary ... 5 control.
 constexpr unsigned char kWeirdness[256] = {
-    5, 5, 5, 5, 5, 5, 5, 5, 5, 0, 0, 5, 5, 5, 5, 5,  5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5,
-    2, 5, 1, 4, 1, 1, 3, 3, 4, 3, 1, 1, 1, 5, 1, 5,  5, 1, 1, 1, 1, 3, 1, 1, 4, 1, 1, 1, 1, 5, 1, 1,
-    1, 0, 2, 2, 3, 2, 4, 2, 4, 2, 2, 0, 3, 1, 1, 4,  2, 2, 3, 3, 4, 3, 3, 2, 4, 4, 4, 0, 3, 3, 3, 0,
-    0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 0, 0, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5,
+    2, 5, 1, 4, 1, 1, 3, 3, 4, 3, 1, 1, 1, 5, 1, 5, 5, 1, 1, 1, 1, 3, 1, 1, 4, 1, 1, 1, 1, 5, 1, 1,
+    1, 0, 2, 2, 3, 2, 4, 2, 4, 2, 2, 0, 3, 1, 1, 4, 2, 2, 3, 3, 4, 3, 3, 2, 4, 4, 4, 0, 3, 3, 3, 0,
+    0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
 std::optional<unsigned char> cp1252Byte(char32_t c) {
@@ -80,7 +80,9 @@ std::optional<unsigned char> cp1252Byte(char32_t c) {
     return std::nullopt;
 }
 
-bool isGremlin(char32_t c) { return c >= 256 && cp1252Byte(c).has_value(); }
+bool isGremlin(char32_t c) {
+    return c >= 256 && cp1252Byte(c).has_value();
+}
 
 // Strict UTF-8 decoding; nullopt when invalid.
 std::optional<U32> decodeStrict(std::string_view s) {
@@ -184,13 +186,15 @@ bool isLetter(char32_t c) {
         case UTF8PROC_CATEGORY_LL:
         case UTF8PROC_CATEGORY_LT:
         case UTF8PROC_CATEGORY_LM:
-        case UTF8PROC_CATEGORY_LO: return true;
-        default: return false;
+        case UTF8PROC_CATEGORY_LO:
+            return true;
+        default:
+            return false;
     }
 }
 
 struct Script {
-    int frequency;       // 3 common ... 0 rare on computers
+    int frequency;           // 3 common ... 0 rare on computers
     std::string_view group;  // letters of different groups rarely stand side by side
 };
 
@@ -201,20 +205,20 @@ Script scriptOf(char32_t c) {
         Script script;
     };
     static constexpr Range ranges[] = {
-        {0x0100, 0x024F, {3, "latin"}},      {0x02B0, 0x02FF, {2, ""}},
-        {0x0370, 0x03FF, {2, "greek"}},      {0x0400, 0x052F, {2, "cyrillic"}},
-        {0x0530, 0x058F, {1, "armenian"}},   {0x0590, 0x05FF, {2, "hebrew"}},
-        {0x0600, 0x06FF, {2, "arabic"}},     {0x0900, 0x097F, {2, "devanagari"}},
-        {0x0980, 0x09FF, {1, "bengali"}},    {0x0B80, 0x0BFF, {1, "tamil"}},
-        {0x0C00, 0x0C7F, {1, "telugu"}},     {0x0C80, 0x0CFF, {1, "kannada"}},
-        {0x0D00, 0x0D7F, {1, "malayalam"}},  {0x0D80, 0x0DFF, {1, "sinhala"}},
-        {0x0E00, 0x0E7F, {2, "thai"}},       {0x0E80, 0x0EFF, {1, "lao"}},
-        {0x10A0, 0x10FF, {1, "georgian"}},   {0x1100, 0x11FF, {2, "cjk"}},
-        {0x1780, 0x17FF, {1, "khmer"}},      {0x1E00, 0x1EFF, {3, "latin"}},
-        {0x1F00, 0x1FFF, {2, "greek"}},      {0x3040, 0x30FF, {2, "cjk"}},
-        {0x3130, 0x318F, {2, "cjk"}},        {0x3400, 0x4DBF, {2, "cjk"}},
-        {0x4E00, 0x9FFF, {2, "cjk"}},        {0xAC00, 0xD7AF, {2, "cjk"}},
-        {0xF900, 0xFAFF, {2, "cjk"}},        {0xFF00, 0xFF60, {2, "cjk"}},
+        {0x0100, 0x024F, {3, "latin"}},     {0x02B0, 0x02FF, {2, ""}},
+        {0x0370, 0x03FF, {2, "greek"}},     {0x0400, 0x052F, {2, "cyrillic"}},
+        {0x0530, 0x058F, {1, "armenian"}},  {0x0590, 0x05FF, {2, "hebrew"}},
+        {0x0600, 0x06FF, {2, "arabic"}},    {0x0900, 0x097F, {2, "devanagari"}},
+        {0x0980, 0x09FF, {1, "bengali"}},   {0x0B80, 0x0BFF, {1, "tamil"}},
+        {0x0C00, 0x0C7F, {1, "telugu"}},    {0x0C80, 0x0CFF, {1, "kannada"}},
+        {0x0D00, 0x0D7F, {1, "malayalam"}}, {0x0D80, 0x0DFF, {1, "sinhala"}},
+        {0x0E00, 0x0E7F, {2, "thai"}},      {0x0E80, 0x0EFF, {1, "lao"}},
+        {0x10A0, 0x10FF, {1, "georgian"}},  {0x1100, 0x11FF, {2, "cjk"}},
+        {0x1780, 0x17FF, {1, "khmer"}},     {0x1E00, 0x1EFF, {3, "latin"}},
+        {0x1F00, 0x1FFF, {2, "greek"}},     {0x3040, 0x30FF, {2, "cjk"}},
+        {0x3130, 0x318F, {2, "cjk"}},       {0x3400, 0x4DBF, {2, "cjk"}},
+        {0x4E00, 0x9FFF, {2, "cjk"}},       {0xAC00, 0xD7AF, {2, "cjk"}},
+        {0xF900, 0xFAFF, {2, "cjk"}},       {0xFF00, 0xFF60, {2, "cjk"}},
         {0xFF61, 0xFFDC, {1, "cjk"}},
     };
     for (const auto& r : ranges) {
@@ -256,7 +260,9 @@ double textBadness(const U32& text) {
     return 100.0 * errors + 10.0 * veryWeird + weird;
 }
 
-double textCost(const U32& text) { return textBadness(text) + static_cast<double>(text.size()); }
+double textCost(const U32& text) {
+    return textBadness(text) + static_cast<double>(text.size());
+}
 
 U32 fixOnce(const U32& text) {
     const char32_t maxChar = *std::max_element(text.begin(), text.end());
@@ -289,9 +295,15 @@ const std::vector<LocaleEntry>& localeMap() {
     return map;
 }
 
-std::string_view currentLanguage() { return "en"; }
-std::string_view currentLanguageName() { return "english"; }
-bool locale_has_ampm() { return true; }
+std::string_view currentLanguage() {
+    return "en";
+}
+std::string_view currentLanguageName() {
+    return "english";
+}
+bool locale_has_ampm() {
+    return true;
+}
 
 std::string LocalizedString::format(const std::vector<std::string>& args) const {
     std::string out;

@@ -74,7 +74,9 @@ std::string typeName(const std::exception& e) {
 
 }  // namespace
 
-std::string logTimeStamp() { return formatQuorTime(getQuorSec(), "[%I:%M:%S%p, %d %b %Y]"); }
+std::string logTimeStamp() {
+    return formatQuorTime(getQuorSec(), "[%I:%M:%S%p, %d %b %Y]");
+}
 
 std::string cleanUnicode(std::string_view text) {
     std::string out;
@@ -91,7 +93,9 @@ void logPrint(std::string_view text) {
     emit(logTimeStamp() + "::0::" + clean + "\n", text);
 }
 
-void logMessage(int level, std::string_view text) { logLine(level, {std::string(text)}); }
+void logMessage(int level, std::string_view text) {
+    logLine(level, {std::string(text)});
+}
 
 bool logLine(int level, const std::vector<std::string>& items, std::string_view separator) {
     if (level > globalLevel.load()) return false;
@@ -112,7 +116,9 @@ void setLogLevel(int level) {
     globalLevel.store(level);
 }
 
-int getLogLevel() { return globalLevel.load(); }
+int getLogLevel() {
+    return globalLevel.load();
+}
 
 bool openLogFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

@@ -47,17 +47,38 @@ std::filesystem::path executableDir() {
 
 const std::vector<std::string_view>& resourceNames() {
     static const std::vector<std::string_view> names{
-        "HYXDownloader.ico",    "hyx.ico",          "hyxfile.ico",
-        "HYX MCC Standard Check.hyx", "WizardInstructions.png",
-        "connect.png",          "disconnect.png",   "download.png",
-        "report.png",           "table.png",        "chart.png",
-        "wand.png",             "configure.png",    "models.png",
-        "calculator.png",       "scan.png",         "stop.png",
-        "add.png",              "minus.png",        "up.png",
-        "down.png",             "refresh.png",      "arrow_blue.png",
-        "bulletup.png",         "bulletdown.png",   "checked.png",
-        "checkbox_yes.png",     "checkbox_no.png",  "drop_arrow_hovered.png",
-        "drop_arrow_unhovered.png", "calendar.bmp", "arrows_left_right.cur",
+        "HYXDownloader.ico",
+        "hyx.ico",
+        "hyxfile.ico",
+        "HYX MCC Standard Check.hyx",
+        "WizardInstructions.png",
+        "connect.png",
+        "disconnect.png",
+        "download.png",
+        "report.png",
+        "table.png",
+        "chart.png",
+        "wand.png",
+        "configure.png",
+        "models.png",
+        "calculator.png",
+        "scan.png",
+        "stop.png",
+        "add.png",
+        "minus.png",
+        "up.png",
+        "down.png",
+        "refresh.png",
+        "arrow_blue.png",
+        "bulletup.png",
+        "bulletdown.png",
+        "checked.png",
+        "checkbox_yes.png",
+        "checkbox_no.png",
+        "drop_arrow_hovered.png",
+        "drop_arrow_unhovered.png",
+        "calendar.bmp",
+        "arrows_left_right.cur",
         "gd_bundle.crt",
     };
     return names;
@@ -115,7 +136,8 @@ std::string resourceBytes(std::string_view name) {
     return buf.str();
 }
 
-std::filesystem::path getResource(const std::filesystem::path& assetLoc, std::string_view assetName) {
+std::filesystem::path getResource(const std::filesystem::path& assetLoc,
+                                  std::string_view assetName) {
     if (!assetLoc.empty()) return assetLoc / assetName;
     TempCopies& copies = tempCopies();
     std::lock_guard lock(copies.mutex);
@@ -152,6 +174,8 @@ std::filesystem::path getResource(const std::filesystem::path& assetLoc, std::st
     return tmpl;
 }
 
-void cleanup() { tempCopies().removeAll(); }
+void cleanup() {
+    tempCopies().removeAll();
+}
 
 }  // namespace hyx

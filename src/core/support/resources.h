@@ -25,7 +25,8 @@ std::string resourceBytes(std::string_view name);
 // A file path for a resource: assetLoc/assetName when a folder is given; otherwise a private
 // temporary copy ending in the resource's extension, written once per process and written
 // again when it has been deleted meanwhile. Thread-safe.
-std::filesystem::path getResource(const std::filesystem::path& assetLoc, std::string_view assetName);
+std::filesystem::path getResource(const std::filesystem::path& assetLoc,
+                                  std::string_view assetName);
 // Deletes every temporary copy made by getResource, ignoring failures. Also runs at exit.
 void cleanup();
 

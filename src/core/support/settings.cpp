@@ -54,7 +54,8 @@ private:
         skipBlanks();
         if (s_.substr(pos_, w.size()) != w) return false;
         const std::size_t after = pos_ + w.size();
-        if (after < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[after])) || s_[after] == '_')) {
+        if (after < s_.size() &&
+            (std::isalnum(static_cast<unsigned char>(s_[after])) || s_[after] == '_')) {
             return false;
         }
         pos_ = after;
@@ -145,19 +146,38 @@ private:
                 for (int i = 0; i < digits; ++i) {
                     const char h = s_[pos_++];
                     if (!std::isxdigit(static_cast<unsigned char>(h))) fail("bad escape");
-                    v = v * 16 + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+                    v = v * 16 +
+                        static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(h))
+                                                       ? h - '0'
+                                                       : (std::tolower(h) - 'a' + 10));
                 }
                 return v;
             };
             switch (e) {
-                case 'n': out.push_back('\n'); break;
-                case 't': out.push_back('\t'); break;
-                case 'r': out.push_back('\r'); break;
-                case '\\': out.push_back('\\'); break;
-                case '\'': out.push_back('\''); break;
-                case '"': out.push_back('"'); break;
-                case 'x': appendUtf8(out, hex(2)); break;
-                case 'u': appendUtf8(out, hex(4)); break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '\'':
+                    out.push_back('\'');
+                    break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case 'x':
+                    appendUtf8(out, hex(2));
+                    break;
+                case 'u':
+                    appendUtf8(out, hex(4));
+                    break;
                 case 'U': {
                     const unsigned long cp = hex(8);
                     if (cp > 0x10FFFF) fail("bad escape");
@@ -192,7 +212,8 @@ private:
         std::string digits(s_.substr(start, pos_ - start));
         if (pos_ < s_.size() && (s_[pos_] == 'L' || s_[pos_] == 'l') && !isFloat) ++pos_;
         if (digits.empty() || digits == "-" || digits == "+") fail("unexpected character");
-        const json parsed = json::parse(digits[0] == '+' ? digits.substr(1) : digits, nullptr, false);
+        const json parsed =
+            json::parse(digits[0] == '+' ? digits.substr(1) : digits, nullptr, false);
         if (parsed.is_discarded() || !parsed.is_number()) fail("bad number '" + digits + "'");
         return parsed;
     }
@@ -263,7 +284,9 @@ std::string settingText(const json& settings, const std::string& k, const std::s
     return it->get<std::string>();
 }
 
-std::filesystem::path getPrefsDir(std::string_view title) { return ensureDataDir(title); }
+std::filesystem::path getPrefsDir(std::string_view title) {
+    return ensureDataDir(title);
+}
 
 std::filesystem::path getPrefsFile(std::string_view title) {
     return getPrefsDir(title) / (std::string(title) + " preferences.dat");
@@ -302,7 +325,8 @@ ValuePtr loadPrefs(std::string_view title, const ValuePtr& defaults,
         for (auto& [k, v] : prefs->entries()) {
             if (k && k->isText()) {
                 std::string lower = k->asText();
-                for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (char& c : lower)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 k = k->kind() == Kind::WideText ? Value::wide(lower) : Value::text(lower);
             }
         }

@@ -4,10 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "model/value.h"
 
@@ -40,7 +39,8 @@ ValuePtr defaultPrefs();
 // Reads the preferences map: keys lower-cased, "localeselect" set to the interface
 // language. A file that cannot be read calls onCorrupt(title, text) (the caller shows the
 // box) and gives the defaults; no file gives the defaults.
-ValuePtr loadPrefs(std::string_view title, const ValuePtr& defaults = defaultPrefs(),
-                   const std::function<void(const std::string&, const std::string&)>& onCorrupt = {});
+ValuePtr loadPrefs(
+    std::string_view title, const ValuePtr& defaults = defaultPrefs(),
+    const std::function<void(const std::string&, const std::string&)>& onCorrupt = {});
 
 }  // namespace hyx
