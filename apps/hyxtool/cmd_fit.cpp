@@ -21,7 +21,8 @@ int parseRowNumber(std::string_view text, const std::string& spec) {
     int v = 0;
     auto res = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || v < 0)
-        throw hyxtool::UsageError{"--rows needs FIRST:LAST with row numbers from 0, got '" + spec + "'"};
+        throw hyxtool::UsageError{"--rows needs FIRST:LAST with row numbers from 0, got '" + spec +
+                                  "'"};
     return v;
 }
 
@@ -100,7 +101,8 @@ int runFit(const std::vector<std::string>& args) {
         out["bet"] = models.bet ? modelJson(*models.bet) : nlohmann::json(nullptr);
         std::cout << out.dump(1) << "\n";
     } else {
-        std::cout << hyx::viewModelsReport(models, table.GetValue(first, 2), table.GetValue(last, 2));
+        std::cout << hyx::viewModelsReport(models, table.GetValue(first, 2),
+                                           table.GetValue(last, 2));
     }
     std::cout.flush();
     return std::cout ? 0 : 1;

@@ -60,7 +60,8 @@ class IsothermFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::path(::testing::TempDir()) /
-               ("isotherm_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("isotherm_file_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -86,7 +87,8 @@ double moistureAt(double aw) {
 ValuePtr ddiRows(const std::vector<double>& aws) {
     auto rows = Value::list();
     int rid = 1;
-    for (double aw : aws) rows->items().push_back(isothermRowFromRecord(record(rid++, aw, 3, 0), moistureAt(aw)));
+    for (double aw : aws)
+        rows->items().push_back(isothermRowFromRecord(record(rid++, aw, 3, 0), moistureAt(aw)));
     return rows;
 }
 
@@ -140,7 +142,8 @@ TEST_F(IsothermFileTest, WrittenFileLoadsInNumpyWithItsForms) {
 
 TEST_F(IsothermFileTest, NumpyWrittenFileOpens) {
     // Written by NumPy's pickle: an extra key, no "bet" key, BET entries null.
-    const IsothermFileData d = ImportIso(std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm");
+    const IsothermFileData d =
+        ImportIso(std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm");
     EXPECT_EQ(d.dlpCoefficients(), (std::vector<double>{6.5, -3.25, 0.75, -0.125}));
     EXPECT_EQ(d.gabCoefficients(), (std::vector<double>{12.0, 0.85, 4.5}));
     ASSERT_TRUE(d.dlpStats());
@@ -228,7 +231,8 @@ TEST_F(IsothermFileTest, FilesWithModelsLeftOut) {
 }
 
 TEST_F(IsothermFileTest, ManualRows) {
-    const ValuePtr rows = ImportManualData({0.3, 0.6}, {4.0, 7.5}, 20.0, false, false, {0, 90}, {1000, 1010});
+    const ValuePtr rows =
+        ImportManualData({0.3, 0.6}, {4.0, 7.5}, 20.0, false, false, {0, 90}, {1000, 1010});
     ASSERT_EQ(rows->items().size(), 2u);
     const auto& r = rows->items()[1]->items();
     ASSERT_EQ(r.size(), 20u);
@@ -241,7 +245,8 @@ TEST_F(IsothermFileTest, ManualRows) {
     EXPECT_EQ(r[isorow::moisture]->asDouble(), 7.5);
     EXPECT_TRUE(isFittedRow(*rows->items()[1]));
     EXPECT_THROW(ImportManualData({0.3, 0.6}, {4.0}, 20, true, true, {}, {}), IsothermFileError);
-    EXPECT_THROW(ImportManualData({0.3, 0.6}, {4.0, 5.0}, 20, true, true, {1}, {}), IsothermFileError);
+    EXPECT_THROW(ImportManualData({0.3, 0.6}, {4.0, 5.0}, 20, true, true, {1}, {}),
+                 IsothermFileError);
 }
 
 TEST_F(IsothermFileTest, RecordRows) {
@@ -266,7 +271,8 @@ TEST_F(IsothermFileTest, RecordRows) {
     };
     for (const Fitted& f : {Fitted{4, 1, true}, Fitted{6, 1, true}, Fitted{5, 1, false},
                             Fitted{11, 1, false}, Fitted{3, 0, true}, Fitted{12, 0, true}}) {
-        EXPECT_EQ(isFittedRow(*isothermRowFromRecord(record(1, 0.3, f.type, f.method), 1.0)), f.fitted)
+        EXPECT_EQ(isFittedRow(*isothermRowFromRecord(record(1, 0.3, f.type, f.method), 1.0)),
+                  f.fitted)
             << f.type << "/" << f.method;
     }
 }

@@ -76,17 +76,23 @@ TEST(IsothermModelsTest, EvaluatesTheThreeModels) {
 
 TEST(IsothermModelsTest, DlpFitMatchesPolynomialLeastSquares) {
     const ModelFit fit = fitModel(IsothermModel::DLP, kAw, kWc);
-    const auto ref = readNumbers(runPython(
-        "import numpy as np\n"
-        "aw = np.array(" + pyList(kAw) + ", dtype=np.float32).astype(np.float64)\n"
-        "wc = np.array(" + pyList(kWc) + ", dtype=np.float32).astype(np.float64)\n"
-        "b3, b2, b1, b0 = np.polyfit(np.log(-np.log(aw)), wc, 3)\n"
-        "print('%.17g %.17g %.17g %.17g' % (b0, b1, b2, b3))\n"));
+    const auto ref =
+        readNumbers(runPython("import numpy as np\n"
+                              "aw = np.array(" +
+                              pyList(kAw) +
+                              ", dtype=np.float32).astype(np.float64)\n"
+                              "wc = np.array(" +
+                              pyList(kWc) +
+                              ", dtype=np.float32).astype(np.float64)\n"
+                              "b3, b2, b1, b0 = np.polyfit(np.log(-np.log(aw)), wc, 3)\n"
+                              "print('%.17g %.17g %.17g %.17g' % (b0, b1, b2, b3))\n"));
     ASSERT_EQ(ref.size(), 4u);
     ASSERT_EQ(fit.coef.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(fit.coef[i], ref[i], 1e-6 * (1 + std::fabs(ref[i]))) << i;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(fit.coef[i], ref[i], 1e-6 * (1 + std::fabs(ref[i]))) << i;
     ASSERT_EQ(fit.values.size(), kAw.size());
-    EXPECT_FLOAT_EQ(fit.values[3], static_cast<float>(EvalDlp(fit.coef, static_cast<float>(kAw[3]))));
+    EXPECT_FLOAT_EQ(fit.values[3],
+                    static_cast<float>(EvalDlp(fit.coef, static_cast<float>(kAw[3]))));
 }
 
 TEST(IsothermModelsTest, StatisticsMatchAnIndependentRegression) {
@@ -94,9 +100,15 @@ TEST(IsothermModelsTest, StatisticsMatchAnIndependentRegression) {
     const FitStats s = CalcStats(IsothermModel::GAB, p, kWc, kAw);
     const auto ref = readNumbers(runPython(
         "import numpy as np\n"
-        "aw = np.array(" + pyList(kAw) + ", dtype=np.float32).astype(np.float64)\n"
-        "m = np.array(" + pyList(kWc) + ", dtype=np.float32).astype(np.float64)\n"
-        "c1, k, mo = " + pyList(p) + "\n"
+        "aw = np.array(" +
+        pyList(kAw) +
+        ", dtype=np.float32).astype(np.float64)\n"
+        "m = np.array(" +
+        pyList(kWc) +
+        ", dtype=np.float32).astype(np.float64)\n"
+        "c1, k, mo = " +
+        pyList(p) +
+        "\n"
         "pred = (c1*k*mo*aw/((1-k*aw)*(1-k*aw+c1*k*aw))).astype(np.float32).astype(np.float64)\n"
         "coef, cov = np.polyfit(m, pred, 1, cov=True)\n"
         "r = np.corrcoef(m, pred)[0, 1]\n"
@@ -169,7 +181,8 @@ TEST(IsothermModelsTest, GenerationPathIsolatesFailures) {
     EXPECT_FALSE(CalculateModels(kAw, kWc, false).bet);
 
     // A water activity of 0 leaves DLP out, the other models are still fitted.
-    r = CalculateModels({0.0, 0.2, 0.35, 0.45, 0.6, 0.8}, std::vector<double>{0, 3, 4.4, 5.4, 7.6, 12.5});
+    r = CalculateModels({0.0, 0.2, 0.35, 0.45, 0.6, 0.8},
+                        std::vector<double>{0, 3, 4.4, 5.4, 7.6, 12.5});
     EXPECT_FALSE(r.dlp);
     EXPECT_TRUE(r.gab);
     EXPECT_TRUE(r.bet);
@@ -205,37 +218,55 @@ TEST(IsothermModelsTest, MainGridPathSelectsAndAdmitsRows) {
     };
     const std::vector<Case> cases = {
         {"two rows below 0.5",
-         {ddi("0.3000", "4.10"), ddi("0.4500", "5.30"), ddi("0.6000", "7.00"), ddi("0.8000", "11.20")},
-         Fitted, 4},
+         {ddi("0.3000", "4.10"), ddi("0.4500", "5.30"), ddi("0.6000", "7.00"),
+          ddi("0.8000", "11.20")},
+         Fitted,
+         4},
         {"one row below 0.5",
-         {ddi("0.3000", "4.10"), ddi("0.5500", "6.30"), ddi("0.6500", "7.60"), ddi("0.8000", "11.20")},
-         Fails, 0},
+         {ddi("0.3000", "4.10"), ddi("0.5500", "6.30"), ddi("0.6500", "7.60"),
+          ddi("0.8000", "11.20")},
+         Fails,
+         0},
         {"no row below 0.5",
-         {ddi("0.5500", "6.30"), ddi("0.6500", "7.60"), ddi("0.7500", "9.20"), ddi("0.8500", "12.80")},
-         None, 4},
+         {ddi("0.5500", "6.30"), ddi("0.6500", "7.60"), ddi("0.7500", "9.20"),
+          ddi("0.8500", "12.80")},
+         None,
+         4},
         {"aw 0.5 is not a BET row",
-         {ddi("0.3000", "4.10"), ddi("0.5000", "5.80"), ddi("0.6500", "7.60"), ddi("0.8000", "11.20")},
-         Fails, 0},
+         {ddi("0.3000", "4.10"), ddi("0.5000", "5.80"), ddi("0.6500", "7.60"),
+          ddi("0.8000", "11.20")},
+         Fails,
+         0},
         {"three usable rows",
          {ddi("0.3000", "4.10"), ddi("0.4500", "5.30"), ddi("***", "7.00"), ddi("0.8000", "11.20")},
-         Fails, 0},
+         Fails,
+         0},
         {"skipped cells",
          {ddi("***", "1.00"), ddi("0.3000", "***"), ddi("0.3500", ""), ddi("", "4.00"),
-          ddi("0.3000", "4.10"), ddi("0.4500", "5.30"), ddi("0.6000", "7.00"), ddi("0.8000", "11.20")},
-         Fitted, 4},
+          ddi("0.3000", "4.10"), ddi("0.4500", "5.30"), ddi("0.6000", "7.00"),
+          ddi("0.8000", "11.20")},
+         Fitted,
+         4},
         {"DVS readings ignored",
          {dvs("0.2000", "9.99", "DVS"), dvs("0.3000", "4.10", "Equilibration Point"),
           dvs("0.3500", "9.99", "DVS"), dvs("0.4500", "5.30", "Endpoint"),
           dvs("0.6000", "7.00", "Equilibration Point"), dvs("0.7000", "oops", "DVS"),
           dvs("0.8000", "11.20", "Equilibration Point")},
-         Fitted, 4},
+         Fitted,
+         4},
         {"DDI rows of any type count",
-         {ddi("0.3000", "4.10"), {"0.4500", "5.30", "Reading", "DDI"}, ddi("0.6000", "7.00"),
-          {"0.8000", "11.20", "Pre-Test", "DDI"}, ddi("0.9000", "16.00")},
-         Fitted, 5},
-        {"text that passed the skips", {ddi("0.3000", "4,10"), ddi("0.4500", "5.30"),
-                                        ddi("0.6000", "7.00"), ddi("0.8000", "11.20")},
-         Fails, 0},
+         {ddi("0.3000", "4.10"),
+          {"0.4500", "5.30", "Reading", "DDI"},
+          ddi("0.6000", "7.00"),
+          {"0.8000", "11.20", "Pre-Test", "DDI"},
+          ddi("0.9000", "16.00")},
+         Fitted,
+         5},
+        {"text that passed the skips",
+         {ddi("0.3000", "4,10"), ddi("0.4500", "5.30"), ddi("0.6000", "7.00"),
+          ddi("0.8000", "11.20")},
+         Fails,
+         0},
         {"empty selection", {}, Fails, 0},
     };
     for (const auto& c : cases) {
@@ -255,15 +286,16 @@ TEST(IsothermModelsTest, MainGridPathSelectsAndAdmitsRows) {
 }
 
 TEST(IsothermModelsTest, GridRowsAreReadFromTheirColumns) {
-    std::vector<std::string> test = {"", "7", "t", "0.5", "0.4321", "-1", "100", "3", "12.35",
-                                     "25", "Equilibration Point", "DVS"};
+    std::vector<std::string> test = {
+        "",   "7", "t", "0.5", "0.4321", "-1", "100", "3", "12.35", "25", "Equilibration Point",
+        "DVS"};
     GridModelRow r = gridModelRow(test, false);
     EXPECT_EQ(r.aw, "0.4321");
     EXPECT_EQ(r.moisture, "12.35");
     EXPECT_EQ(r.dataType, "Equilibration Point");
     EXPECT_EQ(r.method, "DVS");
-    std::vector<std::string> iso = {"", "7", "t", "0.5", "0.4321", "-1", "100", "12.35", "25",
-                                    "DDI", "DDI"};
+    std::vector<std::string> iso = {"",    "7",     "t",  "0.5", "0.4321", "-1",
+                                    "100", "12.35", "25", "DDI", "DDI"};
     r = gridModelRow(iso, true);
     EXPECT_EQ(r.moisture, "12.35");
     EXPECT_EQ(r.dataType, "DDI");
@@ -278,9 +310,9 @@ TEST(IsothermModelsTest, FitsTheRowsTheGridShows) {
         double aw, weight;
         int type;
     };
-    const std::vector<Rec> recs = {{0.10, 1010.0, 5},    {0.20, 1023.456, 4}, {0.27, 1030.0, 5},
-                                   {0.35, 1041.234, 4},  {0.42, 1050.0, 5},   {0.50, 1058.765, 4},
-                                   {0.65, 1079.999, 6},  {0.72, 1090.0, 5},   {0.80, 1123.456, 4}};
+    const std::vector<Rec> recs = {{0.10, 1010.0, 5},   {0.20, 1023.456, 4}, {0.27, 1030.0, 5},
+                                   {0.35, 1041.234, 4}, {0.42, 1050.0, 5},   {0.50, 1058.765, 4},
+                                   {0.65, 1079.999, 6}, {0.72, 1090.0, 5},   {0.80, 1123.456, 4}};
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < recs.size(); ++i) {
         char buf[200];
@@ -300,7 +332,8 @@ TEST(IsothermModelsTest, FitsTheRowsTheGridShows) {
     TableData table;
     table.updateTable(std::move(*refresh.table), refresh.labels);
 
-    const GridModels all = calculateModels(gridModelRows(table, 0, table.GetNumberRows() - 1, false));
+    const GridModels all =
+        calculateModels(gridModelRows(table, 0, table.GetNumberRows() - 1, false));
     // Equilibration points and endpoints only, at the aw and moisture texts shown.
     const std::vector<double> aw = {0.2, 0.35, 0.5, 0.65, 0.8};
     const std::vector<double> mc = {2.35, 4.12, 5.88, 8.00, 12.35};
@@ -328,8 +361,9 @@ TEST(IsothermModelsTest, ReportText) {
               head + "\nBET\naw values < 0.5 are required for BET model.\n");
     m.bet = ModelFit{{20, 3.5}, {0, 1, NAN}, {}};
     EXPECT_EQ(viewModelsReport(m, "01 Jan 2024 10:00", "02 Jan 2024 11:00"),
-              head + "\nBET\nm = (c*mo*aw) / ((1-aw)[1+(aw(c-1))])\nc = 20.000000\nmo = 3.500000\n"
-                     "R-Squared: 1.000000, Error of Prediction: nan\n");
+              head +
+                  "\nBET\nm = (c*mo*aw) / ((1-aw)[1+(aw(c-1))])\nc = 20.000000\nmo = 3.500000\n"
+                  "R-Squared: 1.000000, Error of Prediction: nan\n");
 }
 
 TEST(IsothermModelsTest, DecimalTexts) {

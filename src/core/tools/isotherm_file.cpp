@@ -11,8 +11,8 @@ namespace hyx {
 namespace {
 
 constexpr std::string_view kExtension = ".isotherm";
-constexpr const char* kKeys[] = {"data", "dlpCoef", "dlpErr", "gabCoef", "gabErr",
-                                 "betCoef", "betErr", "dlp", "gab", "bet"};
+constexpr const char* kKeys[] = {"data",    "dlpCoef", "dlpErr", "gabCoef", "gabErr",
+                                 "betCoef", "betErr",  "dlp",    "gab",     "bet"};
 
 bool endsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -23,8 +23,8 @@ ValuePtr orNone(const ValuePtr& v) {
 }
 
 ValuePtr* slot(IsothermFileData& d, std::size_t i) {
-    ValuePtr* slots[] = {&d.data, &d.dlpCoef, &d.dlpErr, &d.gabCoef, &d.gabErr,
-                         &d.betCoef, &d.betErr, &d.dlp, &d.gab, &d.bet};
+    ValuePtr* slots[] = {&d.data,    &d.dlpCoef, &d.dlpErr, &d.gabCoef, &d.gabErr,
+                         &d.betCoef, &d.betErr,  &d.dlp,    &d.gab,     &d.bet};
     return slots[i];
 }
 
@@ -60,7 +60,8 @@ double twoDecimals(double v) {
 std::optional<std::vector<double>> numbersOf(const ValuePtr& v) {
     if (!v || v->isNone()) return std::nullopt;
     return asFileContent([&]() -> std::optional<std::vector<double>> {
-        if (v->kind() == Kind::NumArray || v->kind() == Kind::NumScalar) return v->numeric().toDoubles();
+        if (v->kind() == Kind::NumArray || v->kind() == Kind::NumScalar)
+            return v->numeric().toDoubles();
         std::vector<double> out;
         for (const auto& item : v->items()) {
             if (!item) throw ValueError("null item");
@@ -95,18 +96,37 @@ ValuePtr statsValue(const FitStats& stats) {
 }
 
 ValuePtr modelValuesValue(const std::vector<float>& values) {
-    return Value::numArray(NumericData::fromDoubles(std::vector<double>(values.begin(), values.end()), "f4"));
+    return Value::numArray(
+        NumericData::fromDoubles(std::vector<double>(values.begin(), values.end()), "f4"));
 }
 
-std::optional<std::vector<double>> IsothermFileData::dlpCoefficients() const { return numbersOf(dlpCoef); }
-std::optional<std::vector<double>> IsothermFileData::gabCoefficients() const { return numbersOf(gabCoef); }
-std::optional<std::vector<double>> IsothermFileData::betCoefficients() const { return numbersOf(betCoef); }
-std::optional<FitStats> IsothermFileData::dlpStats() const { return statsOf(dlpErr); }
-std::optional<FitStats> IsothermFileData::gabStats() const { return statsOf(gabErr); }
-std::optional<FitStats> IsothermFileData::betStats() const { return statsOf(betErr); }
-std::optional<std::vector<double>> IsothermFileData::dlpValues() const { return numbersOf(dlp); }
-std::optional<std::vector<double>> IsothermFileData::gabValues() const { return numbersOf(gab); }
-std::optional<std::vector<double>> IsothermFileData::betValues() const { return numbersOf(bet); }
+std::optional<std::vector<double>> IsothermFileData::dlpCoefficients() const {
+    return numbersOf(dlpCoef);
+}
+std::optional<std::vector<double>> IsothermFileData::gabCoefficients() const {
+    return numbersOf(gabCoef);
+}
+std::optional<std::vector<double>> IsothermFileData::betCoefficients() const {
+    return numbersOf(betCoef);
+}
+std::optional<FitStats> IsothermFileData::dlpStats() const {
+    return statsOf(dlpErr);
+}
+std::optional<FitStats> IsothermFileData::gabStats() const {
+    return statsOf(gabErr);
+}
+std::optional<FitStats> IsothermFileData::betStats() const {
+    return statsOf(betErr);
+}
+std::optional<std::vector<double>> IsothermFileData::dlpValues() const {
+    return numbersOf(dlp);
+}
+std::optional<std::vector<double>> IsothermFileData::gabValues() const {
+    return numbersOf(gab);
+}
+std::optional<std::vector<double>> IsothermFileData::betValues() const {
+    return numbersOf(bet);
+}
 
 const Value::List& IsothermFileData::rows() const {
     static const Value::List empty;
@@ -169,9 +189,8 @@ ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = record.find(',', start);
-        std::string_view field = record.substr(start, comma == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : comma - start);
+        std::string_view field = record.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (row.size() == isorow::moisture)
             throw IsothermFileError("Invalid record: more than 19 fields.");
         if (field.empty()) {
@@ -187,7 +206,8 @@ ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    if (row.size() != isorow::moisture) throw IsothermFileError("Invalid record: fewer than 19 fields.");
+    if (row.size() != isorow::moisture)
+        throw IsothermFileError("Invalid record: fewer than 19 fields.");
     row.push_back(Value::numScalar(NumericData::scalar(moisture, "f8")));
     return Value::list(std::move(row));
 }
@@ -220,7 +240,8 @@ bool isFittedRow(const Value& row) {
     if (!row.isSequence()) return false;
     const auto& cells = row.items();
     auto code = [&](std::size_t pos) -> std::optional<double> {
-        if (pos < cells.size() && cells[pos] && cells[pos]->isNumber()) return cells[pos]->asDouble();
+        if (pos < cells.size() && cells[pos] && cells[pos]->isNumber())
+            return cells[pos]->asDouble();
         return std::nullopt;
     };
     if (code(isorow::method) != 1.0) return true;

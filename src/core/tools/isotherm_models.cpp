@@ -44,9 +44,12 @@ double betAt(const double* p, double aw) {
 
 double evalAt(IsothermModel model, const double* p, double aw) {
     switch (model) {
-        case IsothermModel::DLP: return dlpAt(p, aw);
-        case IsothermModel::GAB: return gabAt(p, aw);
-        case IsothermModel::BET: return betAt(p, aw);
+        case IsothermModel::DLP:
+            return dlpAt(p, aw);
+        case IsothermModel::GAB:
+            return gabAt(p, aw);
+        case IsothermModel::BET:
+            return betAt(p, aw);
     }
     return std::numeric_limits<double>::quiet_NaN();
 }
@@ -67,26 +70,31 @@ std::string sixDecimals(double v) {
 }
 
 std::string statsLine(const FitStats& s) {
-    return "R-Squared: " + sixDecimals(s.rSquared) +
-           ", Error of Prediction: " + sixDecimals(s.eop);
+    return "R-Squared: " + sixDecimals(s.rSquared) + ", Error of Prediction: " + sixDecimals(s.eop);
 }
 
 }  // namespace
 
 const char* modelName(IsothermModel model) {
     switch (model) {
-        case IsothermModel::DLP: return "DLP";
-        case IsothermModel::GAB: return "GAB";
-        case IsothermModel::BET: return "BET";
+        case IsothermModel::DLP:
+            return "DLP";
+        case IsothermModel::GAB:
+            return "GAB";
+        case IsothermModel::BET:
+            return "BET";
     }
     return "";
 }
 
 std::size_t coefficientCount(IsothermModel model) {
     switch (model) {
-        case IsothermModel::DLP: return 4;
-        case IsothermModel::GAB: return 3;
-        case IsothermModel::BET: return 2;
+        case IsothermModel::DLP:
+            return 4;
+        case IsothermModel::GAB:
+            return 3;
+        case IsothermModel::BET:
+            return 2;
     }
     return 0;
 }
@@ -120,7 +128,8 @@ double EvalBet(const std::vector<double>& p, double aw) {
 FitStats CalcStats(IsothermModel model, const std::vector<double>& p, const std::vector<double>& wc,
                    const std::vector<double>& aw) {
     checkCoefficients(model, p);
-    if (wc.size() != aw.size()) throw FitError("Moisture contents and water activities differ in number.");
+    if (wc.size() != aw.size())
+        throw FitError("Moisture contents and water activities differ in number.");
     const std::vector<double> measured = singles(wc);
     std::vector<double> predicted;
     predicted.reserve(aw.size());
@@ -139,20 +148,22 @@ FitStats CalcStats(IsothermModel model, const std::vector<double>& p, const std:
     return stats;
 }
 
-ModelFit fitModel(IsothermModel model, const std::vector<double>& aw, const std::vector<double>& wc) {
+ModelFit fitModel(IsothermModel model, const std::vector<double>& aw,
+                  const std::vector<double>& wc) {
     const std::string name = modelName(model);
     if (aw.size() != wc.size())
         throw FitError("Moisture contents and water activities differ in number.");
     const std::size_t n = coefficientCount(model);
     if (aw.size() < n) {
-        throw FitError("The " + name + " model needs at least " + std::to_string(n) +
-                       " points; " + std::to_string(aw.size()) + " given.");
+        throw FitError("The " + name + " model needs at least " + std::to_string(n) + " points; " +
+                       std::to_string(aw.size()) + " given.");
     }
     const std::vector<double> a = singles(aw);
     const std::vector<double> m = singles(wc);
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (!std::isfinite(a[i]) || !std::isfinite(m[i]))
-            throw FitError("The " + name + " model cannot be fitted to values that are not numbers.");
+            throw FitError("The " + name +
+                           " model cannot be fitted to values that are not numbers.");
         if (model == IsothermModel::DLP && (a[i] <= 0.0 || a[i] >= 1.0))
             throw FitError("The DLP model needs water activities above 0 and below 1.");
     }
@@ -171,12 +182,14 @@ ModelFit fitModel(IsothermModel model, const std::vector<double>& aw, const std:
     ModelFit fit;
     fit.coef = leastSquares(residuals, start, a.size()).params;
     for (double c : fit.coef) {
-        if (!std::isfinite(c)) throw FitError("The " + name + " fit did not reach finite coefficients.");
+        if (!std::isfinite(c))
+            throw FitError("The " + name + " fit did not reach finite coefficients.");
     }
     fit.values.reserve(a.size());
     for (double x : a) {
         const float v = static_cast<float>(evalAt(model, fit.coef.data(), x));
-        if (!std::isfinite(v)) throw FitError("The " + name + " fit gives values that are not finite.");
+        if (!std::isfinite(v))
+            throw FitError("The " + name + " fit gives values that are not finite.");
         fit.values.push_back(v);
     }
     fit.stats = CalcStats(model, fit.coef, m, a);
@@ -210,7 +223,8 @@ ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<do
             betWc.push_back(wc[i]);
         }
     }
-    if (runBET && results.betAw.size() > 2) results.bet = attempt(IsothermModel::BET, results.betAw, betWc);
+    if (runBET && results.betAw.size() > 2)
+        results.bet = attempt(IsothermModel::BET, results.betAw, betWc);
     return results;
 }
 
@@ -265,7 +279,8 @@ GridModels calculateModels(const std::vector<GridModelRow>& rows) {
             betWc.push_back(*m);
         }
     }
-    if (aw.empty()) throw FitError("The selection holds no water activity and moisture content values.");
+    if (aw.empty())
+        throw FitError("The selection holds no water activity and moisture content values.");
     GridModels models{fitModel(IsothermModel::DLP, aw, wc), fitModel(IsothermModel::GAB, aw, wc),
                       std::nullopt};
     if (!betAw.empty()) models.bet = fitModel(IsothermModel::BET, betAw, betWc);

@@ -50,7 +50,8 @@ struct ModelFit {
 // Fits one model to (aw, wc) from the start values (all 1). Throws FitError when there are
 // fewer points than coefficients or when the fit gives values that are not finite (for DLP,
 // any aw of 0, 1 or more).
-ModelFit fitModel(IsothermModel model, const std::vector<double>& aw, const std::vector<double>& wc);
+ModelFit fitModel(IsothermModel model, const std::vector<double>& aw,
+                  const std::vector<double>& wc);
 
 // Result of the generation path; a model that was not fitted is absent.
 struct ModelResults {

@@ -20,7 +20,7 @@ using ResidualFunction = std::function<void(const double* p, double* residuals)>
 
 struct LmResult {
     std::vector<double> params;  // the coefficients reached
-    int info = 0;                // the routine's termination code (1-4 converged, 5 max evaluations)
+    int info = 0;  // the routine's termination code (1-4 converged, 5 max evaluations)
     int evaluations = 0;
 };
 
