@@ -66,6 +66,17 @@ bool keepForIsothermAxis(std::int64_t method, std::int64_t type) {
     return type != kTypePreTest;
 }
 
+template <typename T>
+std::vector<double> toDoubles(const std::vector<T>& v) {
+    return std::vector<double>(v.begin(), v.end());
+}
+
+std::vector<double> pick(const std::vector<double>& v, const std::vector<std::uint32_t>& rows) {
+    std::vector<double> out(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) out[k] = v[rows[k]];
+    return out;
+}
+
 double weightForChart(double w) { return w < 0 ? kGap : w; }
 
 const Value::List* documentRows(const Value& filedata) {
@@ -149,71 +160,86 @@ bool isIsothermKey(std::string_view key) { return key.ends_with(".isotherm"); }
 
 std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view) {
     if (!documentRows(filedata)) return std::nullopt;
-    const ProcessedData pd = analyzeFileData(filedata);
-    const RecordColumns& c = pd.columns;
+    ProcessedData pd = analyzeFileData(filedata);
+    RecordColumns& c = pd.columns;
     const std::size_t n = c.size();
     if (n == 0) return std::nullopt;
 
+    // Rows drawn in the chart: not hidden, and on an isotherm axis only the isotherm's rows.
     const auto hidden = view.hiddenSet();
     const bool prune = view.isothermAxis();
-    const bool moistureSeries = pd.hasMoistureSeries() && pd.water.hasValues();
-    const double start = static_cast<double>(c.timestamps[0]);
-
-    TableBuilder t(kTestColumns, n);
-    std::vector<double> aw, mpa, weight, wtChange, mc, dmdt, ctimes, timestamps;
-    for (auto* s : {&aw, &mpa, &weight, &wtChange, &mc, &dmdt, &ctimes, &timestamps})
-        s->reserve(n);
-
+    std::vector<std::uint8_t> isHidden(n, 0);
+    std::vector<std::uint32_t> drawn;
+    drawn.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int64_t rid = c.indices[i];
-        const bool isHidden = hidden.count(rid) != 0;
-        const double hours = (static_cast<double>(c.timestamps[i]) - start) / 3600.0;
-        const std::optional<double> moisture = pd.moistureAt(i);
-        const double rate = std::fabs(c.wtchange_rates[i]);
+        isHidden[i] = !hidden.empty() && hidden.count(c.indices[i]) != 0;
+        if (!isHidden[i] && (!prune || keepForIsothermAxis(c.methods[i], c.record_types[i])))
+            drawn.push_back(static_cast<std::uint32_t>(i));
+    }
 
-        t[Column::Mark].values.push_back(isHidden ? 1 : 0);
-        t[Column::Record].values.push_back(static_cast<double>(rid));
-        t[Column::DateTime].values.push_back(static_cast<double>(c.timestamps[i]));
-        t[Column::CumulativeTime].values.push_back(hours);
-        t[Column::WaterActivity].values.push_back(c.aws[i]);
-        t[Column::WaterPotential].values.push_back(c.mpas[i]);
-        t[Column::Weight].values.push_back(c.weights[i]);
-        t[Column::WeightChange].values.push_back(pd.weightChange[i]);
-        t[Column::MoistureContent].push(moisture);
-        t[Column::Temperature].values.push_back(c.Tsamples[i]);
-        t[Column::DataType].values.push_back(c.record_types[i]);
-        t[Column::Method].values.push_back(c.methods[i]);
-        t[Column::Sorption].values.push_back(c.sorption_types[i]);
-        t[Column::Stage].values.push_back(static_cast<double>(c.stageIndices[i]) + 1);
-        t[Column::Sensor].values.push_back(c.sensor_types[i]);
-        t[Column::Flags].values.push_back(c.flags[i]);
-        t[Column::DmDt].values.push_back(rate);
-
-        if (isHidden || (prune && !keepForIsothermAxis(c.methods[i], c.record_types[i])))
-            continue;
-        const bool negative = c.weights[i] < 0;
-        aw.push_back(c.aws[i]);
-        mpa.push_back(c.mpas[i]);
-        weight.push_back(negative ? kGap : c.weights[i]);
-        wtChange.push_back(negative ? kGap : pd.weightChange[i]);
-        if (moistureSeries) mc.push_back(moisture.value_or(kGap));
-        dmdt.push_back(negative ? kGap : rate);
-        ctimes.push_back(hours);
-        timestamps.push_back(static_cast<double>(c.timestamps[i]));
+    // Columns are filled one at a time: cheap streaming loops even for 100,000 rows.
+    const double start = static_cast<double>(c.timestamps[0]);
+    std::vector<double> hours(n), rates(n), timestamps = toDoubles(c.timestamps);
+    for (std::size_t i = 0; i < n; ++i) {
+        hours[i] = (timestamps[i] - start) / 3600.0;
+        rates[i] = std::fabs(c.wtchange_rates[i]);
+    }
+    std::vector<double> moisture;
+    std::vector<std::uint8_t> moistureNulls;
+    if (pd.water.hasValues()) {
+        moisture = pd.settings.basis == std::string(kWetBasis) ? pd.water.wet_mc_percent
+                                                               : pd.water.dry_mc_percent;
+        moisture.resize(n, 0.0);
+    } else {
+        moisture.assign(n, 0.0);
+        moistureNulls.assign(n, 1);
     }
 
     PlotAndTable out;
     const auto& axes = axisList();
     auto& s = out.series.series;
-    s[axes[WATERACT]] = std::move(aw);
-    s[axes[MPASCALS]] = std::move(mpa);
-    s[axes[WEIGHTMG]] = std::move(weight);
-    s[axes[PERWTCHANGE]] = std::move(wtChange);
-    if (moistureSeries) s[axes[PERMC]] = std::move(mc);
-    s[axes[PERDMDT]] = std::move(dmdt);
-    s[std::string(kSeriesCtimes)] = std::move(ctimes);
-    s[std::string(kSeriesTimestamps)] = std::move(timestamps);
-    out.table = t.take();
+    const auto& weights = c.weights;
+    auto gapNegative = [&](const std::vector<double>& v) {
+        std::vector<double> r(drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            r[k] = weights[drawn[k]] < 0 ? kGap : v[drawn[k]];
+        return r;
+    };
+    s[axes[WATERACT]] = pick(c.aws, drawn);
+    s[axes[MPASCALS]] = pick(c.mpas, drawn);
+    s[axes[WEIGHTMG]] = gapNegative(weights);
+    s[axes[PERWTCHANGE]] = gapNegative(pd.weightChange);
+    if (pd.hasMoistureSeries() && pd.water.hasValues()) s[axes[PERMC]] = pick(moisture, drawn);
+    s[axes[PERDMDT]] = gapNegative(rates);
+    s[std::string(kSeriesCtimes)] = pick(hours, drawn);
+    s[std::string(kSeriesTimestamps)] = pick(timestamps, drawn);
+
+    std::vector<double> stages(n);
+    for (std::size_t i = 0; i < n; ++i) stages[i] = static_cast<double>(c.stageIndices[i]) + 1;
+    auto& cols = out.table.columns;
+    cols.reserve(std::size(kTestColumns));
+    auto add = [&](Column id, std::vector<double> values, std::vector<std::uint8_t> nulls = {}) {
+        cols.push_back(TableColumn::forColumn(id));
+        cols.back().values = std::move(values);
+        cols.back().nulls = std::move(nulls);
+    };
+    add(Column::Mark, toDoubles(isHidden));
+    add(Column::Record, toDoubles(c.indices));
+    add(Column::DateTime, std::move(timestamps));
+    add(Column::CumulativeTime, std::move(hours));
+    add(Column::WaterActivity, std::move(c.aws));
+    add(Column::WaterPotential, std::move(c.mpas));
+    add(Column::Weight, std::move(c.weights));
+    add(Column::WeightChange, std::move(pd.weightChange));
+    add(Column::MoistureContent, std::move(moisture), std::move(moistureNulls));
+    add(Column::Temperature, std::move(c.Tsamples));
+    add(Column::DataType, toDoubles(c.record_types));
+    add(Column::Method, toDoubles(c.methods));
+    add(Column::Sorption, toDoubles(c.sorption_types));
+    add(Column::Stage, std::move(stages));
+    add(Column::Sensor, toDoubles(c.sensor_types));
+    add(Column::Flags, toDoubles(c.flags));
+    add(Column::DmDt, std::move(rates));
     return out;
 }
 
