@@ -39,7 +39,6 @@ public:
             ssize_t n = ::read(master, buf, sizeof buf);
             if (n <= 0) break;
             out.append(buf, n);
-            p.timeout = 0;
             if (::poll(&p, 1, 50) <= 0) break;
         }
         return out;
