@@ -178,7 +178,12 @@ IsothermFileData ImportIso(const std::string& fileName) {
 }
 
 ValuePtr GetData(const std::filesystem::path& fileName) {
-    ValuePtr root = readObjectStreamFile(fileName);
+    ValuePtr root;
+    try {
+        root = readObjectStreamFile(fileName);
+    } catch (const ValueError&) {
+        return Value::map();  // content that does not fit together as objects
+    }
     if (!root || root->kind() != Kind::Map) return Value::map();
     return root;
 }
