@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <cstdio>
 #include <system_error>
@@ -50,23 +51,18 @@ bool toDouble(std::string_view s, double& out) {
 }  // namespace
 
 std::size_t splitRecord(std::string_view line, RecordFields& out) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
     std::size_t count = 0;
-    std::size_t start = 0;
-    const char* d = line.data();
-    const std::size_t n = line.size();
-    // Count first so that a line with too many fields never writes past the array.
-    for (std::size_t i = 0; i < n; ++i) count += (d[i] == ',');
-    ++count;
-    if (count != kRecordFieldCount) return count;
-    std::size_t f = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (d[i] == ',') {
-            out[f++] = line.substr(start, i - start);
-            start = i + 1;
-        }
+    for (;;) {
+        const void* hit = p != end ? std::memchr(p, ',', static_cast<std::size_t>(end - p)) : nullptr;
+        const char* stop = hit ? static_cast<const char*>(hit) : end;
+        // Fields beyond the 19th are counted but never stored.
+        if (count < kRecordFieldCount) out[count] = std::string_view(p, stop - p);
+        ++count;
+        if (!hit) return count;
+        p = stop + 1;
     }
-    out[f] = line.substr(start);
-    return count;
 }
 
 Record parseRecord(std::string_view line, std::size_t recordIndex) {

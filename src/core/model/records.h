@@ -23,8 +23,8 @@ inline constexpr std::size_t kRecordFieldCount = 19;
 // The fields of one record line as views into the line (no copies).
 using RecordFields = std::array<std::string_view, kRecordFieldCount>;
 
-// Splits a line at every ","; returns the number of fields found. out is filled only when
-// the count is exactly 19.
+// Splits a line at every ","; returns the number of fields found. The fields are valid
+// only when the count is exactly 19.
 std::size_t splitRecord(std::string_view line, RecordFields& out);
 
 // The fields this program uses, converted. Fields 6, 7 and 15-18 are carried unchanged
