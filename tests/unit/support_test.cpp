@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,7 +195,7 @@ TEST_F(SupportTest, StartLoggingOpensThisStartsLogInThePrivateDataFolder) {
     fs::create_directories(dir);
     writeFile(dir / "default-01Jan2020-09h00m00s.log", "old");
     const QuorSec now = parseQuorTimeStr("13Dec2023 14:05:09", "%d%b%Y %H:%M:%S");
-    const fs::path log = startLogging("HYX Downloader", now);
+    const fs::path log = startLogging("HYX Downloader", now, false);
     EXPECT_EQ(log, dir / "default-13Dec2023-14h05m09s.log");
     EXPECT_EQ(getLogLevel(), 5);
     logPrint("hello");
@@ -205,6 +207,23 @@ TEST_F(SupportTest, StartLoggingOpensThisStartsLogInThePrivateDataFolder) {
     struct stat st {};
     ASSERT_EQ(::stat(log.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(SupportTest, StandardStreamsCanBeCapturedIntoTheLog) {
+    const fs::path log = root_ / "captured.log";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = openLogFile(log) && captureStandardStreams();
+        std::printf("from stdout\n");
+        std::fflush(stdout);
+        std::fprintf(stderr, "from stderr\n");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(log), "from stdout\nfrom stderr\n");
 }
 
 // --- Folders -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -137,6 +138,15 @@ void closeLogFile() {
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
     s.path.clear();
+}
+
+bool captureStandardStreams() {
+    LogSink& s = sink();
+    std::lock_guard lock(s.mutex);
+    if (s.fd < 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return ::dup2(s.fd, STDOUT_FILENO) >= 0 && ::dup2(s.fd, STDERR_FILENO) >= 0;
 }
 
 std::filesystem::path currentLogFile() {

@@ -33,6 +33,9 @@ int getLogLevel();
 bool openLogFile(const std::filesystem::path& path);
 // Back to standard error.
 void closeLogFile();
+// Points the process's standard output and standard error at the open log file, so that
+// whatever libraries print lands there too. Answers false when no log file is open.
+bool captureStandardStreams();
 // The file entries go to, or an empty path for standard error.
 std::filesystem::path currentLogFile();
 

@@ -55,7 +55,7 @@ int sweepOldLogs(const std::filesystem::path& folder, QuorSec now) {
     return removed;
 }
 
-std::filesystem::path startLogging(std::string_view appname, QuorSec now) {
+std::filesystem::path startLogging(std::string_view appname, QuorSec now, bool captureStreams) {
     std::filesystem::path folder;
     try {
         folder = ensureDataDir(appname);
@@ -72,6 +72,7 @@ std::filesystem::path startLogging(std::string_view appname, QuorSec now) {
     } else if (openLogFile(folder / "fallback-run.txt")) {
         opened = folder / "fallback-run.txt";
     }
+    if (!opened.empty() && captureStreams) captureStandardStreams();
     logPrint("\n\nRunning in release mode...");
     if (opened != logFile) logPrint("Cannot open the run log " + logFile.string());
     setLogLevel(5);

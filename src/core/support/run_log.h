@@ -29,8 +29,10 @@ int sweepOldLogs(const std::filesystem::path& folder, QuorSec now);
 
 // Start of the program: creates the data folder, moves an over-large log of this start's
 // name aside, opens the run log (or a fallback file in the data folder, or standard error),
-// writes the first entry, sets the log level to 5 and sweeps old logs. Answers the log path
-// (empty when no file could be opened). Never throws.
-std::filesystem::path startLogging(std::string_view appname, QuorSec now = getQuorSec());
+// writes the first entry, sets the log level to 5 and sweeps old logs. With captureStreams the
+// process's standard output and standard error go to the log as well (the desktop program).
+// Answers the log path (empty when no file could be opened). Never throws.
+std::filesystem::path startLogging(std::string_view appname, QuorSec now = getQuorSec(),
+                                   bool captureStreams = true);
 
 }  // namespace hyx
