@@ -88,12 +88,14 @@ int runTable(const std::vector<std::string>& args) {
             jrows.push_back(std::move(row));
         }
         // Cell texts are UTF-8; bytes that are not (from 8-bit document texts) are replaced.
-        std::cout << out.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << out.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                  << "\n";
     } else {
         writeCsvLine(std::cout, labels);
         std::vector<std::string> cells(static_cast<std::size_t>(cols));
         for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) cells[static_cast<std::size_t>(c)] = table.GetValue(r, c);
+            for (int c = 0; c < cols; ++c)
+                cells[static_cast<std::size_t>(c)] = table.GetValue(r, c);
             writeCsvLine(std::cout, cells);
         }
     }

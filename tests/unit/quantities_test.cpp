@@ -32,10 +32,10 @@ TEST(Quantities, FormatFromDescriptionMatchesOnlyExactQuantityNames) {
     struct Case {
         const char* description;
         const char* format;
-    } cases[] = {{"Water Activity", "%.4f"},      {"Cumulative Time (hr)", "%.2f"},
-                 {"Weight", "%.2f"},              {"Weight (mg)", "%.1f"},
-                 {"% dm/dt", "%.3f"},             {"BET", "%.4f"},
-                 {"water activity", "%.2f"},      {"", "%.2f"}};
+    } cases[] = {{"Water Activity", "%.4f"}, {"Cumulative Time (hr)", "%.2f"},
+                 {"Weight", "%.2f"},         {"Weight (mg)", "%.1f"},
+                 {"% dm/dt", "%.3f"},        {"BET", "%.4f"},
+                 {"water activity", "%.2f"}, {"", "%.2f"}};
     for (const auto& c : cases)
         EXPECT_EQ(getFormatFromDescription(c.description), c.format) << c.description;
 }
@@ -48,9 +48,8 @@ TEST(Quantities, AxesAreQuantitiesInOrderExceptTheWeightAxisName) {
         else
             EXPECT_EQ(axisList()[i], enumTypes()[i].description);
     }
-    EXPECT_EQ(principalAxes(),
-              (std::vector<std::string>{"Water Activity", "Water Potential (MPa)",
-                                        "Cumulative Time (hr)", "Absolute Time"}));
+    EXPECT_EQ(principalAxes(), (std::vector<std::string>{"Water Activity", "Water Potential (MPa)",
+                                                         "Cumulative Time (hr)", "Absolute Time"}));
     EXPECT_EQ(enumTypes()[WEIGHTMG].unicodeShortName, " mg");
     EXPECT_EQ(enumTypes()[WEIGHTMG].scanName, " mg");
     EXPECT_EQ(enumTypes()[PERMC].optName, "% Moisture Content");

@@ -44,9 +44,9 @@ ValuePtr testDoc(const std::vector<Rec>& recs, const char* basis = "Wet Basis",
 
 // A DVS test: three stages of readings, equilibration points at 12 and 14, an endpoint.
 std::vector<Rec> dvsRecords() {
-    return {{10, 0.20, 1000.0, 5}, {11, 0.25, 1001.0, 5}, {12, 0.30, 1002.0, 4},
-            {13, 0.40, -5.0, 5, 1, 1, 1}, {14, 0.45, 1004.0, 4, 1, 1, 1},
-            {15, 0.50, 1005.0, 6, 1, 1, 2}};
+    return {{10, 0.20, 1000.0, 5},          {11, 0.25, 1001.0, 5},
+            {12, 0.30, 1002.0, 4},          {13, 0.40, -5.0, 5, 1, 1, 1},
+            {14, 0.45, 1004.0, 4, 1, 1, 1}, {15, 0.50, 1005.0, 6, 1, 1, 2}};
 }
 
 const std::vector<double>& series(const PlotAndTable& p, std::string_view key) {
@@ -55,7 +55,9 @@ const std::vector<double>& series(const PlotAndTable& p, std::string_view key) {
     return *s;
 }
 
-std::vector<std::string> column(const TableData& t, int col) { return t.GetColumn(col); }
+std::vector<std::string> column(const TableData& t, int col) {
+    return t.GetColumn(col);
+}
 
 TableData tableOf(PlotAndTable p, const std::vector<std::string>& labels = {}) {
     TableData t;
@@ -63,11 +65,12 @@ TableData tableOf(PlotAndTable p, const std::vector<std::string>& labels = {}) {
     return t;
 }
 
-ValuePtr floats(std::vector<double> v) { return Value::numArray(NumericData::fromDoubles(v, "f4")); }
+ValuePtr floats(std::vector<double> v) {
+    return Value::numArray(NumericData::fromDoubles(v, "f4"));
+}
 
 // An isotherm row from recorded data: the record fields as floats, moisture as a scalar.
-ValuePtr isoRow(double rid, double aw, double weight, double type, double method,
-                double moisture) {
+ValuePtr isoRow(double rid, double aw, double weight, double type, double method, double moisture) {
     Value::List cells(20);
     for (auto& c : cells) c = Value::real(0);
     cells[0] = Value::real(rid);
@@ -141,10 +144,10 @@ TEST(TestBuilder, RowsCarryEveryRecordWithItsTexts) {
 
     std::vector<std::string> last;
     for (int c = 0; c < 17; ++c) last.push_back(t.GetValue(6, c));
-    EXPECT_EQ(last, (std::vector<std::string>{
-                        "\u00a0", "16", "20 Dec 2012 01:46 PM", "0.50", "0.5000", "-95.4102",
-                        "1006.0", "0.60", "4.57", "25.00", "Error", "2", "3", "4", "2",
-                        "Low Water Activity, Weight Trigger", "0.013"}));
+    EXPECT_EQ(last, (std::vector<std::string>{"\u00a0", "16", "20 Dec 2012 01:46 PM", "0.50",
+                                              "0.5000", "-95.4102", "1006.0", "0.60", "4.57",
+                                              "25.00", "Error", "2", "3", "4", "2",
+                                              "Low Water Activity, Weight Trigger", "0.013"}));
     // The first record has no water activity or potential; the time starts at 0.
     EXPECT_EQ(t.GetValue(0, 3), "0.00");
     EXPECT_EQ(t.GetValue(0, 4), "***");
@@ -163,8 +166,8 @@ TEST(TestBuilder, IsothermAxisKeepsOnlyEquilibrationPointsInTheChart) {
         {"Water Activity", {409321604 + 3600, 409321604 + 4200}},
         {"Water Potential (MPa)", {409321604 + 3600, 409321604 + 4200}},
         {"Cumulative Time (hr)",
-         {409321604 + 3000, 409321604 + 3300, 409321604 + 3600, 409321604 + 3900,
-          409321604 + 4200, 409321604 + 4500}},
+         {409321604 + 3000, 409321604 + 3300, 409321604 + 3600, 409321604 + 3900, 409321604 + 4200,
+          409321604 + 4500}},
     };
     for (const auto& c : cases) {
         auto built = genPlotAndTableData(*testDoc(dvsRecords()), axis(c.principal));
@@ -228,8 +231,8 @@ TEST(TestBuilder, MoistureFollowsTheBasis) {
 }
 
 TEST(TestBuilder, InitialWeightRowComesFirst) {
-    auto built = genPlotAndTableData(*testDoc(dvsRecords(), "Wet Basis", 4.0, {}, 950.0),
-                                     ViewState{});
+    auto built =
+        genPlotAndTableData(*testDoc(dvsRecords(), "Wet Basis", 4.0, {}, 950.0), ViewState{});
     ASSERT_TRUE(built);
     TableData t = tableOf(*built);
     ASSERT_EQ(t.GetNumberRows(), 7);
@@ -268,10 +271,10 @@ TEST(IsothermBuilder, ColumnsAreFormattedByTheirOwnQuantity) {
 
     std::vector<std::string> row;
     for (int c = 0; c < 18; ++c) row.push_back(t.GetValue(1, c));
-    EXPECT_EQ(row, (std::vector<std::string>{
-                       "\u00a0", "4", "20 Dec 2012 04:26 PM", "1.00", "0.3000", "-165.7243",
-                       "1010.0", "3.00", "25.00", "Equilibration Point", "DVS", "Adsorption",
-                       "2", "Dew Point", "", "3.1235", "3.2000", "2.9000"}));
+    EXPECT_EQ(row, (std::vector<std::string>{"\u00a0", "4", "20 Dec 2012 04:26 PM", "1.00",
+                                             "0.3000", "-165.7243", "1010.0", "3.00", "25.00",
+                                             "Equilibration Point", "DVS", "Adsorption", "2",
+                                             "Dew Point", "", "3.1235", "3.2000", "2.9000"}));
     // Rows without model values show empty cells.
     EXPECT_EQ(t.GetValue(0, 15), "");
     EXPECT_EQ(t.GetValue(3, 16), "6.6000");
@@ -358,9 +361,8 @@ TEST(IsothermBuilder, MalformedRowsRaiseAClearFailure) {
     badModels->set("dlp", Value::text("1,2"));
     for (const auto& doc : {shortRow, textCell, badModels})
         EXPECT_THROW(genPlotAndTableDataForIsotherm(*doc, ViewState{}), ProcessingError);
-    EXPECT_FALSE(genPlotAndTableDataForIsotherm(*isothermDoc({}, Value::none(), Value::none(),
-                                                             Value::none()),
-                                                ViewState{}));
+    EXPECT_FALSE(genPlotAndTableDataForIsotherm(
+        *isothermDoc({}, Value::none(), Value::none(), Value::none()), ViewState{}));
 }
 
 TEST(Refresh, ChoosesDocumentsAndClearsWhenTheCurrentOneHasNoRecords) {

@@ -41,7 +41,12 @@ TableRows smallTable() {
 }
 
 std::vector<std::string> smallLabels() {
-    return {"", "Record", "Date/Time", "Water Activity", "Weight (mg)", "Temp (\u00b0C)",
+    return {"",
+            "Record",
+            "Date/Time",
+            "Water Activity",
+            "Weight (mg)",
+            "Temp (\u00b0C)",
             "Special Conditions"};
 }
 
@@ -88,7 +93,8 @@ TEST(TableCells, TextOfEveryKindOfCell) {
     };
     for (const auto& c : cases) {
         TableColumn col = numbers(c.id, {c.value});
-        EXPECT_EQ(cellText(col, 0), c.text) << static_cast<int>(c.id) << " " << c.value.value_or(-99);
+        EXPECT_EQ(cellText(col, 0), c.text)
+            << static_cast<int>(c.id) << " " << c.value.value_or(-99);
     }
     EXPECT_EQ(cellText(texts({"DVS"}), 0), "DVS");
 }
@@ -208,7 +214,9 @@ TEST(Clipboard, AsciiTextAfterCompatibilityDecomposition) {
                  {"caf\u00e9", "cafe"},
                  {"\ufb01t", "fit"},
                  {"x\u00b2", "x2"},
-                 {"\xff" "5", "5"}};  // not UTF-8: only the ASCII bytes stay
+                 {"\xff"
+                  "5",
+                  "5"}};  // not UTF-8: only the ASCII bytes stay
     for (const auto& c : cases) EXPECT_EQ(asciiClipboardText(c.in), c.out) << c.in;
 }
 

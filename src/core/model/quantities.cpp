@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <mutex>
 #include <stdexcept>
 
 namespace hyx {
@@ -44,10 +42,15 @@ const std::vector<DataType>& enumTypes() {
 }
 
 const std::vector<std::string>& axisList() {
-    static const std::vector<std::string> axes{
-        "Water Activity",     "Water Potential (MPa)", "Weight", "% Weight Change",
-        "% Moisture Content", "% dm/dt",               "DLP",    "GAB",
-        "BET"};
+    static const std::vector<std::string> axes{"Water Activity",
+                                               "Water Potential (MPa)",
+                                               "Weight",
+                                               "% Weight Change",
+                                               "% Moisture Content",
+                                               "% dm/dt",
+                                               "DLP",
+                                               "GAB",
+                                               "BET"};
     return axes;
 }
 

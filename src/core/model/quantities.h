@@ -96,7 +96,7 @@ enum class CellType { Float, Date, Text };
 
 // What the grid and the workbook export need to know about one column.
 struct ColumnInfo {
-    std::string name;            // workbook header, "\n" = line break
+    std::string name;  // workbook header, "\n" = line break
     CellType type = CellType::Float;
     std::string workbookFormat;  // empty: none; "regional" for the date column
     double width = 10.86;        // workbook width in characters

@@ -19,24 +19,28 @@ constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
 // Positions in an isotherm row: the 19 record fields, then the moisture content.
 namespace pos {
-constexpr std::size_t rid = 0, timestamp = 1, aw = 3, weight = 4, temperature = 7,
-                      dataType = 8, method = 9, sorption = 10, stage = 11, sensor = 12,
-                      flags = 13, wtchangeRate = 18, moisture = 19, count = 20;
+constexpr std::size_t rid = 0, timestamp = 1, aw = 3, weight = 4, temperature = 7, dataType = 8,
+                      method = 9, sorption = 10, stage = 11, sensor = 12, flags = 13,
+                      wtchangeRate = 18, moisture = 19, count = 20;
 }
 
 constexpr Column kTestColumns[] = {
-    Column::Mark,          Column::Record,      Column::DateTime,        Column::CumulativeTime,
-    Column::WaterActivity, Column::WaterPotential, Column::Weight,       Column::WeightChange,
-    Column::MoistureContent, Column::Temperature, Column::DataType,      Column::Method,
-    Column::Sorption,      Column::Stage,       Column::Sensor,          Column::Flags,
-    Column::DmDt};
+    Column::Mark,           Column::Record,        Column::DateTime,
+    Column::CumulativeTime, Column::WaterActivity, Column::WaterPotential,
+    Column::Weight,         Column::WeightChange,  Column::MoistureContent,
+    Column::Temperature,    Column::DataType,      Column::Method,
+    Column::Sorption,       Column::Stage,         Column::Sensor,
+    Column::Flags,          Column::DmDt};
 
-constexpr Column kIsothermColumns[] = {
-    Column::Mark,          Column::Record,      Column::DateTime,        Column::CumulativeTime,
-    Column::WaterActivity, Column::WaterPotential, Column::Weight,       Column::MoistureContent,
-    Column::Temperature,   Column::DataType,    Column::Method,          Column::Sorption,
-    Column::Stage,         Column::Sensor,      Column::Flags,           Column::Dlp,
-    Column::Gab,           Column::Bet};
+constexpr Column kIsothermColumns[] = {Column::Mark,          Column::Record,
+                                       Column::DateTime,      Column::CumulativeTime,
+                                       Column::WaterActivity, Column::WaterPotential,
+                                       Column::Weight,        Column::MoistureContent,
+                                       Column::Temperature,   Column::DataType,
+                                       Column::Method,        Column::Sorption,
+                                       Column::Stage,         Column::Sensor,
+                                       Column::Flags,         Column::Dlp,
+                                       Column::Gab,           Column::Bet};
 
 // The table of a document, with direct access to its columns by identity.
 class TableBuilder {
@@ -77,7 +81,9 @@ std::vector<double> pick(const std::vector<double>& v, const std::vector<std::ui
     return out;
 }
 
-double weightForChart(double w) { return w < 0 ? kGap : w; }
+double weightForChart(double w) {
+    return w < 0 ? kGap : w;
+}
 
 const Value::List* documentRows(const Value& filedata) {
     if (filedata.kind() != Kind::Map) throw ProcessingError("The document is not a map of values");
@@ -156,7 +162,9 @@ const std::vector<double>* SeriesMap::find(std::string_view key) const {
     return it == series.end() ? nullptr : &it->second;
 }
 
-bool isIsothermKey(std::string_view key) { return key.ends_with(".isotherm"); }
+bool isIsothermKey(std::string_view key) {
+    return key.ends_with(".isotherm");
+}
 
 std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view) {
     if (!documentRows(filedata)) return std::nullopt;
@@ -278,8 +286,7 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
         std::optional<double> hours;
         if (ts && firstTime) hours = (*ts - *firstTime) / 3600.0;
         const std::int64_t typeCode = codeOf(type), methodCode = codeOf(method);
-        const bool endOfStep =
-            typeCode == kTypeEquilibrationPoint || typeCode == kTypeEndpoint;
+        const bool endOfStep = typeCode == kTypeEquilibrationPoint || typeCode == kTypeEndpoint;
 
         double bet = kGap;
         if (betValues && awv < 0.5) {

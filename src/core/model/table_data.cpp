@@ -1,10 +1,11 @@
 #include "model/table_data.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <utf8proc.h>
 
 #include "model/records.h"
 #include "model/time_base.h"
@@ -55,13 +56,27 @@ TableColumn TableColumn::forColumn(Column id) {
     TableColumn c;
     c.id = id;
     switch (id) {
-        case Column::Mark: c.render = CellRender::Mark; break;
-        case Column::DateTime: c.render = CellRender::Date; break;
-        case Column::DataType: c.render = CellRender::DataTypeText; break;
-        case Column::Method: c.render = CellRender::MethodText; break;
-        case Column::Sorption: c.render = CellRender::SorptionText; break;
-        case Column::Sensor: c.render = CellRender::SensorText; break;
-        case Column::Flags: c.render = CellRender::FlagsText; break;
+        case Column::Mark:
+            c.render = CellRender::Mark;
+            break;
+        case Column::DateTime:
+            c.render = CellRender::Date;
+            break;
+        case Column::DataType:
+            c.render = CellRender::DataTypeText;
+            break;
+        case Column::Method:
+            c.render = CellRender::MethodText;
+            break;
+        case Column::Sorption:
+            c.render = CellRender::SorptionText;
+            break;
+        case Column::Sensor:
+            c.render = CellRender::SensorText;
+            break;
+        case Column::Flags:
+            c.render = CellRender::FlagsText;
+            break;
         default:
             c.render = CellRender::Number;
             if (const ColumnInfo* info = columnInfoFor(id)) c.format = info->displayFormat;
@@ -94,28 +109,34 @@ std::string cellText(const TableColumn& column, std::size_t row) {
             }
             return plainNumberText(v);
         }
-        case CellRender::Date: return quorToAsciiClean(codeOf(v) < 0 ? 0 : codeOf(v));
-        case CellRender::DataTypeText: return dataTypeText(codeOf(v));
+        case CellRender::Date:
+            return quorToAsciiClean(codeOf(v) < 0 ? 0 : codeOf(v));
+        case CellRender::DataTypeText:
+            return dataTypeText(codeOf(v));
         case CellRender::MethodText:
             return v == 0 ? "DDI" : v == 1 ? "DVS" : codeNumberText(v);
         case CellRender::SorptionText:
             return v == 0 || v == 1 ? sorptionText(codeOf(v)) : codeNumberText(v);
         case CellRender::SensorText:
             return v == 0 || v == 1 ? sensorText(codeOf(v)) : codeNumberText(v);
-        case CellRender::FlagsText: return mapFlags(codeOf(v) < 0 ? 0 : codeOf(v));
+        case CellRender::FlagsText:
+            return mapFlags(codeOf(v) < 0 ? 0 : codeOf(v));
         case CellRender::Mark:
             return std::string(v != 0 ? TableData::heavyX : TableData::emptyBox);
-        case CellRender::Text: break;
+        case CellRender::Text:
+            break;
     }
     return {};
 }
 
-Rgb rowColour(std::size_t row) { return row % 2 == 0 ? Rgb{224, 224, 224} : Rgb{255, 255, 255}; }
+Rgb rowColour(std::size_t row) {
+    return row % 2 == 0 ? Rgb{224, 224, 224} : Rgb{255, 255, 255};
+}
 
 const std::vector<std::string>& traceColourNames() {
     static const std::vector<std::string> names{
-        "blue",   "red",        "gold",          "lime green", "purple", "light magenta", "maroon",
-        "green",  "light grey", "light magenta", "aquamarine", "black",  "turquoise"};
+        "blue",  "red",        "gold",          "lime green", "purple", "light magenta", "maroon",
+        "green", "light grey", "light magenta", "aquamarine", "black",  "turquoise"};
     return names;
 }
 
@@ -176,8 +197,8 @@ std::string asciiClipboardText(std::string_view text) {
                           static_cast<utf8proc_ssize_t>(text.size()), &decomposed,
                           static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT));
     if (n < 0 || !decomposed) return ascii(text);  // not valid UTF-8: keep the ASCII bytes
-    std::string out = ascii(std::string_view(reinterpret_cast<char*>(decomposed),
-                                             static_cast<std::size_t>(n)));
+    std::string out =
+        ascii(std::string_view(reinterpret_cast<char*>(decomposed), static_cast<std::size_t>(n)));
     std::free(decomposed);
     return out;
 }
@@ -188,12 +209,14 @@ TableData::TableData(TableRows rows, std::optional<std::vector<std::string>> row
     if (rowLabels) {
         rowLabels_ = std::move(*rowLabels);
     } else {
-        for (int r = 0; r < GetNumberRows(); ++r) rowLabels_.push_back("row" + std::to_string(r + 1));
+        for (int r = 0; r < GetNumberRows(); ++r)
+            rowLabels_.push_back("row" + std::to_string(r + 1));
     }
     if (colLabels) {
         colLabels_ = std::move(*colLabels);
     } else {
-        for (int c = 0; c < GetNumberCols(); ++c) colLabels_.push_back("col" + std::to_string(c + 1));
+        for (int c = 0; c < GetNumberCols(); ++c)
+            colLabels_.push_back("col" + std::to_string(c + 1));
     }
 }
 
@@ -228,8 +251,10 @@ void TableData::SetValue(int row, int col, std::string_view value) {
     TableColumn& c = rows_.columns[static_cast<std::size_t>(col)];
     const auto r = static_cast<std::size_t>(row);
     if (c.render == CellRender::Mark) {
-        if (value == heavyX) c.values[r] = 1;
-        else if (value == emptyBox) c.values[r] = 0;
+        if (value == heavyX)
+            c.values[r] = 1;
+        else if (value == emptyBox)
+            c.values[r] = 0;
         return;
     }
     if (c.render == CellRender::Text) {

@@ -103,7 +103,7 @@ struct SelectedTimes {
 
 class TableData {
 public:
-    static constexpr std::string_view heavyX = "\u00d7";   // record hidden from the chart
+    static constexpr std::string_view heavyX = "\u00d7";    // record hidden from the chart
     static constexpr std::string_view emptyBox = "\u00a0";  // record shown
 
     // Box shown when a copy has nothing to copy, and when a fit has no rows to use.
