@@ -1,0 +1,184 @@
+// Keep-alive, line lock, stage writing, erase and the screen against the simulator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "comm/port_discovery.h"
+#include "comm/screen_form.h"
+#include "sim_process.h"
+#include "support/hooks.h"
+#include "support/message_bus.h"
+
+using namespace hyx;
+
+namespace {
+
+std::unique_ptr<SerialCommHYX> connect(const e2e::Sim& sim, int pingRate = 20) {
+    SerialCommOptions options;
+    options.settleSeconds = 0;
+    options.pingRate = pingRate;
+    auto result = createCommunicator(sim.path(), options);
+    if (!result.comm) throw std::runtime_error("no HYX on " + sim.path());
+    result.comm->port().setReadTimeout(1.0);
+    return std::move(result.comm);
+}
+
+// Lets the default timers run until done() or the seconds have passed.
+template <class F>
+bool waitFor(F done, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        runDueTimers();
+        sleepSeconds(0.02);
+    }
+    return true;
+}
+
+std::vector<std::string> after(const std::vector<std::string>& lines, std::size_t from) {
+    return std::vector<std::string>(lines.begin() + std::min(from, lines.size()), lines.end());
+}
+
+}  // namespace
+
+TEST(KeepAlive, ReportsReadingsThenLostConnectionOnce) {
+    e2e::ScratchDir dir;
+    auto sim = std::make_unique<e2e::Sim>(
+        std::vector<std::string>{"--start-test", "--speed", "1200"}, dir);
+    auto comm = connect(*sim, 1);
+    std::vector<std::vector<std::int64_t>> updates;
+    int lost = 0;
+    Subscription s1("updateRecords", [&](const ValuePtr& data) {
+        std::vector<std::int64_t> v;
+        for (auto& item : data->items()) v.push_back(item->asInt());
+        updates.push_back(v);
+    });
+    Subscription s2("lostConnection", [&](const ValuePtr&) { ++lost; });
+    comm->startTimer();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return std::any_of(updates.begin(), updates.end(), [](auto& u) { return u[1] > 0; });
+        },
+        15));
+    for (auto& u : updates) {
+        ASSERT_EQ(u.size(), 3u);
+        EXPECT_EQ(u[0], 0);  // the first stage runs
+        EXPECT_TRUE(u[2] == 0 || u[2] == 1);
+    }
+    sim->stop();
+    EXPECT_TRUE(waitFor([&] { return lost > 0; }, 30));
+    waitFor([] { return false; }, 2.5);
+    EXPECT_EQ(lost, 1);
+    comm->close();
+}
+
+TEST(LineLock, NestedQueryGetsEmptyAnswerAndWritesNothing) {
+    e2e::ScratchDir dir;
+    e2e::Sim sim({"--records", "3", "--erase-seconds", "0.6"}, dir);
+    auto comm = connect(sim);
+    comm->getSerial();
+    std::string nested = "unset", cached;
+    bool asked = false;
+    setEventLoopHook([&] {
+        if (asked) return;
+        asked = true;
+        nested = comm->query("get -sec", true, std::nullopt, false);
+        cached = comm->query("get -sn");
+    });
+    std::string answer = comm->erase();
+    setEventLoopHook({});
+    EXPECT_EQ(answer, "OK");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(nested, "");
+    EXPECT_EQ(cached, "HYX1067");
+    auto t = sim.transcript();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "get -sec"), 0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "get -sn"), 1);
+    EXPECT_TRUE(sim.records().empty());
+    comm->close();
+}
+
+TEST(Stages, WireFormAndRewriteWhileAStageRuns) {
+    e2e::ScratchDir dir;
+    e2e::Sim sim({"--speed", "1200"}, dir);
+    auto comm = connect(sim);
+    // The instrument's wizard set-up is the standard test; writing it back sends the same fields.
+    auto stages = comm->getStages(true);
+    ASSERT_EQ(stages->items().size(), 2u);
+    std::size_t mark = sim.transcript().size();
+    EXPECT_EQ(comm->setWizStages(*stages), "OK");
+    auto sent = after(sim.transcript(), mark);
+    auto has = [&](const std::string& line) {
+        return std::find(sent.begin(), sent.end(), line) != sent.end();
+    };
+    EXPECT_TRUE(has("set -wizstage 1"));
+    EXPECT_TRUE(has("set -wizstage 0 7424 0.1500 0.9500 25.00 0.2000 -1 0.020 2"));
+    EXPECT_TRUE(has("set -wizstage 1 6144 0.0300 0.9500 25.00 0.0100 -1 100.0 -1"));
+
+    // Three stages; the test runs the second when they are written again.
+    auto three = Value::list({stages->items()[0], stages->items()[1], stages->items()[0]});
+    ASSERT_EQ(comm->setWizStages(*three), "OK");
+    comm->startTest();
+    ASSERT_TRUE(comm->isTestRunning());
+    comm->startTest(true);  // on to the next stage
+    ASSERT_TRUE(waitFor([&] { return comm->getCurStage() == 1; }, 10));
+    mark = sim.transcript().size();
+    EXPECT_EQ(comm->setWizStages(*three), "OK");
+    std::vector<std::string> writes;
+    for (auto& l : after(sim.transcript(), mark))
+        if (l.rfind("set -wizstage", 0) == 0) writes.push_back(l);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0], "set -wizstage 2");
+    EXPECT_EQ(writes[1], "set -wizstage 2 7424 0.1500 0.9500 25.00 0.2000 -1 0.020 2");
+    comm->stop();
+    comm->close();
+}
+
+TEST(Stages, RefusedStageStopsTheWrite) {
+    e2e::ScratchDir dir;
+    e2e::Sim sim({"--refuse-stage", "1"}, dir);
+    auto comm = connect(sim);
+    auto stages = comm->getStages(true);
+    auto three = Value::list({stages->items()[0], stages->items()[1], stages->items()[0]});
+    EXPECT_EQ(comm->setWizStages(*three), "ERROR");
+    auto t = sim.transcript();
+    EXPECT_EQ(std::count_if(t.begin(), t.end(),
+                            [](auto& l) { return l.rfind("set -wizstage 2 ", 0) == 0; }),
+              0);
+    comm->close();
+}
+
+TEST(Erase, HyxtoolErasesOnlyWhenConfirmed) {
+    e2e::ScratchDir dir;
+    e2e::Sim sim({"--records", "20"}, dir);
+    auto refused = e2e::hyxtool({"erase", sim.path()});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(sim.records().size(), 20u);
+    auto r = e2e::hyxtool({"erase", sim.path(), "--yes"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(e2e::Sim::lines(dir.file("records.txt")).empty());
+}
+
+TEST(Screen, BothFormsAndDigitKeys) {
+    e2e::ScratchDir dir;
+    e2e::Sim sim({"--records", "20"}, dir);
+    auto comm = connect(sim);
+    comm->changeBaud(115200);
+    auto fast = decodeFastScreen(comm->query("scr", true, std::nullopt, false));
+    ASSERT_TRUE(fast.has_value());
+    EXPECT_GT(fast->litCount(), 100u);
+    EXPECT_TRUE(decodeSlowScreen(comm->query("get scr", true, std::nullopt, false)) == *fast);
+    comm->query("2", false, std::nullopt, false);  // the information page
+    auto info = decodeFastScreen(comm->query("scr", true, std::nullopt, false));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_FALSE(*info == *fast);
+    comm->changeBaud(9600);
+    comm->close();
+    auto t = sim.transcript();
+    EXPECT_NE(std::find(t.begin(), t.end(), "2"), t.end());
+
+    auto r = e2e::hyxtool({"screen", sim.path(), "--ascii"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string(128, '#')), std::string::npos);  // the ruled line
+}
