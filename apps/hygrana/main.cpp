@@ -1,0 +1,25 @@
+// The desktop program.
+#include <memory>
+
+#include <wx/app.h>
+
+#include "shell.h"
+
+class HYXDownloaderApp : public wxApp {
+public:
+    bool OnInit() override {
+        SetAppName("Hygrana Suite");
+        shell_ = std::make_unique<hyx::gui::Shell>(hyx::gui::parseArguments(argc, argv));
+        SetTopWindow(shell_->topWindow());
+        return true;
+    }
+    int OnExit() override {
+        shell_.reset();
+        return wxApp::OnExit();
+    }
+
+private:
+    std::unique_ptr<hyx::gui::Shell> shell_;
+};
+
+wxIMPLEMENT_APP(HYXDownloaderApp);

@@ -1,0 +1,89 @@
+// The main window: menu bar from the declared menu model, tool bar with the caption and port
+// choice, the chart page or the grid page, and the status bar with its progress gauge.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <wx/frame.h>
+
+#include "app/hyx_downloader.h"
+#include "app/main_window.h"
+
+class wxButton;
+class wxChoice;
+class wxGauge;
+class wxMenu;
+class wxMenuItem;
+class wxPanel;
+class wxStaticText;
+class wxHtmlHelpController;
+
+namespace hyx::gui {
+
+class LargeGridPane;
+
+class HYXDownloaderGUI : public wxFrame, public app::MainWindow {
+public:
+    HYXDownloaderGUI(app::HYXDownloader& controller, const app::WindowPlace& place);
+    ~HYXDownloaderGUI() override;
+
+    // Runs a menu handler by its name ("maingui.OnCopy", "controller.principalaxis").
+    void runCommand(const std::string& handler);
+    void OnToolClick(const std::string& key);
+
+    LargeGridPane* largeGridPane = nullptr;
+    wxPanel* graphAndMiniGridPane = nullptr;
+    wxChoice* portCH = nullptr;
+    wxStaticText* selectionTxt = nullptr;
+    std::map<std::string, wxButton*> toolbaritems;
+    std::string logPath;  // this start's run log, opened by Ctrl+L
+
+    // MainWindow
+    void setTitle(const std::string& title) override;
+    void drawPlot(const RefreshData& data, bool preserveXaxis, bool preserveYaxes) override;
+    void updateTable(TableRows rows, const std::vector<std::string>& labels) override;
+    void clearDisplay() override;
+    std::vector<std::int64_t> markedRecords() const override;
+    void showGrid(bool grid) override;
+    void updateStatus(int percent, const std::string& message) override;
+    app::WindowPlace place() const override;
+    void destroyAll() override;
+
+    void OnCopy();
+    void OnHelp();
+    void OnAbout();
+    void viewModels();
+
+protected:
+    void applyMenus() override;
+    void applyToolbar() override;
+
+private:
+    void createCommands();
+    void createMenus();
+    void fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items);
+    void syncItems(const std::vector<app::MenuItem>& items);
+    void rebuildIsothermsMenu();
+    wxPanel* createButtonPanel(wxWindow* parent);
+    void notAvailable();
+    void onMenu(wxCommandEvent& e);
+    void onClose(wxCloseEvent& e);
+    void onSize(wxSizeEvent& e);
+
+    std::map<std::string, std::function<void()>> commands_;
+    std::map<int, wxMenuItem*> nativeItems_;
+    wxMenu* isothermsMenu_ = nullptr;
+    std::vector<app::MenuItem> shownIsotherms_;
+    wxGauge* gauge_ = nullptr;
+    wxPanel* chartPane_ = nullptr;
+    wxPanel* mainPanel_ = nullptr;
+    bool buttonLock_ = false;
+    bool busy_ = false;
+    std::string chartText_;
+    std::unique_ptr<wxHtmlHelpController> help_;
+};
+
+}  // namespace hyx::gui

@@ -1,0 +1,124 @@
+#include "shell.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/splash.h>
+#include <wx/timer.h>
+
+#include "app/app_info.h"
+#include "art.h"
+#include "main_frame.h"
+#include "support/data_dirs.h"
+#include "support/log.h"
+#include "support/run_log.h"
+#include "support/settings.h"
+
+namespace hyx::gui {
+
+namespace {
+
+// The loopback port probed at start-up; a bind that fails only means another copy is running.
+constexpr int kInstancePort = 33224;
+
+int probeSingleInstance() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(kInstancePort);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+ShellOptions parseArguments(int argc, char** argv) {
+    ShellOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--screenshot" && i + 1 < argc) o.screenshot = argv[++i];
+        else if (a == "--no-splash") o.splash = false;
+        else o.files.push_back(a);
+    }
+    if (!o.screenshot.empty()) o.splash = false;
+    return o;
+}
+
+Shell::Shell(const ShellOptions& options) {
+    instanceSocket_ = probeSingleInstance();
+    wxInitAllImageHandlers();
+    wxSplashScreen* splash = nullptr;
+    if (options.splash) {
+        splash = new wxSplashScreen(splashBitmap(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT,
+                                    0, nullptr, wxID_ANY);
+        wxYield();
+    }
+    std::filesystem::path log = startLogging(APP_NAME);
+
+    controller.settings = loadSettings(APP_NAME);
+    controller.saveSettings = [](const nlohmann::json& s) { hyx::saveSettings(APP_NAME, s); };
+    controller.docs.backupPath = privateTempDir() / "backup.hyx";
+
+    app::WindowPlace place = controller.placeFromSettings();
+    frame = new HYXDownloaderGUI(controller, place);
+    frame->logPath = log.string();
+    dialogs.parent = frame;
+    if (place.posx == -1 && place.posy == -1) frame->Centre();
+    frame->Show();
+    if (splash) splash->Destroy();
+    frame->setTitle(app::titleWithVersion());
+    controller.updateMenuAndToolbar();
+    controller.updateStatus(0, "Ready");
+    controller.OnPostSplash(options.files);
+
+    if (!options.screenshot.empty()) {
+        std::string path = options.screenshot;
+        // The frame is mapped and painted by the time the timer fires.
+        screenshotTimer_ = std::make_unique<wxTimer>();
+        screenshotTimer_->Bind(wxEVT_TIMER, [this, path](wxTimerEvent&) {
+            takeScreenshot(path);
+            frame->Close();
+        });
+        screenshotTimer_->StartOnce(700);
+    }
+}
+
+wxWindow* Shell::topWindow() const { return frame; }
+
+Shell::~Shell() {
+    if (instanceSocket_ >= 0) ::close(instanceSocket_);
+}
+
+void Shell::takeScreenshot(const std::string& path) {
+    frame->Update();
+    if (saveWindowImage(frame, path)) {
+        logPrint("Screenshot saved to " + path);
+        std::printf("Screenshot of the main window: %s\n", path.c_str());
+    } else {
+        std::fprintf(stderr, "Could not capture the main window\n");
+    }
+    std::fflush(stdout);
+}
+
+bool saveWindowImage(wxWindow* window, const std::string& path) {
+    wxRect r = window->GetScreenRect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    wxBitmap bmp(r.width, r.height, 24);
+    wxMemoryDC mem(bmp);
+    wxScreenDC screen;
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    mem.SelectObject(wxNullBitmap);
+    return bmp.SaveFile(wxs(path), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace hyx::gui

@@ -1,0 +1,185 @@
+#include "wx_dialogs.h"
+
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/statline.h>
+
+namespace hyx::gui {
+
+namespace {
+
+int box(wxWindow* parent, const std::string& title, const std::string& message, long style) {
+    wxMessageDialog dlg(parent, wxs(message), wxs(title), style | wxCENTRE);
+    return dlg.ShowModal();
+}
+
+long iconStyle(app::Icon icon) {
+    switch (icon) {
+        case app::Icon::Warning: return wxICON_WARNING;
+        case app::Icon::Error: return wxICON_ERROR;
+        case app::Icon::Question: return wxICON_QUESTION;
+        default: return wxICON_INFORMATION;
+    }
+}
+
+// The Configure form: moisture-content basis, dry weight or initial moisture content, and
+// the reference of the percent weight change.
+class ConfigureDialog : public wxDialog {
+public:
+    ConfigureDialog(wxWindow* parent, const ConfigureChoice& start)
+        : wxDialog(parent, wxID_ANY, "Configure") {
+        auto* top = new wxBoxSizer(wxVERTICAL);
+
+        auto* mc = new wxStaticBoxSizer(wxVERTICAL, this, "Moisture Content");
+        basis_ = new wxChoice(mc->GetStaticBox(), wxID_ANY);
+        basis_->Append("Dry Basis");
+        basis_->Append("Wet Basis");
+        basis_->SetStringSelection(wxs(start.basis));
+        if (basis_->GetSelection() == wxNOT_FOUND) basis_->SetSelection(1);
+        mc->Add(basis_, 0, wxALL | wxEXPAND, 4);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        kind_ = new wxChoice(mc->GetStaticBox(), wxID_ANY);
+        kind_->Append("Dry Weight");
+        kind_->Append("Initial Moisture Content");
+        kind_->SetSelection(start.dryWeightChosen ? 0 : 1);
+        moisture_ = new wxTextCtrl(mc->GetStaticBox(), wxID_ANY, wxs(start.moistureText));
+        moisture_->SetMaxLength(10);
+        row->Add(kind_, 1, wxRIGHT, 4);
+        row->Add(moisture_, 0);
+        mc->Add(row, 0, wxALL | wxEXPAND, 4);
+        top->Add(mc, 0, wxALL | wxEXPAND, 8);
+
+        auto* ref = new wxStaticBoxSizer(wxHORIZONTAL, this, "% Weight Change Reference");
+        refType_ = new wxChoice(ref->GetStaticBox(), wxID_ANY);
+        for (const char* t : {"Initial Weight", "Minimum Weight", "Beginning Stage Weight", "Custom"})
+            refType_->Append(t);
+        refType_->SetStringSelection(wxs(start.refWeightType));
+        if (refType_->GetSelection() == wxNOT_FOUND) refType_->SetSelection(0);
+        refValue_ = new wxTextCtrl(ref->GetStaticBox(), wxID_ANY, wxs(start.refWeightText));
+        refValue_->SetMaxLength(10);
+        ref->Add(refType_, 1, wxALL, 4);
+        ref->Add(refValue_, 0, wxALL, 4);
+        top->Add(ref, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
+
+        top->Add(new wxStaticLine(this), 0, wxALL | wxEXPAND, 8);
+        top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+        SetSizerAndFit(top);
+        CentreOnParent();
+
+        refType_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { syncCustom(); });
+        syncCustom();
+        Bind(wxEVT_BUTTON, &ConfigureDialog::onOk, this, wxID_OK);
+    }
+
+    ConfigureChoice choice() const {
+        ConfigureChoice c;
+        c.basis = str(basis_->GetStringSelection());
+        c.dryWeightChosen = kind_->GetSelection() == 0;
+        c.moistureText = str(moisture_->GetValue().Strip(wxString::both));
+        c.refWeightType = str(refType_->GetStringSelection());
+        c.refWeightText = str(refValue_->GetValue().Strip(wxString::both));
+        return c;
+    }
+
+private:
+    void syncCustom() { refValue_->Enable(refType_->GetStringSelection() == "Custom"); }
+
+    void onOk(wxCommandEvent& e) {
+        std::string problem = validateConfigureChoice(choice());
+        if (!problem.empty()) {
+            wxMessageDialog(this, wxs(problem), "Error", wxOK | wxICON_ERROR | wxCENTRE).ShowModal();
+            return;  // the form stays open
+        }
+        e.Skip();
+    }
+
+    wxChoice *basis_, *kind_, *refType_;
+    wxTextCtrl *moisture_, *refValue_;
+};
+
+}  // namespace
+
+void WxDialogs::showinfo(const std::string& t, const std::string& m) {
+    box(parent, t, m, wxOK | wxICON_INFORMATION);
+}
+void WxDialogs::showwarning(const std::string& t, const std::string& m) {
+    box(parent, t, m, wxOK | wxICON_WARNING);
+}
+void WxDialogs::showerror(const std::string& t, const std::string& m) {
+    box(parent, t, m, wxOK | wxICON_ERROR);
+}
+bool WxDialogs::askyesno(const std::string& t, const std::string& m, app::Icon icon) {
+    return box(parent, t, m, wxYES_NO | iconStyle(icon)) == wxID_YES;
+}
+std::optional<bool> WxDialogs::askyesnocancel(const std::string& t, const std::string& m) {
+    int r = box(parent, t, m, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
+    if (r == wxID_YES) return true;
+    if (r == wxID_NO) return false;
+    return std::nullopt;
+}
+
+std::string WxDialogs::askopenfilename(const std::string& initDir, const app::FileTypes& types,
+                                       const std::string& prompt) {
+    wxFileDialog dlg(nullptr, wxs(prompt), wxs(initDir), "", wxs(app::filterText(types)),
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dlg.ShowModal() == wxID_OK ? str(dlg.GetPath()) : std::string();
+}
+
+std::string WxDialogs::asksavefilename(const std::string& initDir, const app::FileTypes& types,
+                                       const std::string& prompt, const std::string& defaultFile,
+                                       bool askOverwrite) {
+    wxFileDialog dlg(nullptr, wxs(prompt), wxs(initDir), wxs(defaultFile),
+                     wxs(app::filterText(types)),
+                     wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0));
+    return dlg.ShowModal() == wxID_OK ? str(dlg.GetPath()) : std::string();
+}
+
+std::optional<std::string> WxDialogs::promptString(const std::string& title,
+                                                   const std::string& prompt,
+                                                   const std::string& defaultText, int maxLength) {
+    wxTextEntryDialog dlg(parent, wxs(prompt), wxs(title), wxs(defaultText));
+    if (maxLength > 0) dlg.SetMaxLength(maxLength);
+    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+    return str(dlg.GetValue());
+}
+
+std::optional<int> WxDialogs::singleChoice(const std::string& title, const std::string& text,
+                                           const std::vector<std::string>& choices, int selection) {
+    wxArrayString items;
+    for (const auto& c : choices) items.Add(wxs(c));
+    wxSingleChoiceDialog dlg(parent, wxs(text), wxs(title), items);
+    dlg.SetSelection(selection);
+    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+    return dlg.GetSelection();
+}
+
+std::optional<std::vector<int>> WxDialogs::multiChoice(const std::string& title,
+                                                       const std::string& text,
+                                                       const std::vector<std::string>& choices,
+                                                       const std::vector<int>& selections) {
+    wxArrayString items;
+    for (const auto& c : choices) items.Add(wxs(c));
+    wxMultiChoiceDialog dlg(parent, wxs(text), wxs(title), items);
+    wxArrayInt sel;
+    for (int i : selections) sel.Add(i);
+    dlg.SetSelections(sel);
+    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+    std::vector<int> out;
+    for (int i : dlg.GetSelections()) out.push_back(i);
+    return out;
+}
+
+std::optional<ConfigureChoice> WxDialogs::configure(const ConfigureChoice& start) {
+    ConfigureDialog dlg(parent, start);
+    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+    return dlg.choice();
+}
+
+}  // namespace hyx::gui
