@@ -301,7 +301,9 @@ TEST(IsothermBuilder, ModelValuesFollowThePrincipalAxis) {
         ASSERT_EQ(dlp.size(), 4u);
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(std::isnan(aw[i]), std::isnan(c.aw[i])) << c.principal << i;
-            if (!std::isnan(c.aw[i])) EXPECT_DOUBLE_EQ(aw[i], c.aw[i]);
+            if (!std::isnan(c.aw[i])) {
+                EXPECT_DOUBLE_EQ(aw[i], c.aw[i]);
+            }
             EXPECT_EQ(std::isnan(dlp[i]), i != 1 && i != 3) << c.principal << i;
         }
         EXPECT_FLOAT_EQ(dlp[1], 3.123456f);
