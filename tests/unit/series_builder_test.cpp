@@ -55,9 +55,6 @@ const std::vector<double>& series(const PlotAndTable& p, std::string_view key) {
     return *s;
 }
 
-std::vector<std::string> column(const TableData& t, int col) {
-    return t.GetColumn(col);
-}
 
 TableData tableOf(PlotAndTable p, const std::vector<std::string>& labels = {}) {
     TableData t;
