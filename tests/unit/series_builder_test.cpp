@@ -55,7 +55,6 @@ const std::vector<double>& series(const PlotAndTable& p, std::string_view key) {
     return *s;
 }
 
-
 TableData tableOf(PlotAndTable p, const std::vector<std::string>& labels = {}) {
     TableData t;
     t.updateTable(std::move(p.table), labels);
