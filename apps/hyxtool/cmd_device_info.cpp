@@ -19,7 +19,8 @@ static Register reg{{"device-info", "show the instrument's information record",
                          std::cout << "Version:       " << info.version << "\n"
                                    << "Serial number: " << info.sn << "\n"
                                    << "Battery:       " << info.battery << "\n"
-                                   << "Clock:         " << hyx::quorToAsciiClean(info.quortime) << "\n"
+                                   << "Clock:         " << hyx::quorToAsciiClean(info.quortime)
+                                   << "\n"
                                    << "Records:       " << info.measurements << "\n"
                                    << "Self-test:     " << info.firmwareStatus << "\n";
                          return 0;

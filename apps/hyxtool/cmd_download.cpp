@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "command.h"
 #include "comm/connection_controller.h"
 #include "comm/record_download.h"
+#include "command.h"
 #include "instrument_cli.h"
 #include "model/test_document.h"
 #include "support/log.h"
@@ -13,12 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A free name beside the file for the data set a conflict replaces: NAME-saved.hyx, NAME-saved-2.hyx...
+// A free name beside the file for the data set a conflict replaces: NAME-saved.hyx,
+// NAME-saved-2.hyx...
 fs::path savedCopyName(const fs::path& file) {
     fs::path dir = file.parent_path();
     std::string stem = file.stem().string();
     for (int n = 1;; ++n) {
-        fs::path candidate = dir / (stem + (n == 1 ? "-saved" : "-saved-" + std::to_string(n)) + ".hyx");
+        fs::path candidate =
+            dir / (stem + (n == 1 ? "-saved" : "-saved-" + std::to_string(n)) + ".hyx");
         if (!fs::exists(candidate)) return candidate;
     }
 }
@@ -53,9 +55,10 @@ int runDownload(const std::vector<std::string>& argv) {
     hyx::logPrint("Checking Device Data against Stored Data...");
     if (existed && !append && hyx::deviceHasOtherData(comm, *doc)) {
         if (onConflict == "cancel") {
-            std::cerr << "The device has a different data set than " << file.string()
-                      << ".\nNothing was downloaded. Use --on-conflict save to keep the file's data "
-                         "in a copy, or --on-conflict discard to replace it.\n";
+            std::cerr
+                << "The device has a different data set than " << file.string()
+                << ".\nNothing was downloaded. Use --on-conflict save to keep the file's data "
+                   "in a copy, or --on-conflict discard to replace it.\n";
             hyx::logPrint("User cancelled download...");
             return 1;
         }

@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "command.h"
 #include "comm/connection_controller.h"
+#include "command.h"
 #include "instrument_cli.h"
 
 using namespace hyxtool;
@@ -14,11 +14,13 @@ static Register reg{{"erase", "erase the records stored on the instrument",
                          std::vector<std::string> args = argv;
                          bool yes = takeFlag(args, "--yes");
                          std::string port = takePort(args);
-                         if (!yes) throw UsageError{"erasing cannot be undone; add --yes to confirm"};
+                         if (!yes)
+                             throw UsageError{"erasing cannot be undone; add --yes to confirm"};
                          TerminalDialogs dialogs(true);
                          ProgressBar bar;
                          hyx::ConnectionController controller(dialogs);
-                         controller.setStatusSink([&](double p, const std::string& t) { bar.update(p, t); });
+                         controller.setStatusSink(
+                             [&](double p, const std::string& t) { bar.update(p, t); });
                          if (!controller.connect(port)) return 1;
                          controller.updateStatus(0, "Ready");
                          controller.eraseData();

@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "command.h"
 #include "comm/port_discovery.h"
+#include "command.h"
 #include "instrument_cli.h"
 
 using namespace hyxtool;

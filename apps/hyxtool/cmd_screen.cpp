@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "command.h"
 #include "comm/screen_form.h"
+#include "command.h"
 #include "instrument_cli.h"
 
 using namespace hyxtool;
@@ -31,7 +31,8 @@ static Register reg{{"screen", "show the instrument's display",
                          }
                          comm->changeBaud(9600);
                          comm->close();
-                         std::cout << hyx::renderScreenText(*image, ascii ? hyx::ScreenTextStyle::Ascii
-                                                                          : hyx::ScreenTextStyle::Blocks);
+                         std::cout
+                             << hyx::renderScreenText(*image, ascii ? hyx::ScreenTextStyle::Ascii
+                                                                    : hyx::ScreenTextStyle::Blocks);
                          return 0;
                      }}};

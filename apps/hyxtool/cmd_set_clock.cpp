@@ -18,6 +18,7 @@ static Register reg{{"set-clock", "set the instrument clock to this computer's l
                          comm->setTime(hyx::quorNow());
                          long long now = comm->getTime();
                          comm->close();
-                         std::cout << "Successful set date/time to: " << hyx::quorToAsciiClean(now) << "\n";
+                         std::cout << "Successful set date/time to: " << hyx::quorToAsciiClean(now)
+                                   << "\n";
                          return 0;
                      }}};

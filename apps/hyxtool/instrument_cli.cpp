@@ -7,8 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "command.h"
 #include "comm/port_discovery.h"
+#include "command.h"
 
 namespace hyxtool {
 
@@ -51,7 +51,9 @@ void TerminalDialogs::showerror(const std::string& title, const std::string& tex
     std::cerr << title << ": " << text << "\n";
 }
 
-bool TerminalDialogs::askyesno(const std::string& title, const std::string& text) { return yes_; }
+bool TerminalDialogs::askyesno(const std::string& title, const std::string& text) {
+    return yes_;
+}
 
 std::unique_ptr<hyx::SerialCommHYX> openInstrument(const std::string& port) {
     hyx::SerialCommOptions options;

@@ -16,8 +16,12 @@ using namespace hyx::testing;
 namespace {
 
 struct ScriptedDialogs : ConnectionDialogs {
-    void showinfo(const std::string& t, const std::string& m) override { shown.push_back("info|" + t + "|" + m); }
-    void showerror(const std::string& t, const std::string& m) override { shown.push_back("error|" + t + "|" + m); }
+    void showinfo(const std::string& t, const std::string& m) override {
+        shown.push_back("info|" + t + "|" + m);
+    }
+    void showerror(const std::string& t, const std::string& m) override {
+        shown.push_back("error|" + t + "|" + m);
+    }
     bool askyesno(const std::string& t, const std::string& m) override {
         shown.push_back("ask|" + t + "|" + m);
         return yes;
@@ -29,7 +33,8 @@ struct ScriptedDialogs : ConnectionDialogs {
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctrl.identifyOptions().opener = [this](const std::string& path, const std::string& pretty, double) -> TransportPtr {
+        ctrl.identifyOptions().opener = [this](const std::string& path, const std::string& pretty,
+                                               double) -> TransportPtr {
             if (openError) throw PortError(openFailureMessage(openError, pretty), openError);
             auto t = std::make_unique<ScriptedTransport>(fake.responder());
             if (silent) t->setPeerBaud(1);
@@ -100,9 +105,10 @@ TEST_F(ConnectionTest, DownloadProgressMovesTheGaugeFrom5To95) {
 TEST_F(ConnectionTest, ConnectRunsTheStepsAndFilesTheInstrumentDocument) {
     ASSERT_TRUE(ctrl.connect("/dev/ttyUSB0 Silicon Labs CP2102"));
     ASSERT_NE(ctrl.comm(), nullptr);
-    EXPECT_EQ(statuses, (std::vector<std::string>{"Initializing communication...", "Storing configuration...",
-                                                  "Setting up environment...", "Update device time...",
-                                                  "Pinging device..."}));
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Initializing communication...", "Storing configuration...",
+                                        "Setting up environment...", "Update device time...",
+                                        "Pinging device..."}));
     EXPECT_EQ(storedPort, "/dev/ttyUSB0 Silicon Labs CP2102");
     EXPECT_EQ(ctrl.currentConnected(), "HYX1067-Untitled.hyx");
     EXPECT_EQ(ctrl.connectedPort(), "/dev/ttyUSB0");
@@ -128,9 +134,12 @@ TEST_F(ConnectionTest, RefusedConnectionsSayWhy) {
     } cases[] = {
         {"no port", "", 0, false, "error|Connection Error|No communications port is selected!"},
         {"busy", "/dev/ttyUSB2 USB Serial Port (busy)", EBUSY, false,
-         "error|Connection Error|Comm Port \"/dev/ttyUSB2 USB Serial Port (busy)\" is already in use by "
-         "another application.\nPlease Choose a different Comm Port or quit the application using this port."},
-        {"silent", "/dev/ttyUSB0", 0, true, "error|Connection Error|Could not find HYX on specified port!"},
+         "error|Connection Error|Comm Port \"/dev/ttyUSB2 USB Serial Port (busy)\" is already in "
+         "use by "
+         "another application.\nPlease Choose a different Comm Port or quit the application using "
+         "this port."},
+        {"silent", "/dev/ttyUSB0", 0, true,
+         "error|Connection Error|Could not find HYX on specified port!"},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
@@ -161,7 +170,8 @@ TEST_F(ConnectionTest, FailedSetUpUndoesTheConnection) {
     EXPECT_EQ(ctrl.comm(), nullptr);
     EXPECT_EQ(ctrl.statusText(), "Ready");
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0], "error|Connection Error|There was an error communicating with attached device.");
+    EXPECT_EQ(dialogs.shown[0],
+              "error|Connection Error|There was an error communicating with attached device.");
     EXPECT_EQ(fake.count("ping"), 0u);
 }
 
@@ -183,7 +193,8 @@ TEST_F(ConnectionTest, EraseAsksFirstAndReportsTheAnswer) {
         fake.overrides["erase -y"] = {c.answer};
         ctrl.eraseData();
         ASSERT_EQ(dialogs.shown.size(), 2u);
-        EXPECT_EQ(dialogs.shown[0], "ask|Confirm Erase|Are you sure you want to erase the data on the device?");
+        EXPECT_EQ(dialogs.shown[0],
+                  "ask|Confirm Erase|Are you sure you want to erase the data on the device?");
         EXPECT_EQ(dialogs.shown[1], c.shown);
         EXPECT_EQ(ctrl.statusText(), "Ready");
         EXPECT_FALSE(ctrl.timerRunning);
@@ -230,9 +241,13 @@ TEST(PortNames, DisplayNamesAndTheirPorts) {
         std::string display;
         bool cable;
     } cases[] = {
-        {{"/dev/ttyUSB0", "", "Silicon Labs CP2102 USB to UART Bridge Controller", "10c4", "ea60", false},
-         "/dev/ttyUSB0 Silicon Labs CP2102 USB to UART Bridge Controller", true},
-        {{"/dev/ttyACM1", "", "", "2341", "0043", true}, "/dev/ttyACM1 Unknown Serial Port (busy)", false},
+        {{"/dev/ttyUSB0", "", "Silicon Labs CP2102 USB to UART Bridge Controller", "10c4", "ea60",
+          false},
+         "/dev/ttyUSB0 Silicon Labs CP2102 USB to UART Bridge Controller",
+         true},
+        {{"/dev/ttyACM1", "", "", "2341", "0043", true},
+         "/dev/ttyACM1 Unknown Serial Port (busy)",
+         false},
         {{"/dev/pts/7", "", "", "", "", false}, "/dev/pts/7 Unknown Serial Port", false},
     };
     for (const auto& c : cases) {

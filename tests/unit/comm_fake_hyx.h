@@ -29,7 +29,8 @@ inline std::string makePacket(const std::vector<std::string>& records) {
 }
 
 inline std::string record(long id) {
-    return std::to_string(id) + ",409321604,258,0.2521,945.0,24.97,2.88,24.6810,5,1,1,0,0,0,0,-0.0034,0,10,0.000000";
+    return std::to_string(id) +
+           ",409321604,258,0.2521,945.0,24.97,2.88,24.6810,5,1,1,0,0,0,0,-0.0034,0,10,0.000000";
 }
 
 struct FakeHyx {
@@ -41,7 +42,7 @@ struct FakeHyx {
                                        "6144 0.0300 0.9500 25.00 0.0100 -1 100.0 -1"};
     std::vector<std::string> records;
     std::map<std::string, std::deque<std::string>> overrides;  // next answers, per command
-    std::vector<std::string> commands;                          // every command received
+    std::vector<std::string> commands;                         // every command received
     std::size_t cursor = 0;
     std::size_t packetSize = 30;
     std::string lastPacket;
@@ -53,7 +54,8 @@ struct FakeHyx {
 
     std::string nextPacket() {
         std::vector<std::string> part;
-        while (cursor < records.size() && part.size() < packetSize) part.push_back(records[cursor++]);
+        while (cursor < records.size() && part.size() < packetSize)
+            part.push_back(records[cursor++]);
         lastPacket = part.empty() ? std::string("0 80") : makePacket(part);
         return lastPacket;
     }
@@ -67,7 +69,9 @@ struct FakeHyx {
         if (cmd.rfind("set -baud", 0) == 0) return "OK";
         if (cmd == "dump -enum -all") return std::to_string(records.size()) + " 0";
         if (w.size() == 4 && w[0] == "dump" && w[2] == "-range")
-            return std::to_string(records.size() - std::min<std::size_t>(records.size(), std::stoul(w[3]))) + " 0";
+            return std::to_string(records.size() -
+                                  std::min<std::size_t>(records.size(), std::stoul(w[3]))) +
+                   " 0";
         if (w.size() == 3 && w[0] == "dump" && w[1] == "-all") {
             cursor = 0;
             packetSize = std::stoul(w[2]);

@@ -22,25 +22,41 @@ ValuePtr stageMap(std::initializer_list<std::pair<const char*, ValuePtr>> entrie
 
 // The two stages of the standard test as the stage editor stores them.
 ValuePtr standardDvs() {
-    return stageMap({{"stagetype", Value::integer(1)}, {"starttc", Value::text("0.1500")},
-                     {"startcb", Value::boolean(false)}, {"finaltc", Value::text("0.9500")},
-                     {"finalcb", Value::boolean(false)}, {"temperaturetc", Value::text("25.00")},
-                     {"temperaturecb", Value::boolean(false)}, {"steptc", Value::text("0.2000")},
-                     {"resolutiontc", Value::text("0.01")}, {"flowtc", Value::text("100.0")},
-                     {"triggertc", Value::text("0.020")}, {"triggerch", Value::integer(2)},
-                     {"timeouttc", Value::text("")}, {"timeoutch", Value::integer(0)},
-                     {"timeoutcb", Value::boolean(true)}, {"looprb", Value::integer(1)}});
+    return stageMap({{"stagetype", Value::integer(1)},
+                     {"starttc", Value::text("0.1500")},
+                     {"startcb", Value::boolean(false)},
+                     {"finaltc", Value::text("0.9500")},
+                     {"finalcb", Value::boolean(false)},
+                     {"temperaturetc", Value::text("25.00")},
+                     {"temperaturecb", Value::boolean(false)},
+                     {"steptc", Value::text("0.2000")},
+                     {"resolutiontc", Value::text("0.01")},
+                     {"flowtc", Value::text("100.0")},
+                     {"triggertc", Value::text("0.020")},
+                     {"triggerch", Value::integer(2)},
+                     {"timeouttc", Value::text("")},
+                     {"timeoutch", Value::integer(0)},
+                     {"timeoutcb", Value::boolean(true)},
+                     {"looprb", Value::integer(1)}});
 }
 
 ValuePtr standardDdi() {
-    return stageMap({{"stagetype", Value::integer(0)}, {"starttc", Value::text("0.0300")},
-                     {"startcb", Value::boolean(false)}, {"finaltc", Value::text("0.9500")},
-                     {"finalcb", Value::boolean(false)}, {"temperaturetc", Value::text("25.00")},
-                     {"temperaturecb", Value::boolean(false)}, {"steptc", Value::text("0.1")},
-                     {"resolutiontc", Value::text("0.0100")}, {"flowtc", Value::text("100.0")},
-                     {"triggertc", Value::text("0.01")}, {"triggerch", Value::integer(0)},
-                     {"timeouttc", Value::text("")}, {"timeoutch", Value::integer(0)},
-                     {"timeoutcb", Value::boolean(true)}, {"looprb", Value::integer(1)}});
+    return stageMap({{"stagetype", Value::integer(0)},
+                     {"starttc", Value::text("0.0300")},
+                     {"startcb", Value::boolean(false)},
+                     {"finaltc", Value::text("0.9500")},
+                     {"finalcb", Value::boolean(false)},
+                     {"temperaturetc", Value::text("25.00")},
+                     {"temperaturecb", Value::boolean(false)},
+                     {"steptc", Value::text("0.1")},
+                     {"resolutiontc", Value::text("0.0100")},
+                     {"flowtc", Value::text("100.0")},
+                     {"triggertc", Value::text("0.01")},
+                     {"triggerch", Value::integer(0)},
+                     {"timeouttc", Value::text("")},
+                     {"timeoutch", Value::integer(0)},
+                     {"timeoutcb", Value::boolean(true)},
+                     {"looprb", Value::integer(1)}});
 }
 
 std::string joined(const std::array<std::string, 8>& f) {
@@ -49,7 +65,9 @@ std::string joined(const std::array<std::string, 8>& f) {
     return s;
 }
 
-std::string text(const Value& m, const char* k) { return m.get(k)->asText(); }
+std::string text(const Value& m, const char* k) {
+    return m.get(k)->asText();
+}
 
 TEST(StageCodec, EncodesTheStandardTestStages) {
     EXPECT_EQ(joined(encodeStage(*standardDvs())), "7424 0.1500 0.9500 25.00 0.2000 -1 0.020 2");
@@ -93,9 +111,9 @@ TEST(StageCodec, DecodesTimeOutsIntoUnits) {
         long unit;
         bool box;
     } cases[] = {
-        {"300.0", "5.0", 0, false},   {"3570", "5", 0, false},      {"5400", "1.5", 1, false},
-        {"43200", "12.0", 1, false},  {"172800", "2.0", 2, false},  {"-1", "", 0, true},
-        {"-1.0", "", 0, true},        {"junk", "5.0", 0, false},    {"100", "5", 0, false},
+        {"300.0", "5.0", 0, false},  {"3570", "5", 0, false},     {"5400", "1.5", 1, false},
+        {"43200", "12.0", 1, false}, {"172800", "2.0", 2, false}, {"-1", "", 0, true},
+        {"-1.0", "", 0, true},       {"junk", "5.0", 0, false},   {"100", "5", 0, false},
     };
     for (const auto& c : cases) {
         auto s = decodeStage({"4352", "0.1", "0.9", "25", "0.1", c.seconds, "0.02", "2"});
@@ -104,7 +122,8 @@ TEST(StageCodec, DecodesTimeOutsIntoUnits) {
         EXPECT_EQ(s->get("timeoutcb")->asBool(), c.box) << c.seconds;
     }
     auto current = decodeStage({"29952", "-1", "-1", "-1", "0.1", "-1", "-1", "-1"});
-    for (auto k : {"startcb", "finalcb", "temperaturecb", "triggercb"}) EXPECT_TRUE(current->get(k)->asBool()) << k;
+    for (auto k : {"startcb", "finalcb", "temperaturecb", "triggercb"})
+        EXPECT_TRUE(current->get(k)->asBool()) << k;
     EXPECT_EQ(text(*current, "starttc"), "");
     EXPECT_EQ(current->get("triggerch")->asInt(), 0);
 }
@@ -186,7 +205,8 @@ TEST_F(HyxTest, TestDescriptionAndWizardTest) {
         comm->getTestInfo();
         FAIL();
     } catch (const CommError& e) {
-        EXPECT_STREQ(e.what(), "Problem with communications; unable to get initial moisture content!");
+        EXPECT_STREQ(e.what(),
+                     "Problem with communications; unable to get initial moisture content!");
     }
 
     fake.testLine = "Old 2 1.25 3.0 800.04";
@@ -209,8 +229,10 @@ TEST_F(HyxTest, WritingStagesKeepsTheRunningOnes) {
     auto stages = Value::list({standardDvs(), standardDdi(), standardDvs()});
     fake.pingAnswer = "1 0 1";
     EXPECT_EQ(comm->setWizStages(*stages), "OK");
-    EXPECT_EQ(sent("set -wizstage"),
-              (std::vector<std::string>{"set -wizstage 2", "set -wizstage 2 7424 0.1500 0.9500 25.00 0.2000 -1 0.020 2"}));
+    EXPECT_EQ(
+        sent("set -wizstage"),
+        (std::vector<std::string>{"set -wizstage 2",
+                                  "set -wizstage 2 7424 0.1500 0.9500 25.00 0.2000 -1 0.020 2"}));
 
     fake.commands.clear();
     fake.pingAnswer = "-1 0 1";
@@ -275,7 +297,8 @@ TEST_F(HyxTest, FirstPacketSizeIsHalvedAfterChecksumFailures) {
     fake.overrides["dump -all 30"] = {corrupt(makePacket({record(0)}))};
     fake.overrides["dump -all 15"] = {corrupt(makePacket({record(0)}))};
     auto records = comm->getSmartDump();
-    EXPECT_EQ(sent("dump -all"), (std::vector<std::string>{"dump -all 30", "dump -all 15", "dump -all 8"}));
+    EXPECT_EQ(sent("dump -all"),
+              (std::vector<std::string>{"dump -all 30", "dump -all 15", "dump -all 8"}));
     EXPECT_EQ(records, fake.records);
 }
 
@@ -288,9 +311,13 @@ TEST_F(HyxTest, DamagedPacketsAreNeverStored) {
     std::string bad = corrupt(makePacket({record(30)}));
     std::string badFirst = corrupt(makePacket({record(0)}));
     std::vector<Case> cases = {
-        {"first packet bad three times", {{"dump -all 30", {badFirst}}, {"dump -all 15", {badFirst}}, {"dump -all 8", {badFirst}}}, -1},
+        {"first packet bad three times",
+         {{"dump -all 30", {badFirst}}, {"dump -all 15", {badFirst}}, {"dump -all 8", {badFirst}}},
+         -1},
         {"ack bad, nacks bad", {{"ack", {bad}}, {"nack", {bad, bad, bad}}}, -1},
-        {"ack bad, second nack good", {{"ack", {bad}}, {"nack", {bad, makePacket({record(30)})}}}, 41},
+        {"ack bad, second nack good",
+         {{"ack", {bad}}, {"nack", {bad, makePacket({record(30)})}}},
+         41},
         {"five ERROR answers", {{"ack", {"ERROR", "ERROR", "ERROR", "ERROR", "ERROR"}}}, -1},
         {"four ERROR answers", {{"ack", {"ERROR", "ERROR", "ERROR", "ERROR"}}}, 40},
         {"packet without checksum", {{"ack", {"1,2,3\rend of data"}}}, -1},

@@ -57,10 +57,8 @@ TEST_F(CommTest, FramesCommandsAndAnswers) {
         std::string written;
         std::string answer;
     } cases[] = {
-        {"get -batt", true, "get -batt\r", "100%"},
-        {"", true, "\r", ""},
-        {"multi", true, "multi\r", "first\rsecond"},
-        {"5", false, "5", "ERROR"},
+        {"get -batt", true, "get -batt\r", "100%"},        {"", true, "\r", ""},
+        {"multi", true, "multi\r", "first\rsecond"},       {"5", false, "5", "ERROR"},
         {"get \xc3\xa9", true, "get \xc3\xa9\r", "ERROR"},
     };
     for (const auto& c : cases) {
@@ -225,7 +223,8 @@ TEST_F(CommTest, UploaderWithoutPromptIsReportedWhileConnecting) {
         connect();
         FAIL() << "connected";
     } catch (const CommError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("The firmware uploader in your device is looking", 0), 0u);
+        EXPECT_EQ(std::string(e.what()).rfind("The firmware uploader in your device is looking", 0),
+                  0u);
     }
 }
 

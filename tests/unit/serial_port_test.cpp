@@ -1,8 +1,9 @@
 // The termios port over a pseudo-terminal: transfer, time-outs, exclusive open, the open
 // failure messages and the port list's extra ports.
-#include <gtest/gtest.h>
+#include "comm/serial_port.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 
 #include "comm/port_discovery.h"
-#include "comm/serial_port.h"
 #include "support/hooks.h"
 
 using namespace hyx;
@@ -30,7 +30,9 @@ public:
     ~Pty() {
         if (master >= 0) ::close(master);
     }
-    void send(const std::string& s) { ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size()); }
+    void send(const std::string& s) {
+        ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size());
+    }
     std::string receive() {
         std::string out;
         char buf[256];
@@ -86,7 +88,8 @@ TEST(SerialPort, SecondOpenIsReportedBusy) {
         smartOpen(pty.path, "My port");
         FAIL();
     } catch (const PortError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Comm Port \"My port\" is already in use", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Comm Port \"My port\" is already in use", 0), 0u)
+            << e.what();
     }
     first.close();
     EXPECT_NO_THROW(second.open());  // free again once closed
@@ -101,7 +104,10 @@ TEST(SerialPort, OpenFailureMessages) {
         {EBUSY, "Comm Port \"P\" is already in use by another application.", ""},
         {ENOENT, "Comm Port \"P\" isn't available.\nPlease Choose a different Comm Port.", ""},
         {EACCES, "Unable to connect to your device on Comm Port\n\"P\"", "dialout"},
-        {EIO, "Unable to connect to your device on Comm Port\n\"P\"\nPlease check your serial cable and Comm Port choice.", ""},
+        {EIO,
+         "Unable to connect to your device on Comm Port\n\"P\"\nPlease check your serial cable and "
+         "Comm Port choice.",
+         ""},
     };
     for (const auto& c : cases) {
         std::string m = openFailureMessage(c.error, "P");
@@ -112,7 +118,9 @@ TEST(SerialPort, OpenFailureMessages) {
         smartOpen("/dev/no-such-port");
         FAIL();
     } catch (const PortError& e) {
-        EXPECT_STREQ(e.what(), "Comm Port \"/dev/no-such-port\" isn't available.\nPlease Choose a different Comm Port.");
+        EXPECT_STREQ(e.what(),
+                     "Comm Port \"/dev/no-such-port\" isn't available.\nPlease Choose a different "
+                     "Comm Port.");
     }
     char name[] = "/tmp/hyx-not-a-tty-XXXXXX";
     int fd = mkstemp(name);
@@ -138,8 +146,10 @@ TEST(PortList, ExtraPortsAreListedWithTheirState) {
     holder.open();
     auto names = portList({a.path});
     unsetenv("HYX_EXTRA_PORTS");
-    auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-    EXPECT_TRUE(has(a.path + " Unknown Serial Port (busy)"));
+    auto has = [&](const std::string& n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+    };
+    EXPECT_TRUE(has(a.path + " Unknown Serial Port (busy)")) << ::testing::PrintToString(names);
     EXPECT_TRUE(has(b.path + " Unknown Serial Port"));
     for (auto& n : names) EXPECT_EQ(n.find("no-such-port"), std::string::npos);
 

@@ -13,7 +13,8 @@ std::string downloadProgressText(double eta, long done, long total) {
     long minutes = (secs % 3600) / 60;
     long seconds = secs % 60;
     std::string secondWord = seconds == 1 ? "second" : "seconds";
-    std::string text = "Downloading " + std::to_string(done) + " of " + std::to_string(total) + " (";
+    std::string text =
+        "Downloading " + std::to_string(done) + " of " + std::to_string(total) + " (";
     if (minutes == 0) {
         text += std::to_string(seconds) + " " + secondWord;
     } else {
@@ -68,8 +69,9 @@ double ConnectionController::statusPercent() {
 
 void ConnectionController::progressBarCallback(double percent, double eta, long done, long total) {
     double shown = percent * 0.9 + 5;
-    messageBus().publish("publishStatus", Value::list({Value::real(shown),
-                                                       Value::text(downloadProgressText(eta, done, total))}));
+    messageBus().publish(
+        "publishStatus",
+        Value::list({Value::real(shown), Value::text(downloadProgressText(eta, done, total))}));
 }
 
 CommunicatorResult ConnectionController::makeCommunicator(const std::string& path,
@@ -147,10 +149,13 @@ void ConnectionController::setupEnvironment() {
     currentConnected_ = comm_->getSerial() + "-Untitled.hyx";
 }
 
-void ConnectionController::setdatetime(bool) { comm_->setTime(quorNow()); }
+void ConnectionController::setdatetime(bool) {
+    comm_->setTime(quorNow());
+}
 
 void ConnectionController::eraseData() {
-    if (!dialogs_.askyesno("Confirm Erase", "Are you sure you want to erase the data on the device?"))
+    if (!dialogs_.askyesno("Confirm Erase",
+                           "Are you sure you want to erase the data on the device?"))
         return;
     doErase();
 }
@@ -200,7 +205,8 @@ void ConnectionController::joinBackgroundTimer() {
     if (worker_.joinable()) worker_.join();
 }
 
-std::vector<std::string> ConnectionController::getPortOptions(const std::vector<std::string>& extraPorts) {
+std::vector<std::string> ConnectionController::getPortOptions(
+    const std::vector<std::string>& extraPorts) {
     return portList(extraPorts, connectedPort_);
 }
 

@@ -50,7 +50,9 @@ public:
     // By default it publishes on the bus from the worker thread.
     void setWorkerPost(std::function<void(ValuePtr)> post) { workerPost_ = std::move(post); }
     // Where the chosen port's display name is stored ("defaultPort").
-    void setStoreDefaultPort(std::function<void(const std::string&)> f) { storeDefaultPort_ = std::move(f); }
+    void setStoreDefaultPort(std::function<void(const std::string&)> f) {
+        storeDefaultPort_ = std::move(f);
+    }
     IdentifyOptions& identifyOptions() { return identifyOptions_; }
     SerialCommOptions& commOptions() { return commOptions_; }
 
@@ -89,7 +91,8 @@ protected:
     // Connection step 11: set the instrument clock without a message.
     virtual void setdatetime(bool quiet);
     // Hands over a newly made communicator (tests may replace creation).
-    virtual CommunicatorResult makeCommunicator(const std::string& path, const std::string& prettyName);
+    virtual CommunicatorResult makeCommunicator(const std::string& path,
+                                                const std::string& prettyName);
 
     ConnectionDialogs& dialogs_;
     std::unique_ptr<SerialCommHYX> comm_;

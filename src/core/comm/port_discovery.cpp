@@ -51,7 +51,8 @@ std::vector<PortInfo> udevPorts() {
         if (node && (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0)) {
             PortInfo p;
             p.path = node;
-            udev_device* usb = udev_device_get_parent_with_subsystem_devtype(dev, "usb", "usb_device");
+            udev_device* usb =
+                udev_device_get_parent_with_subsystem_devtype(dev, "usb", "usb_device");
             p.vendorId = lower(attr(usb, "idVendor"));
             p.productId = lower(attr(usb, "idProduct"));
             std::string manufacturer = asciiOnly(attr(usb, "manufacturer"));
@@ -88,7 +89,8 @@ std::vector<std::string> splitColons(const char* text) {
 // Identification only: no cache, the version query as the probe, no settling pause.
 class Identifier : public SerialComm {
 public:
-    Identifier(TransportPtr port, SerialCommOptions options) : SerialComm(std::move(port), std::move(options), true) {
+    Identifier(TransportPtr port, SerialCommOptions options)
+        : SerialComm(std::move(port), std::move(options), true) {
         cacheEnabled = false;
         probeCommand = "get -ver";
     }
@@ -96,7 +98,9 @@ public:
 
 }  // namespace
 
-bool PortInfo::isHyxCable() const { return vendorId == "10c4" && productId == "ea60"; }
+bool PortInfo::isHyxCable() const {
+    return vendorId == "10c4" && productId == "ea60";
+}
 
 std::vector<PortInfo> enumeratePorts(const std::vector<std::string>& extraPorts,
                                      const std::string& connectedPath) {
@@ -115,7 +119,9 @@ std::vector<PortInfo> enumeratePorts(const std::vector<std::string>& extraPorts,
     }
     std::vector<PortInfo> ports;
     for (auto& p : found) {
-        if (p.path != connectedPath && p.stablePath != connectedPath) {
+        bool connected =
+            !connectedPath.empty() && (p.path == connectedPath || p.stablePath == connectedPath);
+        if (!connected) {
             SerialPort probe(p.path);
             try {
                 probe.open();
@@ -132,7 +138,8 @@ std::vector<PortInfo> enumeratePorts(const std::vector<std::string>& extraPorts,
 }
 
 std::string displayName(const PortInfo& port) {
-    std::string name = port.path + " " + (port.friendlyName.empty() ? "Unknown Serial Port" : port.friendlyName);
+    std::string name =
+        port.path + " " + (port.friendlyName.empty() ? "Unknown Serial Port" : port.friendlyName);
     if (port.busy) name += " (busy)";
     return name;
 }

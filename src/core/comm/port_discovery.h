@@ -20,7 +20,7 @@ struct PortInfo {
     std::string friendlyName;  // from the USB parent's product and manufacturer strings
     std::string vendorId;      // 4 hex digits, lower case, or empty
     std::string productId;
-    bool busy = false;         // exists but another program holds it
+    bool busy = false;  // exists but another program holds it
 
     // The HYX cable: a CP210x bridge (10C4:EA60).
     bool isHyxCable() const;
@@ -40,8 +40,8 @@ std::vector<std::string> portList(const std::vector<std::string>& extraPorts = {
 std::string portFromDisplayName(const std::string& displayName);
 
 // Opens a port for a short-lived communicator; tests replace it to hand out scripted peers.
-using PortOpener = std::function<TransportPtr(const std::string& path, const std::string& prettyName,
-                                              double readTimeout)>;
+using PortOpener = std::function<TransportPtr(const std::string& path,
+                                              const std::string& prettyName, double readTimeout)>;
 PortOpener defaultPortOpener();
 
 struct IdentifyOptions {
@@ -49,7 +49,7 @@ struct IdentifyOptions {
     double timeout = 1.0;
     std::string prettyName;
     double settleSeconds = 0;  // pause after opening, before the probe
-    PortOpener opener;  // defaultPortOpener() when empty
+    PortOpener opener;         // defaultPortOpener() when empty
 };
 
 // The device type (first word of the version answer, "Unknown" when unreadable), or absent

@@ -33,8 +33,10 @@ std::optional<long> nextRecordId(const Value& doc) {
         if (used == first.size()) return id + 1;
     } catch (const std::exception&) {
     }
-    throw CommError("The last stored record has no record id, so the download cannot continue "
-                    "after it: '" + last + "'");
+    throw CommError(
+        "The last stored record has no record id, so the download cannot continue "
+        "after it: '" +
+        last + "'");
 }
 
 bool deviceHasOtherData(SerialCommHYX& comm, const Value& doc) {
@@ -46,7 +48,8 @@ bool deviceHasOtherData(SerialCommHYX& comm, const Value& doc) {
     return deviceFirst != list->front()->asText();
 }
 
-DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc, const DumpOptions& dumpOptions) {
+DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
+                            const DumpOptions& dumpOptions) {
     auto start = nextRecordId(*doc);
     std::vector<std::string> records = comm.getSmartDump(start, dumpOptions);
     if (records.empty()) return {};
@@ -100,7 +103,8 @@ std::filesystem::path backupPath() {
               ("hygrana-" + std::to_string(::getuid()));
     }
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("Cannot create the folder " + dir.string() + ": " + std::strerror(errno));
+        throw std::runtime_error("Cannot create the folder " + dir.string() + ": " +
+                                 std::strerror(errno));
     // Refuse a folder someone else made for us (a shared /tmp).
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||

@@ -83,7 +83,9 @@ SerialComm::SerialComm(TransportPtr port, SerialCommOptions opts)
     connectSequence();
 }
 
-SerialComm::~SerialComm() { close(); }
+SerialComm::~SerialComm() {
+    close();
+}
 
 void SerialComm::connectSequence() {
     sleepSeconds(options.settleSeconds);
@@ -148,9 +150,9 @@ bool SerialComm::runAttempt(const std::string& cmd, const std::string& payload, 
         if (elapsed > limit) {
             // Bootstrap states of the instrument and an echoing line answer without a prompt;
             // the basic tests recognise them.
-            if (cmd == "get -ver" && (text.find('$') != std::string::npos ||
-                                      text.find("+20+") != std::string::npos ||
-                                      text.find(cmd) != std::string::npos)) {
+            if (cmd == "get -ver" &&
+                (text.find('$') != std::string::npos || text.find("+20+") != std::string::npos ||
+                 text.find(cmd) != std::string::npos)) {
                 answer = text;
                 return true;
             }
@@ -213,7 +215,9 @@ std::string SerialComm::longTimeoutQuery(const std::string& cmd, double numSecon
     return query(cmd, true, numSeconds);
 }
 
-std::string SerialComm::simpleCmd() { return query(probeCommand, true, std::nullopt, false); }
+std::string SerialComm::simpleCmd() {
+    return query(probeCommand, true, std::nullopt, false);
+}
 
 std::string SerialComm::readUntil(char endChar, bool withYield) {
     std::string text;
@@ -229,7 +233,8 @@ std::string SerialComm::readUntil(char endChar, bool withYield) {
         double left = limit - (monotonicSeconds() - start);
         if (left <= 0) return "failed";
         if (withYield) yieldEventLoop();
-        ser->waitReadable(std::min(kPollPeriod, std::max(0.0, limit - (monotonicSeconds() - start))));
+        ser->waitReadable(
+            std::min(kPollPeriod, std::max(0.0, limit - (monotonicSeconds() - start))));
     }
 }
 
@@ -291,7 +296,8 @@ std::optional<std::string> SerialComm::changeDeviceBaud(const std::string& cmd) 
 
 void SerialComm::changeBaud(int newbaud) {
     auto code = baudmap().find(newbaud);
-    if (code == baudmap().end()) throw CommError("Unsupported baud rate " + std::to_string(newbaud));
+    if (code == baudmap().end())
+        throw CommError("Unsupported baud rate " + std::to_string(newbaud));
     auto answer = changeDeviceBaud("set -baud " + std::to_string(code->second));
     logPrint("set -baud " + std::to_string(code->second) + ": " + answer.value_or("no answer"));
     ser->setBaudRate(newbaud);
@@ -405,9 +411,9 @@ void SerialComm::doPing() {
     // The lock is free again: handlers of these messages query the instrument.
     if (status) {
         if (timer) timer->start(options.pingRate);
-        messageBus().publish("updateRecords",
-                             Value::list({Value::integer((*status)[0]), Value::integer((*status)[1]),
-                                          Value::integer((*status)[2])}));
+        messageBus().publish("updateRecords", Value::list({Value::integer((*status)[0]),
+                                                           Value::integer((*status)[1]),
+                                                           Value::integer((*status)[2])}));
         return;
     }
     logPrint("Keep-alive: no answer to " + std::to_string(options.numRetries) +

@@ -27,14 +27,15 @@ public:
 // Download progress: percent done, estimated seconds left, records so far, records in total.
 using GuiCallback = std::function<void(double percent, double eta, long done, long total)>;
 
-inline constexpr const char* kCommErrorText = "There was an error communicating with attached device.";
+inline constexpr const char* kCommErrorText =
+    "There was an error communicating with attached device.";
 
 struct SerialCommOptions {
     GuiCallback guiCallback;
     int maxbaud = 115200;
     int numRetries = 3;
-    double timeout = 1.0;      // default read time-out, seconds
-    int pingRate = 5;          // keep-alive period, seconds
+    double timeout = 1.0;        // default read time-out, seconds
+    int pingRate = 5;            // keep-alive period, seconds
     double settleSeconds = 1.1;  // pause after opening the port
     double reopenPause = 1.0;    // pauses around reopening after a port error
     // The port's name in "No device was found on %s" (the port path when empty).

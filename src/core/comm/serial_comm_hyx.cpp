@@ -13,7 +13,8 @@ namespace hyx {
 
 namespace {
 
-const char* const kTestInfoError = "Problem with communications; unable to get initial moisture content!";
+const char* const kTestInfoError =
+    "Problem with communications; unable to get initial moisture content!";
 const char* const kChecksumError =
     "The records sent by the instrument kept failing their checksum; nothing was stored.\n"
     "Please try the download again.";
@@ -53,7 +54,8 @@ void splitPacket(const std::string& answer, std::vector<std::string>& records,
     std::size_t start = 0;
     for (;;) {
         auto cr = answer.find('\r', start);
-        std::string line = answer.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
+        std::string line =
+            answer.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
         if (!line.empty() && line.front() == '\n') line.erase(0, 1);
         lines.push_back(line);
         if (cr == std::string::npos) break;
@@ -121,7 +123,8 @@ std::optional<TestInfo> SerialCommHYX::getTestInfo(bool wizard) {
         info.initialWeight = toDouble(w[4]);
         auto ref = splitWords(query("get -wtref"));
         if (ref.size() < 2) throw CommError(kTestInfoError);
-        static const char* const refTypes[] = {"Minimum Weigh", "Initial Weight", "Beginning Stage Weight"};
+        static const char* const refTypes[] = {"Minimum Weigh", "Initial Weight",
+                                               "Beginning Stage Weight"};
         long code = toLong(ref[0]);
         if (code < 0 || code > 2) throw CommError(kTestInfoError);
         info.refWeightType = refTypes[code];
@@ -214,7 +217,8 @@ std::string SerialCommHYX::setWizStages(const Value& stages) {
         auto f = encodeStage(*s);
         for (const auto& field : f)
             if (unsafeArgument(field))
-                throw CommError("The stage value '" + field + "' cannot be sent to the instrument.");
+                throw CommError("The stage value '" + field +
+                                "' cannot be sent to the instrument.");
         encoded.push_back(f);
     }
     publishWizStatus(10, "Clearing Excess Stages...");
@@ -230,8 +234,8 @@ std::string SerialCommHYX::setWizStages(const Value& stages) {
         for (const auto& field : encoded[i]) cmd += " " + field;
         last = trim(query(cmd));
         if (last != "OK") return last;
-        logPrint("Stage " + std::to_string(i) + " read back: " +
-                 query("get -wizstage " + std::to_string(i)));
+        logPrint("Stage " + std::to_string(i) +
+                 " read back: " + query("get -wizstage " + std::to_string(i)));
     }
     return last;
 }
@@ -243,7 +247,9 @@ std::string SerialCommHYX::startTest(bool skipNext) {
     return query("run -wizard");
 }
 
-std::string SerialCommHYX::stop() { return query("stop"); }
+std::string SerialCommHYX::stop() {
+    return query("stop");
+}
 
 std::string SerialCommHYX::getBasis() {
     auto w = splitWords(query("get -test"));
@@ -304,8 +310,9 @@ std::vector<std::string> SerialCommHYX::getSmartDump(std::optional<long> startid
     int size = 30;
     for (int attempt = 0; attempt < std::max(1, numRetries()) && !good; ++attempt) {
         started = monotonicSeconds();
-        std::string cmd = startid ? "dump -range " + std::to_string(*startid) + " " + std::to_string(size)
-                                  : "dump -all " + std::to_string(size);
+        std::string cmd =
+            startid ? "dump -range " + std::to_string(*startid) + " " + std::to_string(size)
+                    : "dump -all " + std::to_string(size);
         std::string answer = query(cmd);
         splitPacket(answer, packet, lastLine);
         good = verifyChecksum(answer, lastLine);
@@ -319,11 +326,13 @@ std::vector<std::string> SerialCommHYX::getSmartDump(std::optional<long> startid
 
     int ackErrors = 0;
     while (lastLine != "0 80") {
-        if (dumpOptions.cancelled && dumpOptions.cancelled()) throw CommError("Download cancelled.");
+        if (dumpOptions.cancelled && dumpOptions.cancelled())
+            throw CommError("Download cancelled.");
         yieldEventLoop();
         std::string answer = query("ack");
         splitPacket(answer, packet, lastLine);
-        if (std::find(packet.begin(), packet.end(), "ERROR") != packet.end() || lastLine == "ERROR") {
+        if (std::find(packet.begin(), packet.end(), "ERROR") != packet.end() ||
+            lastLine == "ERROR") {
             if (++ackErrors >= std::max(1, dumpOptions.maxAckErrors))
                 throw CommError("The instrument answered ERROR " + std::to_string(ackErrors) +
                                 " times in a row while sending its records; nothing was stored.\n"
@@ -351,7 +360,9 @@ std::vector<std::string> SerialCommHYX::getSmartDump(std::optional<long> startid
     return records;
 }
 
-std::string SerialCommHYX::erase() { return longTimeoutQuery("erase -y", 15); }
+std::string SerialCommHYX::erase() {
+    return longTimeoutQuery("erase -y", 15);
+}
 
 DeviceInfo SerialCommHYX::getInfo() {
     DeviceInfo info;

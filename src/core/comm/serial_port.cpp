@@ -19,16 +19,26 @@ namespace {
 
 speed_t speedCode(int baud) {
     switch (baud) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        default: return 0;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        default:
+            return 0;
     }
 }
 
@@ -46,11 +56,14 @@ int pollMillis(double seconds) {
 SerialPort::SerialPort(std::string path, int baud, double readTimeout, double writeTimeout)
     : path_(std::move(path)), baud_(baud), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort() {
+    close();
+}
 
 void SerialPort::open() {
     if (fd_ >= 0) return;
-    if (speedCode(baud_) == 0) throw PortError("Unsupported baud rate " + std::to_string(baud_), EINVAL);
+    if (speedCode(baud_) == 0)
+        throw PortError("Unsupported baud rate " + std::to_string(baud_), EINVAL);
     int fd;
     do {
         fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -205,7 +218,8 @@ void SerialPort::applyRate(int baud) {
 }
 
 void SerialPort::setBaudRate(int baud) {
-    if (speedCode(baud) == 0) throw PortError("Unsupported baud rate " + std::to_string(baud), EINVAL);
+    if (speedCode(baud) == 0)
+        throw PortError("Unsupported baud rate " + std::to_string(baud), EINVAL);
     if (fd_ >= 0) applyRate(baud);
     baud_ = baud;
 }
@@ -220,7 +234,8 @@ std::string openFailureMessage(int errorCode, const std::string& prettyName) {
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            return "Comm Port \"" + prettyName + "\" isn't available.\nPlease Choose a different Comm Port.";
+            return "Comm Port \"" + prettyName +
+                   "\" isn't available.\nPlease Choose a different Comm Port.";
         case EACCES:
         case EPERM:
             return "Unable to connect to your device on Comm Port\n\"" + prettyName +

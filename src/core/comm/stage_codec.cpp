@@ -75,9 +75,12 @@ std::string formatQuotient(double v) {
 std::string encodename(const std::string& name) {
     std::string out = name;
     for (char& c : out) {
-        if (c == ' ') c = '_';
-        else if (c == '\0') c = '*';
-        else if (c == ',') c = '`';
+        if (c == ' ')
+            c = '_';
+        else if (c == '\0')
+            c = '*';
+        else if (c == ',')
+            c = '`';
     }
     return out;
 }
@@ -85,9 +88,12 @@ std::string encodename(const std::string& name) {
 std::string decodename(const std::string& wire) {
     std::string out = wire;
     for (char& c : out) {
-        if (c == '_') c = ' ';
-        else if (c == '*') c = '\0';
-        else if (c == '`') c = ',';
+        if (c == '_')
+            c = ' ';
+        else if (c == '*')
+            c = '\0';
+        else if (c == '`')
+            c = ',';
     }
     return out;
 }
@@ -213,7 +219,9 @@ ValuePtr decodeStage(const std::vector<std::string>& fields) {
     return stage;
 }
 
-std::string rawStageToString(long bitField) { return (bitField >> 8) & 1 ? "DVS" : "DDI"; }
+std::string rawStageToString(long bitField) {
+    return (bitField >> 8) & 1 ? "DVS" : "DDI";
+}
 
 std::optional<std::vector<int>> parseFirmwareVersion(const std::string& versionAnswer) {
     auto words = splitWords(versionAnswer);
@@ -223,7 +231,8 @@ std::optional<std::vector<int>> parseFirmwareVersion(const std::string& versionA
     const std::string& w = words[1];
     while (start <= w.size()) {
         auto dot = w.find('.', start);
-        std::string piece = w.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string piece =
+            w.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         auto v = toInteger(piece);
         if (!v || piece.empty() || piece[0] == '+' || piece[0] == '-') return std::nullopt;
         parts.push_back(static_cast<int>(*v));

@@ -53,7 +53,9 @@ std::unique_ptr<DeviceEventSource> makeUdevEventSource() {
 UsbDeviceWatcher::UsbDeviceWatcher(std::unique_ptr<DeviceEventSource> source)
     : source_(std::move(source)) {}
 
-int UsbDeviceWatcher::fd() const { return source_ ? source_->fd() : -1; }
+int UsbDeviceWatcher::fd() const {
+    return source_ ? source_->fd() : -1;
+}
 
 int UsbDeviceWatcher::onReadable() {
     if (!source_) return 0;

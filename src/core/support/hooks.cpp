@@ -66,7 +66,9 @@ thread_local int yieldDepth = 0;
 
 }  // namespace
 
-void setEventLoopHook(EventLoopHook hook) { eventLoopHook() = std::move(hook); }
+void setEventLoopHook(EventLoopHook hook) {
+    eventLoopHook() = std::move(hook);
+}
 
 void yieldEventLoop() {
     if (yieldDepth > 0) return;
@@ -84,7 +86,9 @@ void yieldEventLoop() {
     --yieldDepth;
 }
 
-void setTimerFactory(TimerFactory factory) { timerFactory() = std::move(factory); }
+void setTimerFactory(TimerFactory factory) {
+    timerFactory() = std::move(factory);
+}
 
 std::unique_ptr<OneShotTimer> makeOneShotTimer(std::function<void()> onTick) {
     if (timerFactory()) return timerFactory()(std::move(onTick));
@@ -112,7 +116,9 @@ void sleepSeconds(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-void setQuorClock(QuorClock clock) { quorClock() = std::move(clock); }
+void setQuorClock(QuorClock clock) {
+    quorClock() = std::move(clock);
+}
 
 std::int64_t quorNow() {
     if (quorClock()) return quorClock()();
