@@ -194,11 +194,15 @@ std::string TestRun::nextReading(long rid) {
         }
     } else {
         double res = std::clamp(s.number(4), 0.001, 1.0);
+        // The pump mixes dry or wet air until the sample has moved one resolution step; the
+        // reading is taken once it has settled there.
+        double before = sample_.waterActivity();
         setpoint_ = toward(setpoint_, target_, res);
-        sample_.expose(setpoint_, dt);
+        sample_.expose(setpoint_, 20 * dt + 1e6);
         r.method = 0;
         r.type = 3;
-        r.pump = std::uniform_int_distribution<int>(10, 40)(rng_);
+        r.pump = std::min(600, 5 + static_cast<int>(std::abs(setpoint_ - before) * 3000.0) +
+                                   std::uniform_int_distribution<int>(0, 5)(rng_));
         r.aw = sample_.waterActivity() + noise(rng_, 0.0006);
         r.weight = sample_.weight() + noise(rng_, 0.03);
         r.rate = dt > 0 ? (r.weight - previousWeight_) / initialWeight_ * 100.0 / (dt / 3600.0) : 0;
