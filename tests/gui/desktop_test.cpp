@@ -1,0 +1,162 @@
+// The real desktop program under an X server: the sample test opened from the command line,
+// grid, hidden marks, clipboard, the axis dialog and quitting with unsaved changes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/wx.h>
+
+#include "grid_pane.h"
+#include "main_frame.h"
+#include "model/table_data.h"
+#include "model/test_document.h"
+#include "shell.h"
+#include "support/data_dirs.h"
+#include "support/settings.h"
+
+namespace fs = std::filesystem;
+using namespace hyx;
+using namespace hyx::gui;
+
+// Ticks "Water Activity" and "Weight" in the "Dependent Axes" dialog and presses OK.
+template <>
+class wxExpectModal<wxMultiChoiceDialog> : public wxExpectModalBase<wxMultiChoiceDialog> {
+protected:
+    int OnInvoked(wxMultiChoiceDialog* dlg) const override {
+        EXPECT_EQ(dlg->GetTitle(), "Dependent Axes");
+        wxArrayInt sel;
+        sel.Add(0);
+        sel.Add(2);
+        dlg->SetSelections(sel);
+        dlg->TransferDataFromWindow();  // what pressing OK does
+        return wxID_OK;
+    }
+};
+
+namespace {
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dataHome = fs::temp_directory_path() / ("hyx-gui-" + std::to_string(::getpid()));
+        fs::remove_all(dataHome);
+        fs::create_directories(dataHome);
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        static int argc = 1;
+        static char name[] = "gui_desktop_test";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override {
+        wxEntryCleanup();
+        fs::remove_all(dataHome);
+    }
+    fs::path dataHome;
+};
+
+WxEnvironment* env = static_cast<WxEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment));
+
+void settle() {
+    for (int i = 0; i < 5; ++i) wxYield();
+}
+
+void click(wxGrid* grid, int row, int col, bool ctrl = false) {
+    wxKeyboardState keys(ctrl);
+    wxGridEvent e(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, col, -1, -1, true, keys);
+    grid->ProcessWindowEvent(e);
+}
+
+}  // namespace
+
+TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
+    ShellOptions options;
+    options.splash = false;
+    options.files = {HYX_SOURCE_DIR "/resources/samples/sample.hyx"};
+    // The program sends its output to the run log; keep the test's own output visible.
+    int out = ::dup(1), err = ::dup(2);
+    Shell shell(options);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+    HYXDownloaderGUI* frame = shell.frame;
+    settle();
+
+    EXPECT_EQ(frame->GetTitle(), "Hygrana Suite 1.0.1391 - " + *shell.controller.getOpenName());
+    EXPECT_TRUE(shell.dialogs.parent == frame);
+
+    // Chart to grid.
+    frame->runCommand("maingui.toggleTable");
+    settle();
+    LargeGridPane* pane = frame->largeGridPane;
+    ASSERT_TRUE(pane->IsShown());
+    EXPECT_EQ(frame->toolbaritems["table"]->GetLabel(), "Chart");
+    wxGrid* grid = pane->grid;
+    ASSERT_GT(grid->GetNumberRows(), 10);
+    EXPECT_EQ(grid->GetColLabelValue(1), "Record");
+    EXPECT_FALSE(grid->IsEditable());
+
+    // A plain click in column 0 toggles the mark; a Ctrl click only selects.
+    std::string shown(TableData::emptyBox), hidden(TableData::heavyX);
+    EXPECT_EQ(grid->GetCellValue(3, 0).utf8_string(), shown);
+    click(grid, 3, 0);
+    EXPECT_EQ(grid->GetCellValue(3, 0).utf8_string(), hidden);
+    click(grid, 3, 0, true);
+    EXPECT_EQ(grid->GetCellValue(3, 0).utf8_string(), hidden);
+
+    // Copy a block and read it back from the clipboard.
+    grid->ClearSelection();
+    grid->SelectBlock(0, 1, 1, 4);
+    frame->runCommand("maingui.OnCopy");
+    std::string expected;
+    for (int r = 0; r <= 1; ++r) {
+        for (int c = 1; c <= 4; ++c)
+            expected += asciiClipboardText(grid->GetCellValue(r, c).utf8_string()) + (c < 4 ? "\t" : "");
+        if (r < 1) expected += "\n";
+    }
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTextDataObject text;
+    EXPECT_TRUE(wxTheClipboard->GetData(text));
+    wxTheClipboard->Close();
+    EXPECT_EQ(text.GetText().utf8_string(), expected);
+
+    frame->Update();
+    settle();
+    EXPECT_TRUE(saveWindowImage(frame, HYX_BINARY_DIR "/gui-main-window.png"));
+
+    // Back to the chart: the marked record is taken over.
+    frame->runCommand("maingui.toggleTable");
+    EXPECT_FALSE(pane->IsShown());
+    ASSERT_EQ(shell.controller.view.hiddenRids.size(), 1u);
+
+    // The axis dialog stores the ticked axes.
+    wxTEST_DIALOG(frame->runCommand("controller.axisselection"), wxExpectModal<wxMultiChoiceDialog>());
+    EXPECT_EQ(shell.controller.view.axisSelections, (std::vector<int>{0, 2}));
+
+    // Quitting with unsaved changes: Cancel keeps running, No quits and writes the settings.
+    setDirty(*shell.controller.docs.current(), true);
+    fs::path settingsFile = getSettingsFile(APP_NAME);
+    fs::remove(settingsFile);
+    wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    EXPECT_TRUE(isDirty(*shell.controller.docs.current()));
+    EXPECT_FALSE(fs::exists(settingsFile));
+
+    wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxID_NO));
+    settle();
+    ASSERT_TRUE(fs::exists(settingsFile));
+    auto settings = loadSettings(APP_NAME);
+    for (const char* k : {"posx", "posy", "sizex", "sizey"}) EXPECT_TRUE(settings.contains(k)) << k;
+    EXPECT_GE(settings["sizex"].get<int>(), 640);
+}
