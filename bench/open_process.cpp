@@ -63,13 +63,15 @@ void makeFile(const std::filesystem::path& path, int count) {
 // failure). The file is read and its line ends turned to LF before timing.
 double pythonBest(const std::string& path, long& peakKb) {
     const std::string script =
-        "import pickle, sys, time, resource\n"
+        "import pickle, sys, time\n"
         "raw = open(sys.argv[1], 'rb').read().replace(b'\\r\\n', b'\\n')\n"
         "best = 1e9\n"
         "for _ in range(" + std::to_string(kRuns) + "):\n"
         "    t = time.perf_counter(); d = pickle.loads(raw, encoding='latin1')\n"
         "    best = min(best, time.perf_counter() - t); del d\n"
-        "print(best, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n";
+        // VmHWM: ru_maxrss of a spawned child would include what it inherited from us.
+        "hwm = [l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')][0]\n"
+        "print(best, hwm)\n";
     int fds[2];
     if (pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;
