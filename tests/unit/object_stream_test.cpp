@@ -298,6 +298,29 @@ TEST(ObjectStreamWriter, ExactForms) {
     }
 }
 
+// The writer refuses what the reader would refuse, instead of writing an unreadable file.
+TEST(ObjectStreamWriter, RefusesValuesTheReaderCannotRead) {
+    auto selfList = L({I(1)});
+    selfList->items().push_back(selfList);
+    auto tuple = Tup({L({})});
+    tuple->items()[0]->items().push_back(tuple);
+
+    // A value of depth 400 met again 150 levels down: its recall would nest 550 levels.
+    ValuePtr deep = L({});
+    for (int i = 0; i < 399; ++i) deep = L({deep});
+    ValuePtr outer = deep;
+    for (int i = 0; i < 150; ++i) outer = L({outer});
+    ValuePtr sharedTooDeep = L({deep, outer});
+    ValuePtr sharedFine = L({deep, L({L({deep})})});
+
+    for (const auto& v : {selfList, tuple, sharedTooDeep})
+        EXPECT_THROW(writeObjectStream(v, LineEnd::LF), ObjectStreamError);
+    EXPECT_TRUE(sameContent(*readObjectStream(writeObjectStream(sharedFine, LineEnd::LF)),
+                            *sharedFine));
+    selfList->items().clear();
+    tuple->items()[0]->items().clear();
+}
+
 // A stage-configuration file: generic global references, a call and a set state, written back
 // byte for byte.
 TEST(ObjectStreamWriter, GenericObjectsRoundTripExactly) {
@@ -407,20 +430,23 @@ TEST(ObjectStreamReader, FailuresGiveAReason) {
     }
 }
 
-// Inputs found by fuzzing that once misbehaved.
-TEST(ObjectStreamReader, FuzzRegressions) {
-    std::vector<std::string> inputs = {
-        "(l(lp0\n2a0g0\na.",
-    };
-    for (const auto& in : inputs) {
-        SCOPED_TRACE(in);
-        try {
-            ValuePtr v = readObjectStream(in);
-            ValuePtr again = readObjectStream(writeObjectStream(v, LineEnd::CRLF));
-            EXPECT_TRUE(sameContent(*v, *again));
-        } catch (const ObjectStreamError&) {
-        }
+// The sample files (also the fuzzing seeds) read, and write back to the same content; the
+// samples in this program's own layout write back byte for byte.
+TEST(ObjectStreamReader, SamplesRoundTrip) {
+    fs::path dir = fs::path(TEST_DATA_DIR) / "object_stream";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".py") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seen;
+        std::string bytes = readAll(entry.path());
+        ValuePtr v = readObjectStream(bytes);
+        LineEnd le = entry.path().extension() == ".hyx" ? LineEnd::CRLF : LineEnd::LF;
+        std::string written = writeObjectStream(v, le);
+        EXPECT_TRUE(sameContent(*v, *readObjectStream(written)));
+        if (entry.path().extension() != ".p") EXPECT_EQ(written, bytes);
     }
+    EXPECT_EQ(seen, 3);
 }
 
 // ---------------------------------------------------------------------------------------------

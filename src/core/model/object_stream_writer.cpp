@@ -1,7 +1,9 @@
 // Writer of the object stream, following this program's writing rules: remember numbers from
 // 1 for texts of two or more characters, lists, maps, non-empty fixed sequences, global
 // references and constructed objects; the same value met again is recalled, not repeated.
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -16,7 +18,7 @@ class Writer {
 public:
     explicit Writer(LineEnd lineEnd) : eol_(lineEnd == LineEnd::CRLF ? "\r\n" : "\n") {}
 
-    void write(const ValuePtr& v);
+    std::size_t write(const ValuePtr& v);  // returns the nesting depth of v
     std::string take() { return std::move(out_); }
 
 private:
@@ -25,7 +27,10 @@ private:
     std::uint64_t next_ = 1;
     std::unordered_map<const Value*, std::uint64_t> memo_;
     std::unordered_map<std::string, std::uint64_t> globals_;
-    std::size_t depth_ = 0;
+    std::size_t depth_ = 0;  // containers open at this point
+    // Nesting depth of every container written so far; kOpen while it is being written.
+    static constexpr std::size_t kOpen = SIZE_MAX;
+    std::unordered_map<const Value*, std::size_t> nest_;
 
     template <typename T>
     void number(T n) {
@@ -63,43 +68,55 @@ private:
     void numeric(const Value& v);
 };
 
-void Writer::write(const ValuePtr& p) {
+std::size_t Writer::write(const ValuePtr& p) {
     if (!p) {
         out_ += 'N';
-        return;
+        return 0;
     }
     const Value& v = *p;
     switch (v.kind()) {
-        case Kind::None: out_ += 'N'; return;
+        case Kind::None: out_ += 'N'; return 0;
         case Kind::Bool:
             out_ += v.asBool() ? "I01" : "I00";
             out_ += eol_;
-            return;
-        case Kind::Int: line('I', v.asInt()); return;
-        case Kind::Float: real(v.asDouble()); return;
+            return 0;
+        case Kind::Int: line('I', v.asInt()); return 0;
+        case Kind::Float: real(v.asDouble()); return 0;
         case Kind::Text:
             if (!recalled(&v)) text(v.asText(), &v);
-            return;
+            return 0;
         case Kind::WideText:
             if (!recalled(&v)) wide(v.asText(), &v);
-            return;
-        case Kind::Global: global(v.globalRef().module, v.globalRef().name); return;
+            return 0;
+        case Kind::Global: global(v.globalRef().module, v.globalRef().name); return 0;
         case Kind::NumArray:
         case Kind::NumScalar:
             if (!recalled(&v)) numeric(v);
-            return;
+            return 0;
         default: break;
     }
-    if (recalled(&v)) return;
-    if (++depth_ > osforms::kMaxDepth)
-        throw ObjectStreamError("cannot write values nested more than " +
-                                std::to_string(osforms::kMaxDepth) + " levels deep");
+    auto tooDeep = [] {
+        return ObjectStreamError("cannot write values nested more than " +
+                                 std::to_string(osforms::kMaxDepth) + " levels deep");
+    };
+    auto known = nest_.find(&v);
+    if (known != nest_.end()) {
+        if (known->second == kOpen)
+            throw ObjectStreamError("cannot write a value that contains itself");
+        if (depth_ + known->second > osforms::kMaxDepth) throw tooDeep();
+        if (recalled(&v)) return known->second;
+    }
+    if (depth_ + 1 > osforms::kMaxDepth) throw tooDeep();
+    nest_[&v] = kOpen;
+    ++depth_;
+    std::size_t inner = 0;
+    auto child = [&](const ValuePtr& c) { inner = std::max(inner, write(c)); };
     switch (v.kind()) {
         case Kind::List:
             out_ += "(l";
             put(&v);
             for (const auto& item : v.items()) {
-                write(item);
+                child(item);
                 out_ += 'a';
             }
             break;
@@ -107,28 +124,28 @@ void Writer::write(const ValuePtr& p) {
             out_ += "(d";
             put(&v);
             for (const auto& [key, value] : v.entries()) {
-                write(key);
-                write(value);
+                child(key);
+                child(value);
                 out_ += 's';
             }
             break;
         case Kind::Tuple:
             out_ += '(';
-            for (const auto& item : v.items()) write(item);
+            for (const auto& item : v.items()) child(item);
             out_ += 't';
             if (!v.items().empty()) put(&v);
             break;
         case Kind::Object: {
             const ObjectData& od = v.objectData();
-            write(od.callable);
+            child(od.callable);
             if (od.args)
-                write(od.args);
+                child(od.args);
             else
                 out_ += "(t";
             out_ += 'R';
             put(&v);
             if (od.state) {
-                write(od.state);
+                child(od.state);
                 out_ += 'b';
             }
             break;
@@ -136,6 +153,8 @@ void Writer::write(const ValuePtr& p) {
         default: break;
     }
     --depth_;
+    nest_[&v] = inner + 1;
+    return inner + 1;
 }
 
 // 8-bit text in quotes with the escapes of Python 2's repr().
