@@ -1,7 +1,7 @@
 // The desktop program.
-#include <memory>
-
 #include <wx/app.h>
+
+#include <memory>
 
 #include "shell.h"
 

@@ -1,11 +1,11 @@
 #include "art.h"
 
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
 #include <cmath>
 #include <functional>
 #include <memory>
-
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
 
 #include "app/app_info.h"
 
@@ -54,18 +54,24 @@ void paint(const wxString& name, wxGraphicsContext& g, double s) {
     } else if (name == "report.png") {
         g.SetBrush(*wxWHITE_BRUSH);
         g.DrawRectangle(s * 0.2, s * 0.08, s * 0.6, s * 0.84);
-        for (int i = 0; i < 5; ++i) g.StrokeLine(s * 0.3, s * (0.25 + 0.13 * i), s * 0.7, s * (0.25 + 0.13 * i));
+        for (int i = 0; i < 5; ++i)
+            g.StrokeLine(s * 0.3, s * (0.25 + 0.13 * i), s * 0.7, s * (0.25 + 0.13 * i));
     } else if (name == "table.png") {
         g.SetBrush(wxBrush(wxColour(235, 240, 250)));
         g.DrawRectangle(s * 0.08, s * 0.15, s * 0.84, s * 0.7);
-        for (int i = 1; i < 4; ++i) g.StrokeLine(s * 0.08, s * (0.15 + 0.175 * i), s * 0.92, s * (0.15 + 0.175 * i));
-        for (int i = 1; i < 3; ++i) g.StrokeLine(s * (0.08 + 0.28 * i), s * 0.15, s * (0.08 + 0.28 * i), s * 0.85);
+        for (int i = 1; i < 4; ++i)
+            g.StrokeLine(s * 0.08, s * (0.15 + 0.175 * i), s * 0.92, s * (0.15 + 0.175 * i));
+        for (int i = 1; i < 3; ++i)
+            g.StrokeLine(s * (0.08 + 0.28 * i), s * 0.15, s * (0.08 + 0.28 * i), s * 0.85);
     } else if (name == "chart.png") {
         g.StrokeLine(s * 0.1, s * 0.1, s * 0.1, s * 0.9);
         g.StrokeLine(s * 0.1, s * 0.9, s * 0.92, s * 0.9);
         g.SetPen(wxPen(wxColour(30, 60, 200), std::max(2.0, s / 12)));
-        wxPoint2DDouble pts[] = {{s * 0.15, s * 0.75}, {s * 0.35, s * 0.55}, {s * 0.55, s * 0.62},
-                                 {s * 0.72, s * 0.3}, {s * 0.9, s * 0.2}};
+        wxPoint2DDouble pts[] = {{s * 0.15, s * 0.75},
+                                 {s * 0.35, s * 0.55},
+                                 {s * 0.55, s * 0.62},
+                                 {s * 0.72, s * 0.3},
+                                 {s * 0.9, s * 0.2}};
         g.StrokeLines(5, pts);
     } else if (name == "wand.png") {
         g.SetPen(wxPen(wxColour(60, 40, 20), std::max(2.0, s / 9)));
@@ -91,8 +97,10 @@ void paint(const wxString& name, wxGraphicsContext& g, double s) {
         for (int i = 0; i < 8; ++i) {
             double a = M_PI / 8 + i * M_PI / 4;
             double x = s * 0.5 + std::cos(a) * s * 0.45, y = s * 0.5 + std::sin(a) * s * 0.45;
-            if (i == 0) p.MoveToPoint(x, y);
-            else p.AddLineToPoint(x, y);
+            if (i == 0)
+                p.MoveToPoint(x, y);
+            else
+                p.AddLineToPoint(x, y);
         }
         p.CloseSubpath();
         g.DrawPath(p);
@@ -120,38 +128,50 @@ wxBitmap draw(int w, int h, const std::function<void(wxGraphicsContext&)>& f, bo
 }  // namespace
 
 wxBitmap toolBitmap(const wxString& name, int height) {
-    return draw(height, height, [&](wxGraphicsContext& g) {
-        g.SetAntialiasMode(wxANTIALIAS_NONE);  // keeps the transparent key colour exact
-        paint(name, g, height);
-    }, true);
+    return draw(
+        height, height,
+        [&](wxGraphicsContext& g) {
+            g.SetAntialiasMode(wxANTIALIAS_NONE);  // keeps the transparent key colour exact
+            paint(name, g, height);
+        },
+        true);
 }
 
-wxBitmap appIconBitmap() { return toolBitmap("download.png", 32); }
+wxBitmap appIconBitmap() {
+    return toolBitmap("download.png", 32);
+}
 
 wxBitmap splashBitmap() {
     const int w = 520, h = 400;
-    return draw(w, h, [&](wxGraphicsContext& g) {
-        g.SetBrush(g.CreateLinearGradientBrush(0, 0, 0, h, wxColour(20, 70, 130), wxColour(120, 190, 230)));
-        g.SetPen(*wxTRANSPARENT_PEN);
-        g.DrawRectangle(0, 0, w, h);
-        // A sorption curve over the background.
-        g.SetPen(wxPen(wxColour(255, 255, 255, 160), 3));
-        wxGraphicsPath p = g.CreatePath();
-        for (int i = 0; i <= 100; ++i) {
-            double aw = i / 100.0;
-            double m = 0.08 * 12 * aw / ((1 - 0.9 * aw) * (1 - 0.9 * aw + 12 * 0.9 * aw));
-            double x = 40 + aw * (w - 80), y = h - 60 - m * 900;
-            if (i == 0) p.MoveToPoint(x, y);
-            else p.AddLineToPoint(x, y);
-        }
-        g.StrokePath(p);
-        g.SetFont(wxFont(wxFontInfo(30).Bold()), *wxWHITE);
-        g.DrawText(app::kTitle, 40, 120);
-        g.SetFont(wxFont(wxFontInfo(16).Bold()), *wxWHITE);
-        g.DrawText(wxString::Format("Version %d.%d", app::kVersionMajor, app::kVersionMinor), 360, 16);
-        g.SetFont(wxFont(wxFontInfo(8)), *wxWHITE);
-        g.DrawText(wxString::Format("Build: %d", app::kVersionBuild), 320, 386);
-    }, false);
+    return draw(
+        w, h,
+        [&](wxGraphicsContext& g) {
+            g.SetBrush(g.CreateLinearGradientBrush(0, 0, 0, h, wxColour(20, 70, 130),
+                                                   wxColour(120, 190, 230)));
+            g.SetPen(*wxTRANSPARENT_PEN);
+            g.DrawRectangle(0, 0, w, h);
+            // A sorption curve over the background.
+            g.SetPen(wxPen(wxColour(255, 255, 255, 160), 3));
+            wxGraphicsPath p = g.CreatePath();
+            for (int i = 0; i <= 100; ++i) {
+                double aw = i / 100.0;
+                double m = 0.08 * 12 * aw / ((1 - 0.9 * aw) * (1 - 0.9 * aw + 12 * 0.9 * aw));
+                double x = 40 + aw * (w - 80), y = h - 60 - m * 900;
+                if (i == 0)
+                    p.MoveToPoint(x, y);
+                else
+                    p.AddLineToPoint(x, y);
+            }
+            g.StrokePath(p);
+            g.SetFont(wxFont(wxFontInfo(30).Bold()), *wxWHITE);
+            g.DrawText(app::kTitle, 40, 120);
+            g.SetFont(wxFont(wxFontInfo(16).Bold()), *wxWHITE);
+            g.DrawText(wxString::Format("Version %d.%d", app::kVersionMajor, app::kVersionMinor),
+                       360, 16);
+            g.SetFont(wxFont(wxFontInfo(8)), *wxWHITE);
+            g.DrawText(wxString::Format("Build: %d", app::kVersionBuild), 320, 386);
+        },
+        false);
 }
 
 }  // namespace hyx::gui

@@ -1,16 +1,17 @@
 #include "grid_pane.h"
 
-#include <algorithm>
-
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 #include "wx_dialogs.h"
 
 namespace hyx::gui {
 
-GridTable::GridTable(TableData& data) : data_(data), even_(new wxGridCellAttr), odd_(new wxGridCellAttr) {
+GridTable::GridTable(TableData& data)
+    : data_(data), even_(new wxGridCellAttr), odd_(new wxGridCellAttr) {
     Rgb e = hyx::rowColour(0), o = hyx::rowColour(1);
     even_->SetBackgroundColour(wxColour(e.r, e.g, e.b));
     odd_->SetBackgroundColour(wxColour(o.r, o.g, o.b));
@@ -23,7 +24,9 @@ GridTable::~GridTable() {
     odd_->DecRef();
 }
 
-wxString GridTable::GetValue(int row, int col) { return wxs(data_.GetValue(row, col)); }
+wxString GridTable::GetValue(int row, int col) {
+    return wxs(data_.GetValue(row, col));
+}
 
 void GridTable::SetValue(int row, int col, const wxString& value) {
     data_.SetValue(row, col, str(value));
@@ -70,10 +73,11 @@ void LargeGridPane::resetView() {
     grid->BeginBatch();
     for (const auto& n : resizeNotices(rows_, cols_, rows, cols)) {
         int kind = n.kind == GridNotice::RowsDeleted    ? wxGRIDTABLE_NOTIFY_ROWS_DELETED
-                                  : n.kind == GridNotice::RowsAppended ? wxGRIDTABLE_NOTIFY_ROWS_APPENDED
-                                  : n.kind == GridNotice::ColsDeleted  ? wxGRIDTABLE_NOTIFY_COLS_DELETED
-                                                                       : wxGRIDTABLE_NOTIFY_COLS_APPENDED;
-        bool deleted = kind == wxGRIDTABLE_NOTIFY_ROWS_DELETED || kind == wxGRIDTABLE_NOTIFY_COLS_DELETED;
+                   : n.kind == GridNotice::RowsAppended ? wxGRIDTABLE_NOTIFY_ROWS_APPENDED
+                   : n.kind == GridNotice::ColsDeleted  ? wxGRIDTABLE_NOTIFY_COLS_DELETED
+                                                        : wxGRIDTABLE_NOTIFY_COLS_APPENDED;
+        bool deleted =
+            kind == wxGRIDTABLE_NOTIFY_ROWS_DELETED || kind == wxGRIDTABLE_NOTIFY_COLS_DELETED;
         wxGridTableMessage msg(grid->GetTable(), kind, deleted ? n.position : n.count,
                                deleted ? n.count : 0);
         grid->ProcessTableMessage(msg);
@@ -108,7 +112,9 @@ void LargeGridPane::sizeColumns() {
             ++lines;
         }
         maxLines = std::max(maxLines, lines);
-        auto measure = [&](int r) { w = std::max(w, dc.GetTextExtent(wxs(data.GetValue(r, c))).x); };
+        auto measure = [&](int r) {
+            w = std::max(w, dc.GetTextExtent(wxs(data.GetValue(r, c))).x);
+        };
         for (int r = 0; r < std::min(rows, sample); ++r) measure(r);
         for (int r = std::max(sample, rows - sample); r < rows; ++r) measure(r);
         grid->SetColSize(c, c == 1 ? 120 : w + 14);
@@ -123,7 +129,8 @@ void LargeGridPane::onLeftClick(wxGridEvent& e) {
         return;
     }
     grid->SetGridCursor(e.GetRow(), e.GetCol());
-    if (e.GetCol() == 0 && data.toggleMark(e.GetRow())) grid->RefreshBlock(e.GetRow(), 0, e.GetRow(), 0);
+    if (e.GetCol() == 0 && data.toggleMark(e.GetRow()))
+        grid->RefreshBlock(e.GetRow(), 0, e.GetRow(), 0);
     e.Skip();
 }
 
@@ -149,7 +156,8 @@ GridSelection LargeGridPane::selection() const {
     s.cursorRow = std::max(0, grid->GetGridCursorRow());
     s.cursorCol = std::max(0, grid->GetGridCursorCol());
     wxGridCellCoordsArray cells = grid->GetSelectedCells();
-    for (size_t i = 0; i < cells.GetCount(); ++i) s.cells.push_back({cells[i].GetRow(), cells[i].GetCol()});
+    for (size_t i = 0; i < cells.GetCount(); ++i)
+        s.cells.push_back({cells[i].GetRow(), cells[i].GetCol()});
     wxGridCellCoordsArray tl = grid->GetSelectionBlockTopLeft();
     wxGridCellCoordsArray br = grid->GetSelectionBlockBottomRight();
     for (size_t i = 0; i < tl.GetCount() && i < br.GetCount(); ++i)
@@ -160,7 +168,8 @@ GridSelection LargeGridPane::selection() const {
     wxArrayInt selRows = grid->GetSelectedRows();
     if (!selRows.IsEmpty() && s.blocks.empty()) {
         int lo = selRows[0], hi = selRows[0];
-        for (size_t i = 0; i < selRows.GetCount(); ++i) lo = std::min(lo, selRows[i]), hi = std::max(hi, selRows[i]);
+        for (size_t i = 0; i < selRows.GetCount(); ++i)
+            lo = std::min(lo, selRows[i]), hi = std::max(hi, selRows[i]);
         s.blocks.push_back({lo, 0, hi, data.GetNumberCols() - 1});
     }
     return s;

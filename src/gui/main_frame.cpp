@@ -1,7 +1,6 @@
 #include "main_frame.h"
 
 #include <wx/aboutdlg.h>
-#include <wx/utils.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -16,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "app/app_info.h"
 #include "art.h"
@@ -29,9 +29,10 @@ namespace hyx::gui {
 
 namespace {
 
-const char* const kToolKeys[] = {"connect", "download", "export", "table", "wizard", "configure", "Stop"};
-const char* const kToolImages[] = {"connect.png", "download.png", "report.png", "table.png",
-                                   "wand.png", "calculator.png", "stop.png"};
+const char* const kToolKeys[] = {"connect", "download",  "export", "table",
+                                 "wizard",  "configure", "Stop"};
+const char* const kToolImages[] = {"connect.png", "download.png",   "report.png", "table.png",
+                                   "wand.png",    "calculator.png", "stop.png"};
 
 wxString capitalised(const std::string& key) {
     wxString s = wxs(key);
@@ -86,9 +87,12 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
 
     wxAcceleratorEntry acc[] = {{wxACCEL_CTRL, 'L', wxID_HIGHEST + 1}};
     SetAcceleratorTable(wxAcceleratorTable(1, acc));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (!logPath.empty()) wxLaunchDefaultApplication(wxs(logPath));
-    }, wxID_HIGHEST + 1);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (!logPath.empty()) wxLaunchDefaultApplication(wxs(logPath));
+        },
+        wxID_HIGHEST + 1);
 
     UpdateDynamicMenus();
     updateToolbar();
@@ -116,7 +120,10 @@ void HYXDownloaderGUI::createCommands() {
     c["maingui.OnSetupConfigure"] = [this] { dt.calculateMoistureContent(); };
     c["maingui.OnHelp"] = [this] { OnHelp(); };
     c["maingui.OnAbout"] = [this] { OnAbout(); };
-    c["maingui.OnStandardComparison"] = [this] { dt.OnOpenFile(); notAvailable(); };
+    c["maingui.OnStandardComparison"] = [this] {
+        dt.OnOpenFile();
+        notAvailable();
+    };
     c["controller.principalaxis"] = [this] { dt.principalaxis(); };
     c["controller.axisselection"] = [this] { dt.axisselection(); };
     c["controller.ViewDefaultLayout"] = [this] { dt.ViewDefaultLayout(); };
@@ -125,21 +132,44 @@ void HYXDownloaderGUI::createCommands() {
     c["controller.viewModels"] = [this] { viewModels(); };
     c["NoOperation"] = [] { logPrint("No Operation Defined For Menu Item!"); };
     // Commands whose windows and instrument work are not part of this program yet.
-    for (const char* name :
-         {"maingui.createReport", "maingui.exportPlot", "maingui.copyPlotToClipboard",
-          "maingui.OnSetDateTime", "controller.ToggleConnection", "maingui.OnDownload",
-          "maingui.OnStop", "maingui.OnEraseData", "maingui.OnWizard",
-          "maingui.OnStandardsWizard", "maingui.OnViewInformation", "controller.viewScreen",
-          "controller.OnViewStages", "maingui.OnImport_HYXData", "maingui.OnImport_File",
-          "maingui.OnImport_Data", "maingui.OnGroverAwPrediction", "maingui.OnGroverRecipe",
-          "maingui.OnGroverAddedSolute", "maingui.OnNorrishAwPrediction",
-          "maingui.OnNorrishCalcSolute", "maingui.OnRossRecipe", "maingui.OnViewModels",
-          "maingui.OnCompareIso", "maingui.OnHeatSorption", "maingui.OnChiMixing",
-          "maingui.OnDlpMixing", "maingui.OnAwInPackage", "maingui.OnPackageConductForShelf",
-          "maingui.OnPackageConduct", "maingui.OnShelfLife", "maingui.OnGlassTransition",
-          "maingui.OnChemStability", "maingui.OnSurfaceArea", "maingui.OnKinetics",
-          "maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates",
-          "maingui.OnCheckFirmwareUpdates"})
+    for (const char* name : {"maingui.createReport",
+                             "maingui.exportPlot",
+                             "maingui.copyPlotToClipboard",
+                             "maingui.OnSetDateTime",
+                             "controller.ToggleConnection",
+                             "maingui.OnDownload",
+                             "maingui.OnStop",
+                             "maingui.OnEraseData",
+                             "maingui.OnWizard",
+                             "maingui.OnStandardsWizard",
+                             "maingui.OnViewInformation",
+                             "controller.viewScreen",
+                             "controller.OnViewStages",
+                             "maingui.OnImport_HYXData",
+                             "maingui.OnImport_File",
+                             "maingui.OnImport_Data",
+                             "maingui.OnGroverAwPrediction",
+                             "maingui.OnGroverRecipe",
+                             "maingui.OnGroverAddedSolute",
+                             "maingui.OnNorrishAwPrediction",
+                             "maingui.OnNorrishCalcSolute",
+                             "maingui.OnRossRecipe",
+                             "maingui.OnViewModels",
+                             "maingui.OnCompareIso",
+                             "maingui.OnHeatSorption",
+                             "maingui.OnChiMixing",
+                             "maingui.OnDlpMixing",
+                             "maingui.OnAwInPackage",
+                             "maingui.OnPackageConductForShelf",
+                             "maingui.OnPackageConduct",
+                             "maingui.OnShelfLife",
+                             "maingui.OnGlassTransition",
+                             "maingui.OnChemStability",
+                             "maingui.OnSurfaceArea",
+                             "maingui.OnKinetics",
+                             "maingui.OnFeedback",
+                             "maingui.OnCheckSoftwareUpdates",
+                             "maingui.OnCheckFirmwareUpdates"})
         c[name] = na;
 }
 
@@ -189,7 +219,8 @@ void HYXDownloaderGUI::fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& 
             fillMenu(sub, it.children);
             native = menu->AppendSubMenu(sub, wxs(it.label));
         } else {
-            native = menu->Append(it.id, wxs(it.label), "", it.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+            native =
+                menu->Append(it.id, wxs(it.label), "", it.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
         }
         nativeItems_[it.id] = native;
     }
@@ -246,7 +277,8 @@ void HYXDownloaderGUI::onMenu(wxCommandEvent& e) {
             dt.selectDocument(doc);
         } catch (const std::exception& ex) {
             logPrint(std::string("Error switching documents: ") + ex.what());
-            dt.dialogs.showerror("Error", std::string("The following error has occurred: ") + ex.what());
+            dt.dialogs.showerror("Error",
+                                 std::string("The following error has occurred: ") + ex.what());
         }
         return;
     }
@@ -268,8 +300,8 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     h->Add(portBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     for (std::size_t i = 0; i < std::size(kToolKeys); ++i) {
         std::string key = kToolKeys[i];
-        h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
-               wxEXPAND | wxTOP | wxBOTTOM, 4);
+        h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
+               0, wxEXPAND | wxTOP | wxBOTTOM, 4);
         auto* b = new wxButton(panel, wxID_ANY, capitalised(key), wxDefaultPosition, wxDefaultSize,
                                wxBORDER_NONE);
         b->SetBitmap(toolBitmap(kToolImages[i]), wxTOP);
@@ -290,9 +322,12 @@ void HYXDownloaderGUI::OnToolClick(const std::string& key) {
     }
     buttonLock_ = true;
     try {
-        if (key == "table") toggleTable();
-        else if (key == "configure") dt.calculateMoistureContent();
-        else notAvailable();
+        if (key == "table")
+            toggleTable();
+        else if (key == "configure")
+            dt.calculateMoistureContent();
+        else
+            notAvailable();
         if (key != "configure" && key != "connect") updateToolbar();
     } catch (const std::exception& e) {
         logPrint(std::string("Tool command failed: ") + e.what());
@@ -303,7 +338,8 @@ void HYXDownloaderGUI::OnToolClick(const std::string& key) {
 }
 
 void HYXDownloaderGUI::applyToolbar() {
-    auto set = [&](const char* key, const std::string& label, const std::string& image, bool enabled) {
+    auto set = [&](const char* key, const std::string& label, const std::string& image,
+                   bool enabled) {
         auto* b = toolbaritems[key];
         if (!b) return;
         if (str(b->GetLabel()) != label) b->SetLabel(wxs(label));
@@ -321,7 +357,9 @@ void HYXDownloaderGUI::applyToolbar() {
     if (mainPanel_) mainPanel_->Layout();
 }
 
-void HYXDownloaderGUI::setTitle(const std::string& title) { SetTitle(wxs(title)); }
+void HYXDownloaderGUI::setTitle(const std::string& title) {
+    SetTitle(wxs(title));
+}
 
 void HYXDownloaderGUI::drawPlot(const RefreshData& data, bool, bool) {
     updateStatus(0, "Drawing...");
@@ -330,7 +368,8 @@ void HYXDownloaderGUI::drawPlot(const RefreshData& data, bool, bool) {
         wxFileName fn(wxs(d.key));
         text += (text.empty() ? "" : ", ") + str(fn.GetName());
     }
-    chartText_ = text.empty() ? std::string() : "Chart of " + text + " against " + dt.view.principalAxis;
+    chartText_ =
+        text.empty() ? std::string() : "Chart of " + text + " against " + dt.view.principalAxis;
     chartPane_->Refresh();
     updateStatus(0, "Ready");
 }
@@ -399,7 +438,8 @@ void HYXDownloaderGUI::onSize(wxSizeEvent& e) {
 
 void HYXDownloaderGUI::OnCopy() {
     if (!largeGridPane->copyToClipboard())
-        dt.dialogs.showinfo(std::string(TableData::kCopyTitle), std::string(TableData::kNothingToCopy));
+        dt.dialogs.showinfo(std::string(TableData::kCopyTitle),
+                            std::string(TableData::kNothingToCopy));
 }
 
 void HYXDownloaderGUI::viewModels() {
@@ -413,7 +453,8 @@ void HYXDownloaderGUI::viewModels() {
     try {
         auto rows = gridModelRows(largeGridPane->data, times->firstRow, times->lastRow, iso);
         auto models = calculateModels(rows);
-        dt.dialogs.showinfo("Isotherm Models", viewModelsReport(models, times->firstTime, times->lastTime));
+        dt.dialogs.showinfo("Isotherm Models",
+                            viewModelsReport(models, times->firstTime, times->lastTime));
     } catch (const std::exception& e) {
         logPrint(std::string("Model calculation failed: ") + e.what());
         dt.dialogs.showerror(kModelCalculationFailedTitle, kModelCalculationFailedText);

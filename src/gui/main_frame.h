@@ -2,12 +2,12 @@
 // choice, the chart page or the grid page, and the status bar with its progress gauge.
 #pragma once
 
+#include <wx/frame.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <wx/frame.h>
 
 #include "app/hyx_downloader.h"
 #include "app/main_window.h"

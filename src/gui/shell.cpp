@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -46,9 +45,12 @@ ShellOptions parseArguments(int argc, char** argv) {
     ShellOptions o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--screenshot" && i + 1 < argc) o.screenshot = argv[++i];
-        else if (a == "--no-splash") o.splash = false;
-        else o.files.push_back(a);
+        if (a == "--screenshot" && i + 1 < argc)
+            o.screenshot = argv[++i];
+        else if (a == "--no-splash")
+            o.splash = false;
+        else
+            o.files.push_back(a);
     }
     if (!o.screenshot.empty()) o.splash = false;
     return o;
@@ -93,7 +95,9 @@ Shell::Shell(const ShellOptions& options) {
     }
 }
 
-wxWindow* Shell::topWindow() const { return frame; }
+wxWindow* Shell::topWindow() const {
+    return frame;
+}
 
 Shell::~Shell() {
     if (instanceSocket_ >= 0) ::close(instanceSocket_);

@@ -2,13 +2,13 @@
 // settings, controller and main window, files named on the command line.
 #pragma once
 
+#include <wx/timer.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/hyx_downloader.h"
-#include <wx/timer.h>
-
 #include "wx_dialogs.h"
 
 namespace hyx::gui {

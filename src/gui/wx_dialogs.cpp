@@ -1,15 +1,15 @@
 #include "wx_dialogs.h"
 
 #include <wx/choicdlg.h>
+#include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
-#include <wx/choice.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/statline.h>
 
 namespace hyx::gui {
 
@@ -22,10 +22,14 @@ int box(wxWindow* parent, const std::string& title, const std::string& message, 
 
 long iconStyle(app::Icon icon) {
     switch (icon) {
-        case app::Icon::Warning: return wxICON_WARNING;
-        case app::Icon::Error: return wxICON_ERROR;
-        case app::Icon::Question: return wxICON_QUESTION;
-        default: return wxICON_INFORMATION;
+        case app::Icon::Warning:
+            return wxICON_WARNING;
+        case app::Icon::Error:
+            return wxICON_ERROR;
+        case app::Icon::Question:
+            return wxICON_QUESTION;
+        default:
+            return wxICON_INFORMATION;
     }
 }
 
@@ -58,7 +62,8 @@ public:
 
         auto* ref = new wxStaticBoxSizer(wxHORIZONTAL, this, "% Weight Change Reference");
         refType_ = new wxChoice(ref->GetStaticBox(), wxID_ANY);
-        for (const char* t : {"Initial Weight", "Minimum Weight", "Beginning Stage Weight", "Custom"})
+        for (const char* t :
+             {"Initial Weight", "Minimum Weight", "Beginning Stage Weight", "Custom"})
             refType_->Append(t);
         refType_->SetStringSelection(wxs(start.refWeightType));
         if (refType_->GetSelection() == wxNOT_FOUND) refType_->SetSelection(0);
@@ -94,7 +99,8 @@ private:
     void onOk(wxCommandEvent& e) {
         std::string problem = validateConfigureChoice(choice());
         if (!problem.empty()) {
-            wxMessageDialog(this, wxs(problem), "Error", wxOK | wxICON_ERROR | wxCENTRE).ShowModal();
+            wxMessageDialog(this, wxs(problem), "Error", wxOK | wxICON_ERROR | wxCENTRE)
+                .ShowModal();
             return;  // the form stays open
         }
         e.Skip();

@@ -15,7 +15,8 @@ public:
     void showwarning(const std::string& title, const std::string& message) override;
     void showerror(const std::string& title, const std::string& message) override;
     bool askyesno(const std::string& title, const std::string& message, app::Icon icon) override;
-    std::optional<bool> askyesnocancel(const std::string& title, const std::string& message) override;
+    std::optional<bool> askyesnocancel(const std::string& title,
+                                       const std::string& message) override;
     std::string askopenfilename(const std::string& initDir, const app::FileTypes& types,
                                 const std::string& prompt) override;
     std::string asksavefilename(const std::string& initDir, const app::FileTypes& types,
@@ -24,14 +25,19 @@ public:
     std::optional<std::string> promptString(const std::string& title, const std::string& prompt,
                                             const std::string& defaultText, int maxLength) override;
     std::optional<int> singleChoice(const std::string& title, const std::string& text,
-                                    const std::vector<std::string>& choices, int selection) override;
+                                    const std::vector<std::string>& choices,
+                                    int selection) override;
     std::optional<std::vector<int>> multiChoice(const std::string& title, const std::string& text,
                                                 const std::vector<std::string>& choices,
                                                 const std::vector<int>& selections) override;
     std::optional<ConfigureChoice> configure(const ConfigureChoice& start) override;
 };
 
-inline wxString wxs(const std::string& s) { return wxString::FromUTF8(s); }
-inline std::string str(const wxString& s) { return std::string(s.utf8_str()); }
+inline wxString wxs(const std::string& s) {
+    return wxString::FromUTF8(s);
+}
+inline std::string str(const wxString& s) {
+    return std::string(s.utf8_str());
+}
 
 }  // namespace hyx::gui

@@ -1,18 +1,17 @@
 // The real desktop program under an X server: the sample test opened from the command line,
 // grid, hidden marks, clipboard, the axis dialog and quitting with unsaved changes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/wx.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
-
-#include <wx/choicdlg.h>
-#include <wx/clipbrd.h>
-#include <wx/msgdlg.h>
-#include <wx/testing.h>
-#include <wx/wx.h>
 
 #include "grid_pane.h"
 #include "main_frame.h"
@@ -64,11 +63,21 @@ public:
     fs::path dataHome;
 };
 
-WxEnvironment* env = static_cast<WxEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new WxEnvironment));
+WxEnvironment* env =
+    static_cast<WxEnvironment*>(::testing::AddGlobalTestEnvironment(new WxEnvironment));
 
 void settle() {
     for (int i = 0; i < 5; ++i) wxYield();
+}
+
+// Lets the toolkit paint: runs the event loop for a moment (painting is driven by the frame
+// clock, which plain yields do not advance).
+void paintFor(int ms) {
+    wxEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    timer.StartOnce(ms);
+    loop.Run();
 }
 
 void click(wxGrid* grid, int row, int col, bool ctrl = false) {
@@ -122,7 +131,8 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     std::string expected;
     for (int r = 0; r <= 1; ++r) {
         for (int c = 1; c <= 4; ++c)
-            expected += asciiClipboardText(grid->GetCellValue(r, c).utf8_string()) + (c < 4 ? "\t" : "");
+            expected +=
+                asciiClipboardText(grid->GetCellValue(r, c).utf8_string()) + (c < 4 ? "\t" : "");
         if (r < 1) expected += "\n";
     }
     ASSERT_TRUE(wxTheClipboard->Open());
@@ -131,8 +141,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     wxTheClipboard->Close();
     EXPECT_EQ(text.GetText().utf8_string(), expected);
 
-    frame->Update();
-    settle();
+    paintFor(400);
     EXPECT_TRUE(saveWindowImage(frame, HYX_BINARY_DIR "/gui-main-window.png"));
 
     // Back to the chart: the marked record is taken over.
@@ -141,7 +150,8 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     ASSERT_EQ(shell.controller.view.hiddenRids.size(), 1u);
 
     // The axis dialog stores the ticked axes.
-    wxTEST_DIALOG(frame->runCommand("controller.axisselection"), wxExpectModal<wxMultiChoiceDialog>());
+    wxTEST_DIALOG(frame->runCommand("controller.axisselection"),
+                  wxExpectModal<wxMultiChoiceDialog>());
     EXPECT_EQ(shell.controller.view.axisSelections, (std::vector<int>{0, 2}));
 
     // Quitting with unsaved changes: Cancel keeps running, No quits and writes the settings.

@@ -118,7 +118,8 @@ TEST_F(ControllerTest, CloseGuardAnswers) {
         dt.open(a);
         markDirty(a);
         dialogs.yesNoCancel.push_back(c.answer);
-        if (c.answer && *c.answer) dialogs.savePaths.push_back(c.savePath.empty() ? "" : (dir / c.savePath).string());
+        if (c.answer && *c.answer)
+            dialogs.savePaths.push_back(c.savePath.empty() ? "" : (dir / c.savePath).string());
         dt.OnCloseFile();
         EXPECT_EQ(dt.docs.openFiles.size(), c.stillOpen ? 1u : 0u);
         if (!c.savePath.empty()) EXPECT_TRUE(fs::exists(dir / c.savePath));

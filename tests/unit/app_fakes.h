@@ -28,7 +28,9 @@ public:
     std::optional<ConfigureChoice> lastConfigureStart;
     std::string lastSaveDefault, lastOpenPrompt;
 
-    void showinfo(const std::string& t, const std::string&) override { shown.push_back("info:" + t); }
+    void showinfo(const std::string& t, const std::string&) override {
+        shown.push_back("info:" + t);
+    }
     void showwarning(const std::string& t, const std::string&) override {
         shown.push_back("warning:" + t);
     }
@@ -43,7 +45,8 @@ public:
         shown.push_back("yesnocancel:" + t);
         return take(yesNoCancel, std::optional<bool>{});
     }
-    std::string askopenfilename(const std::string&, const FileTypes&, const std::string& p) override {
+    std::string askopenfilename(const std::string&, const FileTypes&,
+                                const std::string& p) override {
         lastOpenPrompt = p;
         return take(openPaths, std::string());
     }

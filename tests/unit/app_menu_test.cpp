@@ -6,7 +6,9 @@ using namespace hyx::app;
 
 namespace {
 
-MenuFlags noDocument() { return {}; }
+MenuFlags noDocument() {
+    return {};
+}
 
 MenuFlags isothermDocument() {
     MenuFlags f;
@@ -38,26 +40,49 @@ TEST(MenuModel, EnabledStatesPerApplicationState) {
     std::vector<Case> cases = {
         {"no document",
          noDocument(),
-         {{"File", "Open"}, {"File", "Exit"}, {"Edit", "Principal Axis"}, {"Edit", "Dependent Axes"},
-          {"Action", "Connect"}, {"Action", "Standard Comparison..."}, {"View", "Default Layout"},
-          {"View", "Multiple Isotherms"}, {"View", "Overlap Axes"}, {"View", "View Chart/Table"},
-          {"Tools", "Generate Isotherm"}, {"Tools", "View Isotherm Models"},
-          {"Help", "Hygrana Suite Help"}, {"Help", "About Hygrana Suite"}},
-         {{"File", "Close"}, {"File", "Save"}, {"File", "Save As..."}, {"File", "Export"},
-          {"Edit", "Copy"}, {"Edit", "Select All"}, {"View", "Configure"},
-          {"View", "Downloaded Stages..."}, {"Action", "Calculate Models..."},
-          {"Action", "Set Date/Time"}, {"Action", "Download Data"},
-          {"Action", "Run Test Wizard..."}, {"Action", "Run Standard Test..."},
-          {"View", "Device Information..."}, {"View", "Device Screen..."},
+         {{"File", "Open"},
+          {"File", "Exit"},
+          {"Edit", "Principal Axis"},
+          {"Edit", "Dependent Axes"},
+          {"Action", "Connect"},
+          {"Action", "Standard Comparison..."},
+          {"View", "Default Layout"},
+          {"View", "Multiple Isotherms"},
+          {"View", "Overlap Axes"},
+          {"View", "View Chart/Table"},
+          {"Tools", "Generate Isotherm"},
+          {"Tools", "View Isotherm Models"},
+          {"Help", "Hygrana Suite Help"},
+          {"Help", "About Hygrana Suite"}},
+         {{"File", "Close"},
+          {"File", "Save"},
+          {"File", "Save As..."},
+          {"File", "Export"},
+          {"Edit", "Copy"},
+          {"Edit", "Select All"},
+          {"View", "Configure"},
+          {"View", "Downloaded Stages..."},
+          {"Action", "Calculate Models..."},
+          {"Action", "Set Date/Time"},
+          {"Action", "Download Data"},
+          {"Action", "Run Test Wizard..."},
+          {"Action", "Run Standard Test..."},
+          {"View", "Device Information..."},
+          {"View", "Device Screen..."},
           {"Help", "Check for Firmware Updates"},
           {"Tools", "Kinetics of Isotherm - Coming Soon"}}},
         {"isotherm document",
          isothermDocument(),
-         {{"File", "Close"}, {"File", "Export"}, {"Edit", "Copy"}, {"Action", "Calculate Models..."}},
+         {{"File", "Close"},
+          {"File", "Export"},
+          {"Edit", "Copy"},
+          {"Action", "Calculate Models..."}},
          {{"File", "Save"}, {"File", "Save As..."}, {"View", "Configure"}}},
         {"connected, test running",
          connectedRunning(),
-         {{"Action", "Stop Test"}, {"Action", "Edit Test..."}, {"Action", "Download Data"},
+         {{"Action", "Stop Test"},
+          {"Action", "Edit Test..."},
+          {"Action", "Download Data"},
           {"Help", "Check for Firmware Updates"}},
          {{"Action", "Erase Data"}, {"Tools", "Kinetics of Isotherm - Coming Soon"}}},
     };
@@ -128,7 +153,8 @@ TEST(MenuModel, IsothermsMenuListsOpenDocuments) {
     ASSERT_EQ(m.isothermsMenu()->children.size(), 5u);
     EXPECT_TRUE(m.isothermsMenu()->children[4].separator);
 
-    auto entries = buildMenuList({"/d/a.hyx", "/d/b.isotherm", "c.hyx"}, std::string("/d/b.isotherm"));
+    auto entries =
+        buildMenuList({"/d/a.hyx", "/d/b.isotherm", "c.hyx"}, std::string("/d/b.isotherm"));
     m.reloadDynamicList(entries);
     const auto& items = m.isothermsMenu()->children;
     ASSERT_EQ(items.size(), 8u);

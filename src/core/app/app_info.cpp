@@ -7,6 +7,8 @@ std::string versionStr() {
            std::to_string(kVersionBuild);
 }
 
-std::string titleWithVersion() { return std::string(kTitle) + " " + versionStr(); }
+std::string titleWithVersion() {
+    return std::string(kTitle) + " " + versionStr();
+}
 
 }  // namespace hyx::app

@@ -32,7 +32,9 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d) {}
 
-bool HYXDownloader::isTestRunning() const { return link && link->isTestRunning(); }
+bool HYXDownloader::isTestRunning() const {
+    return link && link->isTestRunning();
+}
 
 std::string HYXDownloader::windowTitle() const {
     std::string t = titleWithVersion();
@@ -228,8 +230,8 @@ void HYXDownloader::principalaxis() {
 }
 
 void HYXDownloader::axisselection() {
-    auto chosen =
-        dialogs.multiChoice("Dependent Axes", "Axes to display", hyx::axisList(), view.axisSelections);
+    auto chosen = dialogs.multiChoice("Dependent Axes", "Axes to display", hyx::axisList(),
+                                      view.axisSelections);
     if (!chosen) return;
     if (!view.setAxisSelections(*chosen)) return;
     ViewDefaultLayout();

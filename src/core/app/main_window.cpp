@@ -5,7 +5,9 @@
 
 namespace hyx::app {
 
-MainWindow::MainWindow(HYXDownloader& controller) : dt(controller) { dt.maingui = this; }
+MainWindow::MainWindow(HYXDownloader& controller) : dt(controller) {
+    dt.maingui = this;
+}
 
 MainWindow::~MainWindow() {
     if (dt.maingui == this) dt.maingui = nullptr;

@@ -6,14 +6,22 @@ namespace hyx::app {
 
 bool ruleHolds(EnableRule rule, const MenuFlags& f) {
     switch (rule) {
-        case EnableRule::AlwaysEnabled: return true;
-        case EnableRule::AlwaysDisabled: return false;
-        case EnableRule::WhenDeviceConnected: return f.connected;
-        case EnableRule::WhenTestRunning: return f.testRunning;
-        case EnableRule::WhenTestNotRunningAndConnected: return !f.testRunning && f.linkOpen;
-        case EnableRule::WhenHasData: return f.hasViewableData;
-        case EnableRule::WhenHasDataNotIsotherm: return f.hasViewableData && !f.currentIsIsotherm;
-        case EnableRule::WhenHasStages: return f.hasStages;
+        case EnableRule::AlwaysEnabled:
+            return true;
+        case EnableRule::AlwaysDisabled:
+            return false;
+        case EnableRule::WhenDeviceConnected:
+            return f.connected;
+        case EnableRule::WhenTestRunning:
+            return f.testRunning;
+        case EnableRule::WhenTestNotRunningAndConnected:
+            return !f.testRunning && f.linkOpen;
+        case EnableRule::WhenHasData:
+            return f.hasViewableData;
+        case EnableRule::WhenHasDataNotIsotherm:
+            return f.hasViewableData && !f.currentIsIsotherm;
+        case EnableRule::WhenHasStages:
+            return f.hasStages;
     }
     return false;
 }
@@ -68,23 +76,22 @@ MenuDecl top(std::string cls, std::string label, std::vector<MenuDecl> children)
 }
 
 MenuDecl buildDecl() {
-    auto file = top("_File", "&File",
-                    {item("_OpenFile", "Open", R::AlwaysEnabled, "maingui.OnOpenFile", "Ctrl+O"),
-                     item("_CloseFile", "Close", R::WhenHasData, "maingui.OnCloseFile"),
-                     item("_SaveFile", "Save", R::WhenHasDataNotIsotherm, "maingui.OnSaveFile"),
-                     item("_SaveAsFile", "Save As...", R::WhenHasDataNotIsotherm,
-                          "maingui.OnSaveAsFile", "Ctrl+Shift+S"),
-                     spacer(),
-                     sub("_Export", "E&xport", R::WhenHasData,
-                         {item("_ExportTable", "Table...", R::WhenHasData, "maingui.createReport"),
-                          item("_ExportChart", "Chart...", R::WhenHasData, "maingui.exportPlot")}),
-                     spacer(),
-                     item("_ExitProgram", "E&xit", R::AlwaysEnabled, "maingui.OnQuit", "Ctrl+Q")});
+    auto file = top(
+        "_File", "&File",
+        {item("_OpenFile", "Open", R::AlwaysEnabled, "maingui.OnOpenFile", "Ctrl+O"),
+         item("_CloseFile", "Close", R::WhenHasData, "maingui.OnCloseFile"),
+         item("_SaveFile", "Save", R::WhenHasDataNotIsotherm, "maingui.OnSaveFile"),
+         item("_SaveAsFile", "Save As...", R::WhenHasDataNotIsotherm, "maingui.OnSaveAsFile",
+              "Ctrl+Shift+S"),
+         spacer(),
+         sub("_Export", "E&xport", R::WhenHasData,
+             {item("_ExportTable", "Table...", R::WhenHasData, "maingui.createReport"),
+              item("_ExportChart", "Chart...", R::WhenHasData, "maingui.exportPlot")}),
+         spacer(), item("_ExitProgram", "E&xit", R::AlwaysEnabled, "maingui.OnQuit", "Ctrl+Q")});
     auto edit = top(
         "_Edit", "&Edit",
         {item("_Copy", "&Copy", R::WhenHasData, "maingui.OnCopy", "Ctrl+C"),
-         item("_CopyChart", "Copy C&hart", R::WhenHasData, "maingui.copyPlotToClipboard"),
-         spacer(),
+         item("_CopyChart", "Copy C&hart", R::WhenHasData, "maingui.copyPlotToClipboard"), spacer(),
          item("_SelectVisible", "Select &Visible Data Rows", R::WhenHasData,
               "maingui.OnSelectVisible"),
          item("_SelectAll", "Select &All", R::WhenHasData, "maingui.OnSelectAll", "Ctrl+A"),
@@ -94,13 +101,10 @@ MenuDecl buildDecl() {
     auto action = top(
         "_Action", "&Action",
         {item("_SetDateTime", "Set Date/Time", R::WhenDeviceConnected, "maingui.OnSetDateTime"),
-         spacer(),
-         item("_Connect", "Connect", R::AlwaysEnabled, "controller.ToggleConnection"),
+         spacer(), item("_Connect", "Connect", R::AlwaysEnabled, "controller.ToggleConnection"),
          item("_Download", "Download Data", R::WhenDeviceConnected, "maingui.OnDownload"),
-         item("_Stop", "Stop Test", R::WhenTestRunning, "maingui.OnStop"),
-         spacer(),
-         item("_EraseData", "Erase Data", R::WhenTestNotRunningAndConnected,
-              "maingui.OnEraseData"),
+         item("_Stop", "Stop Test", R::WhenTestRunning, "maingui.OnStop"), spacer(),
+         item("_EraseData", "Erase Data", R::WhenTestNotRunningAndConnected, "maingui.OnEraseData"),
          spacer(),
          item("_TestWizard", "Run Test Wizard...", R::WhenDeviceConnected, "maingui.OnWizard"),
          item("_StandardsWizard", "Run Standard Test...", R::WhenDeviceConnected,
@@ -120,64 +124,62 @@ MenuDecl buildDecl() {
          item("_DefaultLayout", "Default Layout", R::AlwaysEnabled, "controller.ViewDefaultLayout"),
          check("_ToggleMultipleIsotherms", "Multiple Isotherms",
                "controller.OnToggleMultipleIsotherms"),
-         check("_ToggleOverlapAxes", "Overlap Axes", "controller.OnToggleOverlapAxes"),
-         spacer(),
+         check("_ToggleOverlapAxes", "Overlap Axes", "controller.OnToggleOverlapAxes"), spacer(),
          item("_ToggleTableChart", "View Chart/Table", R::AlwaysEnabled, "maingui.toggleTable"),
-         item("_HYXSettings", "Configure", R::WhenHasDataNotIsotherm,
-              "maingui.OnSetupConfigure")});
-    auto tools = top(
-        "_Tools", "&Tools",
-        {sub("_GenerateIsotherm", "Generate &Isotherm", R::AlwaysEnabled,
-             {item("_FromHYX", "From Current File", R::WhenHasData, "maingui.OnImport_HYXData"),
-              item("_FromFile", "From File", R::AlwaysEnabled, "maingui.OnImport_File"),
-              item("_FromData", "From Data", R::AlwaysEnabled, "maingui.OnImport_Data")}),
-         sub("_WaterActivityPrediction", "&Water Activity Prediction", R::AlwaysEnabled,
-             {sub("_Grover", "&Grover", R::AlwaysEnabled,
-                  {item("_GroverPredictAw", "Grover - Water Activity Prediction", R::AlwaysEnabled,
-                        "maingui.OnGroverAwPrediction"),
-                   item("_GroverRecipe", "Grover - Water Activity Prediction Recipe",
-                        R::AlwaysEnabled, "maingui.OnGroverRecipe"),
-                   item("_GroverSolute",
-                        "Grover - Prediction of Added Solute to Lower Water Activity",
-                        R::AlwaysEnabled, "maingui.OnGroverAddedSolute")}),
-              sub("_Norrish", "&Norrish", R::AlwaysEnabled,
-                  {item("_NorrishPredictAw", "Norrish - Water Activity Prediction",
-                        R::AlwaysEnabled, "maingui.OnNorrishAwPrediction"),
-                   item("_NorrishSolute",
-                        "Norrish - Prediction of Added Solute to Lower Water Activity",
-                        R::AlwaysEnabled, "maingui.OnNorrishCalcSolute")}),
-              sub("_Ross", "&Ross", R::AlwaysEnabled,
-                  {item("_RossRecipe", "Ross - Water Activity Prediction Recipe", R::AlwaysEnabled,
-                        "maingui.OnRossRecipe")})}),
-         spacer(),
-         item("_ViewModels", "View Isotherm Models", R::AlwaysEnabled, "maingui.OnViewModels"),
-         item("_Compare", "Compare Isotherms", R::AlwaysEnabled, "maingui.OnCompareIso"),
-         item("_HeatSorption", "Temperature Effect - Predicting Water Activity", R::AlwaysEnabled,
-              "maingui.OnHeatSorption"),
-         sub("_IngredientMixing", "&Ingredient Mixing", R::AlwaysEnabled,
-             {item("_ChiMixing", "Chi Method - Dry Ingredient Mixing", R::AlwaysEnabled,
-                   "maingui.OnChiMixing"),
-              item("_DLPMixing", "DLP Method - Dry Ingredient Mixing", R::AlwaysEnabled,
-                   "maingui.OnDlpMixing")}),
-         sub("_PackagingCalculations", "&Packaging Calculations", R::AlwaysEnabled,
-             {item("_AwInPackage", "Calculate Water Activity in a Package", R::AlwaysEnabled,
-                   "maingui.OnAwInPackage"),
-              item("_PackageConductToGiveShelf", "Calculate WVTR to Give Specific Shelf Life",
-                   R::AlwaysEnabled, "maingui.OnPackageConductForShelf"),
-              item("_PackageConductUsingIso",
-                   "Calculate WVTR Using Environmental Chamber and an Isotherm", R::AlwaysEnabled,
-                   "maingui.OnPackageConduct"),
-              item("_ShelfLife", "Calculate Shelf Life of Product in Package", R::AlwaysEnabled,
-                   "maingui.OnShelfLife")}),
-         item("_GlassTransition", "Glass Transition", R::AlwaysEnabled,
-              "maingui.OnGlassTransition"),
-         spacer(),
-         item("_ChemicalStability", "Chemical Stability - Coming Soon", R::AlwaysEnabled,
-              "maingui.OnChemStability"),
-         item("_SurfaceArea", "Surface Area - Coming Soon", R::AlwaysEnabled,
-              "maingui.OnSurfaceArea"),
-         item("_Kinetics", "Kinetics of Isotherm - Coming Soon", R::AlwaysDisabled,
-              "maingui.OnKinetics")});
+         item("_HYXSettings", "Configure", R::WhenHasDataNotIsotherm, "maingui.OnSetupConfigure")});
+    auto tools =
+        top("_Tools", "&Tools",
+            {sub("_GenerateIsotherm", "Generate &Isotherm", R::AlwaysEnabled,
+                 {item("_FromHYX", "From Current File", R::WhenHasData, "maingui.OnImport_HYXData"),
+                  item("_FromFile", "From File", R::AlwaysEnabled, "maingui.OnImport_File"),
+                  item("_FromData", "From Data", R::AlwaysEnabled, "maingui.OnImport_Data")}),
+             sub("_WaterActivityPrediction", "&Water Activity Prediction", R::AlwaysEnabled,
+                 {sub("_Grover", "&Grover", R::AlwaysEnabled,
+                      {item("_GroverPredictAw", "Grover - Water Activity Prediction",
+                            R::AlwaysEnabled, "maingui.OnGroverAwPrediction"),
+                       item("_GroverRecipe", "Grover - Water Activity Prediction Recipe",
+                            R::AlwaysEnabled, "maingui.OnGroverRecipe"),
+                       item("_GroverSolute",
+                            "Grover - Prediction of Added Solute to Lower Water Activity",
+                            R::AlwaysEnabled, "maingui.OnGroverAddedSolute")}),
+                  sub("_Norrish", "&Norrish", R::AlwaysEnabled,
+                      {item("_NorrishPredictAw", "Norrish - Water Activity Prediction",
+                            R::AlwaysEnabled, "maingui.OnNorrishAwPrediction"),
+                       item("_NorrishSolute",
+                            "Norrish - Prediction of Added Solute to Lower Water Activity",
+                            R::AlwaysEnabled, "maingui.OnNorrishCalcSolute")}),
+                  sub("_Ross", "&Ross", R::AlwaysEnabled,
+                      {item("_RossRecipe", "Ross - Water Activity Prediction Recipe",
+                            R::AlwaysEnabled, "maingui.OnRossRecipe")})}),
+             spacer(),
+             item("_ViewModels", "View Isotherm Models", R::AlwaysEnabled, "maingui.OnViewModels"),
+             item("_Compare", "Compare Isotherms", R::AlwaysEnabled, "maingui.OnCompareIso"),
+             item("_HeatSorption", "Temperature Effect - Predicting Water Activity",
+                  R::AlwaysEnabled, "maingui.OnHeatSorption"),
+             sub("_IngredientMixing", "&Ingredient Mixing", R::AlwaysEnabled,
+                 {item("_ChiMixing", "Chi Method - Dry Ingredient Mixing", R::AlwaysEnabled,
+                       "maingui.OnChiMixing"),
+                  item("_DLPMixing", "DLP Method - Dry Ingredient Mixing", R::AlwaysEnabled,
+                       "maingui.OnDlpMixing")}),
+             sub("_PackagingCalculations", "&Packaging Calculations", R::AlwaysEnabled,
+                 {item("_AwInPackage", "Calculate Water Activity in a Package", R::AlwaysEnabled,
+                       "maingui.OnAwInPackage"),
+                  item("_PackageConductToGiveShelf", "Calculate WVTR to Give Specific Shelf Life",
+                       R::AlwaysEnabled, "maingui.OnPackageConductForShelf"),
+                  item("_PackageConductUsingIso",
+                       "Calculate WVTR Using Environmental Chamber and an Isotherm",
+                       R::AlwaysEnabled, "maingui.OnPackageConduct"),
+                  item("_ShelfLife", "Calculate Shelf Life of Product in Package", R::AlwaysEnabled,
+                       "maingui.OnShelfLife")}),
+             item("_GlassTransition", "Glass Transition", R::AlwaysEnabled,
+                  "maingui.OnGlassTransition"),
+             spacer(),
+             item("_ChemicalStability", "Chemical Stability - Coming Soon", R::AlwaysEnabled,
+                  "maingui.OnChemStability"),
+             item("_SurfaceArea", "Surface Area - Coming Soon", R::AlwaysEnabled,
+                  "maingui.OnSurfaceArea"),
+             item("_Kinetics", "Kinetics of Isotherm - Coming Soon", R::AlwaysDisabled,
+                  "maingui.OnKinetics")});
     auto help = top(
         "_Help", "&Help",
         {item("_SuiteHelp", "Hygrana Suite &Help", R::AlwaysEnabled, "maingui.OnHelp", "F1"),
@@ -187,8 +189,7 @@ MenuDecl buildDecl() {
               "maingui.OnCheckSoftwareUpdates"),
          item("_FirmwareUpdates", "Check for &Firmware Updates", R::WhenDeviceConnected,
               "maingui.OnCheckFirmwareUpdates"),
-         spacer(),
-         item("_About", "&About Hygrana Suite", R::AlwaysEnabled, "maingui.OnAbout")});
+         spacer(), item("_About", "&About Hygrana Suite", R::AlwaysEnabled, "maingui.OnAbout")});
     return top("HYXDownloaderMainMenu", "BaseMenu", {file, edit, action, view, tools, help});
 }
 
@@ -286,15 +287,21 @@ MenuItem* MenuBarModel::getMenuItem(const std::optional<std::string>& menuName,
     return findIn(hit->children, *subMenuName, exact);
 }
 
-MenuItem* MenuBarModel::findById(int id) { return findIdIn(menus_, id); }
+MenuItem* MenuBarModel::findById(int id) {
+    return findIdIn(menus_, id);
+}
 
 MenuItem* MenuBarModel::lookupPath(const std::vector<std::string>& path) {
     switch (path.size()) {
         case 0:
-        case 1: return nullptr;
-        case 2: return getMenuItem(path[0], path[1]);
-        case 3: return getMenuItem(path[0], path[1], path[2]);
-        default: return getMenuItem(path[0], path[1], path[2], !path[3].empty());
+        case 1:
+            return nullptr;
+        case 2:
+            return getMenuItem(path[0], path[1]);
+        case 3:
+            return getMenuItem(path[0], path[1], path[2]);
+        default:
+            return getMenuItem(path[0], path[1], path[2], !path[3].empty());
     }
 }
 

@@ -23,13 +23,13 @@ enum class EnableRule {
 
 // Window and controller state the enable rules read.
 struct MenuFlags {
-    bool connected = false;         // the window's flag, set by the tool-bar refresh
-    bool linkOpen = false;          // the controller holds an instrument link
+    bool connected = false;  // the window's flag, set by the tool-bar refresh
+    bool linkOpen = false;   // the controller holds an instrument link
     bool testRunning = false;
     bool hasOpenFiles = false;
-    bool hasViewableData = false;   // the current document has at least one record
+    bool hasViewableData = false;  // the current document has at least one record
     bool hasStages = false;
-    bool currentIsIsotherm = false; // the current key ends in ".isotherm"
+    bool currentIsIsotherm = false;  // the current key ends in ".isotherm"
     bool viewMultipleIsotherms = false;
     bool overlapAxes = false;
 };
@@ -67,8 +67,8 @@ struct MenuItem {
     int id = 0;
     std::string label;
     std::string className;
-    std::string handler;  // callback name of a declared item, empty for separators
-    std::string document; // full document key, for the entries of the Isotherms menu
+    std::string handler;   // callback name of a declared item, empty for separators
+    std::string document;  // full document key, for the entries of the Isotherms menu
     bool separator = false;
     bool checkable = false;
     bool checked = false;
