@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/splash.h>
 #include <wx/timer.h>
 
@@ -39,6 +41,16 @@ int probeSingleInstance() {
     return fd;
 }
 
+// In screenshot runs nobody is there to answer: every modal box is answered with OK and logged.
+class AnswerEveryDialog : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override {
+        logPrint("Screenshot run: answered \"" + str(dialog->GetTitle()) + "\" with OK");
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 }  // namespace
 
 ShellOptions parseArguments(int argc, char** argv) {
@@ -66,6 +78,10 @@ Shell::Shell(const ShellOptions& options) {
         wxYield();
     }
     std::filesystem::path log = startLogging(APP_NAME);
+    if (!options.screenshot.empty()) {
+        static AnswerEveryDialog answerAll;
+        answerAll.Register();
+    }
 
     controller.settings = loadSettings(APP_NAME);
     controller.saveSettings = [](const nlohmann::json& s) { hyx::saveSettings(APP_NAME, s); };
