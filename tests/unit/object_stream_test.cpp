@@ -313,7 +313,7 @@ TEST(ObjectStreamWriter, RefusesValuesTheReaderCannotRead) {
     ValuePtr sharedTooDeep = L({deep, outer});
     ValuePtr sharedFine = L({deep, L({L({deep})})});
 
-    for (const auto& v : {selfList, tuple, sharedTooDeep})
+    for (const auto& v : {selfList, tuple, sharedTooDeep, Value::global("mod", "a\rb")})
         EXPECT_THROW(writeObjectStream(v, LineEnd::LF), ObjectStreamError);
     EXPECT_TRUE(sameContent(*readObjectStream(writeObjectStream(sharedFine, LineEnd::LF)),
                             *sharedFine));
@@ -415,6 +415,7 @@ TEST(ObjectStreamReader, FailuresGiveAReason) {
         {"(lp0\ng0\na.", "a value that contains itself"},
         {"(dp0\nS'k'\ng0\ns.", "a value that contains itself"},
         {"(l2a.", "a value that contains itself"},
+        {"(dp0\nVld\x01\xff\x03\ncnpy043.252&a\r\np13\r\r\ns.", "bad global reference"},
         {deep, "nested more than 500 levels"},
         {deepTuple, "nested more than 500 levels"},
     };

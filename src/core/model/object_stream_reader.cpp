@@ -486,6 +486,8 @@ void Reader::setEntry(const ValuePtr& map, ValuePtr key, ValuePtr value) {
 ValuePtr Reader::global() {
     std::string module(line());
     std::string name(line());
+    if (module.find('\r') != std::string::npos || name.find('\r') != std::string::npos)
+        fail("bad global reference");
     return Value::global(std::move(module), std::move(name));
 }
 

@@ -237,6 +237,9 @@ void Writer::global(const std::string& module, const std::string& name) {
         out_ += eol_;
         return;
     }
+    if (module.find_first_of("\r\n") != std::string::npos ||
+        name.find_first_of("\r\n") != std::string::npos)
+        throw ObjectStreamError("cannot write a global reference with a line break in its name");
     out_ += 'c';
     out_ += module;
     out_ += eol_;
