@@ -20,6 +20,7 @@
 #include "model/processing.h"
 #include "model/series_builder.h"
 #include "model/test_document.h"
+#include "support/memory_tuning.h"
 
 extern char** environ;
 
@@ -107,6 +108,7 @@ double pythonBest(const std::string& path, long& peakKb) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hyx::tuneAllocatorForLargeTables();
     const std::filesystem::path path = argc > 1 ? argv[1] : "big.hyx";
     const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
     try {

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "shell.h"
+#include "support/memory_tuning.h"
 
 class HYXDownloaderApp : public wxApp {
 public:
     bool OnInit() override {
+        hyx::tuneAllocatorForLargeTables();
         SetAppName("Hygrana Suite");
         shell_ = std::make_unique<hyx::gui::Shell>(hyx::gui::parseArguments(argc, argv));
         SetTopWindow(shell_->topWindow());

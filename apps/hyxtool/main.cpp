@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "command.h"
+#include "support/memory_tuning.h"
 
 namespace hyxtool {
 std::vector<Command>& commands() {
@@ -23,6 +24,7 @@ static void printOverview() {
 }
 
 int main(int argc, char** argv) {
+    hyx::tuneAllocatorForLargeTables();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printOverview();
