@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
     auto records = Value::list();
     for (int i = 0; i < 100000; ++i) {
         char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "%d,%d,%d,0.%04d,945.%d,24.97,2.88,24.6810,5,1,1,%d,0,0,0,-0.0034,0,10,0.000000",
-                      i, 409321604 + 60 * i, 258 + 60 * i, i % 10000, i % 10, i / 5000);
+        std::snprintf(
+            buf, sizeof buf,
+            "%d,%d,%d,0.%04d,945.%d,24.97,2.88,24.6810,5,1,1,%d,0,0,0,-0.0034,0,10,0.000000", i,
+            409321604 + 60 * i, 258 + 60 * i, i % 10000, i % 10, i / 5000);
         records->items().push_back(Value::text(buf));
     }
     doc->set("data", records);

@@ -1,5 +1,7 @@
 // Object stream reader and writer, checked against Python's own pickle (protocol 0) and NumPy
 // as an independent reader and writer of the same format.
+#include "model/object_stream.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +15,6 @@
 #include <functional>
 #include <sstream>
 
-#include "model/object_stream.h"
 #include "model/object_stream_compare.h"
 
 using namespace hyx;
@@ -73,12 +74,24 @@ std::string runPython(const fs::path& dir, const std::string& script) {
     return out;
 }
 
-ValuePtr T(std::string s) { return Value::text(std::move(s)); }
-ValuePtr W(std::string s) { return Value::wide(std::move(s)); }
-ValuePtr I(std::int64_t i) { return Value::integer(i); }
-ValuePtr F(double d) { return Value::real(d); }
-ValuePtr L(Value::List items) { return Value::list(std::move(items)); }
-ValuePtr Tup(Value::List items) { return Value::tuple(std::move(items)); }
+ValuePtr T(std::string s) {
+    return Value::text(std::move(s));
+}
+ValuePtr W(std::string s) {
+    return Value::wide(std::move(s));
+}
+ValuePtr I(std::int64_t i) {
+    return Value::integer(i);
+}
+ValuePtr F(double d) {
+    return Value::real(d);
+}
+ValuePtr L(Value::List items) {
+    return Value::list(std::move(items));
+}
+ValuePtr Tup(Value::List items) {
+    return Value::tuple(std::move(items));
+}
 ValuePtr M(std::vector<std::pair<ValuePtr, ValuePtr>> entries) {
     auto m = Value::map();
     for (auto& e : entries) m->entries().push_back(e);
@@ -98,9 +111,15 @@ struct WriteCase {
 
 TEST(ObjectStreamInterop, PythonReadsWhatWeWrite) {
     std::vector<WriteCase> cases = {
-        {"map and list", [] { return M({{T("software"), L({I(1), I(0), I(1391)})}}); },
+        {"map and list",
+         [] {
+             return M({{T("software"), L({I(1), I(0), I(1391)})}});
+         },
          "{'software': [1, 0, 1391]}"},
-        {"tuples", [] { return L({Tup({}), Tup({I(1), T("ab")}), Tup({Tup({})})}); },
+        {"tuples",
+         [] {
+             return L({Tup({}), Tup({I(1), T("ab")}), Tup({Tup({})})});
+         },
          "[(), (1, 'ab'), ((),)]"},
         {"text quotes and escapes",
          [] {
@@ -125,15 +144,17 @@ TEST(ObjectStreamInterop, PythonReadsWhatWeWrite) {
          "[0, -42, 9007199254740993, True, False, 0.1, 4.0, -2.5e-300, 1e300, None]"},
         {"numeric arrays and scalar",
          [] {
-             return M({{T("dlpCoef"), Value::numArray(NumericData::fromDoubles({0.5, -1.25, 3, 1e-9}))},
-                       {T("dlp"), Value::numArray(NumericData::fromDoubles({0.25, 1.5}, "f4"))},
-                       {T("empty"), Value::numArray(NumericData::fromDoubles({}))},
-                       {T("eop"), Value::numScalar(NumericData::scalar(0.1))}});
+             return M(
+                 {{T("dlpCoef"), Value::numArray(NumericData::fromDoubles({0.5, -1.25, 3, 1e-9}))},
+                  {T("dlp"), Value::numArray(NumericData::fromDoubles({0.25, 1.5}, "f4"))},
+                  {T("empty"), Value::numArray(NumericData::fromDoubles({}))},
+                  {T("eop"), Value::numScalar(NumericData::scalar(0.1))}});
          },
          "{'dlpCoef': numpy.array([0.5, -1.25, 3, 1e-9]), "
          "'dlp': numpy.array([0.25, 1.5], dtype='f4'), 'empty': numpy.array([], dtype='f8'), "
          "'eop': numpy.float64(0.1)}"},
-        {"shared list", [] {
+        {"shared list",
+         [] {
              auto shared = L({I(1), I(2)});
              return L({shared, shared, M({{T("again"), shared}})});
          },
@@ -315,8 +336,8 @@ TEST(ObjectStreamWriter, RefusesValuesTheReaderCannotRead) {
 
     for (const auto& v : {selfList, tuple, sharedTooDeep, Value::global("mod", "a\rb")})
         EXPECT_THROW(writeObjectStream(v, LineEnd::LF), ObjectStreamError);
-    EXPECT_TRUE(sameContent(*readObjectStream(writeObjectStream(sharedFine, LineEnd::LF)),
-                            *sharedFine));
+    EXPECT_TRUE(
+        sameContent(*readObjectStream(writeObjectStream(sharedFine, LineEnd::LF)), *sharedFine));
     selfList->items().clear();
     tuple->items()[0]->items().clear();
 }

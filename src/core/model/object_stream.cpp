@@ -21,9 +21,13 @@ namespace {
 // about 70 MB); refusing them keeps memory bounded.
 constexpr std::uintmax_t kMaxFileSize = 1024ull * 1024 * 1024;
 
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+std::string quoted(const fs::path& p) {
+    return "\"" + p.string() + "\"";
+}
 
-std::string systemReason(int err) { return std::strerror(err); }
+std::string systemReason(int err) {
+    return std::strerror(err);
+}
 
 class Fd {
 public:

@@ -16,16 +16,20 @@ public:
         if (!a || !b) return (a ? a : b)->isNone();
         if (a->kind() != b->kind()) return false;
         switch (a->kind()) {
-            case Kind::None: return true;
-            case Kind::Bool: return a->asBool() == b->asBool();
-            case Kind::Int: return a->asInt() == b->asInt();
+            case Kind::None:
+                return true;
+            case Kind::Bool:
+                return a->asBool() == b->asBool();
+            case Kind::Int:
+                return a->asInt() == b->asInt();
             case Kind::Float: {
                 double x = a->asDouble(), y = b->asDouble();
                 if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
                 return std::memcmp(&x, &y, sizeof x) == 0;
             }
             case Kind::Text:
-            case Kind::WideText: return a->asText() == b->asText();
+            case Kind::WideText:
+                return a->asText() == b->asText();
             case Kind::Global:
                 return a->globalRef().module == b->globalRef().module &&
                        a->globalRef().name == b->globalRef().name;
@@ -36,7 +40,8 @@ public:
                 return x.typeCode == y.typeCode && x.byteOrder == y.byteOrder &&
                        x.shape == y.shape && x.raw == y.raw;
             }
-            default: break;
+            default:
+                break;
         }
         // Containers: a pair already compared (or being compared) needs no second look, which
         // keeps values with much sharing linear.
@@ -67,7 +72,8 @@ public:
                 return same(x.callable.get(), y.callable.get()) &&
                        same(x.args.get(), y.args.get()) && same(x.state.get(), y.state.get());
             }
-            default: return false;
+            default:
+                return false;
         }
     }
 

@@ -21,12 +21,14 @@ const Value::List* tupleItems(const ValuePtr& v) {
     return &v->items();
 }
 
-bool isNull(const ValuePtr& v) { return !v || v->isNone(); }
+bool isNull(const ValuePtr& v) {
+    return !v || v->isNone();
+}
 
 // Element types NumericData can convert to numbers.
 bool supportedTypeCode(std::string_view code) {
-    static constexpr std::array<std::string_view, 11> codes = {
-        "f4", "f8", "i1", "i2", "i4", "i8", "u1", "u2", "u4", "u8", "b1"};
+    static constexpr std::array<std::string_view, 11> codes = {"f4", "f8", "i1", "i2", "i4", "i8",
+                                                               "u1", "u2", "u4", "u8", "b1"};
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 

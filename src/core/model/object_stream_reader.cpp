@@ -26,8 +26,10 @@ bool isContainer(const Value& v) {
         case Kind::List:
         case Kind::Tuple:
         case Kind::Map:
-        case Kind::Object: return true;
-        default: return false;
+        case Kind::Object:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -54,7 +56,8 @@ bool childAt(const Value& v, std::size_t i, const Value*& out) {
             out = (i == 0 ? o.callable : i == 1 ? o.args : o.state).get();
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -63,9 +66,11 @@ bool childAt(const Value& v, std::size_t i, const Value*& out) {
 std::optional<std::string> keyId(const Value& k) {
     switch (k.kind()) {
         case Kind::Text:
-        case Kind::WideText: return "s" + k.asText();
+        case Kind::WideText:
+            return "s" + k.asText();
         case Kind::Bool:
-        case Kind::Int: return "i" + std::to_string(k.asInt());
+        case Kind::Int:
+            return "i" + std::to_string(k.asInt());
         case Kind::Float: {
             double d = k.asDouble();
             if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d > -9.2e18 && d < 9.2e18)
@@ -74,8 +79,10 @@ std::optional<std::string> keyId(const Value& k) {
             auto r = std::to_chars(buf, buf + sizeof buf, d);
             return "f" + std::string(buf, r.ptr);
         }
-        case Kind::None: return std::string("n");
-        default: return std::nullopt;
+        case Kind::None:
+            return std::string("n");
+        default:
+            return std::nullopt;
     }
 }
 
@@ -101,8 +108,7 @@ std::string printable(char c) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view in)
-        : in_(in), budget_(8 * in.size() + 100000) {}
+    explicit Reader(std::string_view in) : in_(in), budget_(8 * in.size() + 100000) {}
 
     ValuePtr run();
 
@@ -153,7 +159,8 @@ private:
 };
 
 void Reader::fail(const std::string& why) const {
-    std::size_t lineNo = 1 + std::count(in_.begin(), in_.begin() + std::min(opStart_, in_.size()), '\n');
+    std::size_t lineNo =
+        1 + std::count(in_.begin(), in_.begin() + std::min(opStart_, in_.size()), '\n');
     throw ObjectStreamError("invalid object stream: " + why + " at line " + std::to_string(lineNo));
 }
 
@@ -193,7 +200,8 @@ std::int64_t Reader::parseInt(std::string_view s) const {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     std::int64_t v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec == std::errc::result_out_of_range) fail("integer out of range '" + std::string(s) + "'");
+    if (r.ec == std::errc::result_out_of_range)
+        fail("integer out of range '" + std::string(s) + "'");
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
         fail("bad integer '" + std::string(s.substr(0, 40)) + "'");
     return v;
@@ -214,10 +222,11 @@ double Reader::parseFloat(std::string_view s) const {
     if (r.ec == std::errc::result_out_of_range) {
         // As Python's float(): too large gives infinity, too small gives zero.
         auto e = s.find_first_of("eE");
-        bool tiny = e != std::string_view::npos
-                        ? (e + 1 < s.size() && s[e + 1] == '-')
-                        : s.find_first_not_of("0.") == std::string_view::npos ||
-                              s.substr(0, s.find('.')).find_first_not_of('0') == std::string_view::npos;
+        bool tiny =
+            e != std::string_view::npos
+                ? (e + 1 < s.size() && s[e + 1] == '-')
+                : s.find_first_not_of("0.") == std::string_view::npos ||
+                      s.substr(0, s.find('.')).find_first_not_of('0') == std::string_view::npos;
         v = tiny ? 0.0 : HUGE_VAL;
     }
     return neg ? -v : v;
@@ -246,16 +255,36 @@ std::string Reader::decodeText(std::string_view b) const {
         if (++i >= b.size()) fail("text ends with a lone backslash");
         char e = b[i];
         switch (e) {
-            case '\\': out.push_back('\\'); break;
-            case '\'': out.push_back('\''); break;
-            case '"': out.push_back('"'); break;
-            case 'a': out.push_back('\a'); break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
-            case 'v': out.push_back('\v'); break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            case '\'':
+                out.push_back('\'');
+                break;
+            case '"':
+                out.push_back('"');
+                break;
+            case 'a':
+                out.push_back('\a');
+                break;
+            case 'b':
+                out.push_back('\b');
+                break;
+            case 'f':
+                out.push_back('\f');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            case 'v':
+                out.push_back('\v');
+                break;
             case 'x': {
                 int h = i + 1 < b.size() ? hexDigit(b[i + 1]) : -1;
                 int l = i + 2 < b.size() ? hexDigit(b[i + 2]) : -1;
@@ -267,7 +296,8 @@ std::string Reader::decodeText(std::string_view b) const {
             default:
                 if (e >= '0' && e <= '7') {
                     int v = e - '0';
-                    for (int k = 0; k < 2 && i + 1 < b.size() && b[i + 1] >= '0' && b[i + 1] <= '7'; ++k)
+                    for (int k = 0; k < 2 && i + 1 < b.size() && b[i + 1] >= '0' && b[i + 1] <= '7';
+                         ++k)
                         v = v * 8 + (b[++i] - '0');
                     out.push_back(static_cast<char>(v & 0xFF));
                 } else {
@@ -361,7 +391,8 @@ std::uint32_t Reader::depthOf(const Value& v) const {
 }
 
 void Reader::noteDepth(const ValuePtr& parent, std::uint32_t d) {
-    if (d > kMaxDepth) fail("values nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (d > kMaxDepth)
+        fail("values nested more than " + std::to_string(kMaxDepth) + " levels deep");
     if (d <= depthOf(*parent)) return;
     auto [it, inserted] = depth_.emplace(parent.get(), d);
     if (inserted)
@@ -434,7 +465,8 @@ void Reader::checkAllDepths() {
 ValuePtr Reader::container(Kind kind, Value::List items) {
     std::uint32_t d = 0;
     for (const auto& item : items) d = std::max(d, depthOf(*item));
-    ValuePtr v = kind == Kind::List ? Value::list(std::move(items)) : Value::tuple(std::move(items));
+    ValuePtr v =
+        kind == Kind::List ? Value::list(std::move(items)) : Value::tuple(std::move(items));
     if (d > 0) noteDepth(v, d + 1);
     return v;
 }
@@ -520,7 +552,9 @@ ValuePtr Reader::run() {
         opStart_ = pos_;
         char op = in_[pos_++];
         switch (op) {
-            case '(': marks_.push_back(stack_.size()); break;
+            case '(':
+                marks_.push_back(stack_.size());
+                break;
             case '.': {
                 need(1, op);
                 ValuePtr result = pop();
@@ -534,7 +568,9 @@ ValuePtr Reader::run() {
                 else
                     need(1, op);
                 break;
-            case '1': popToMark(op); break;
+            case '1':
+                popToMark(op);
+                break;
             case '2': {
                 need(1, op);
                 ValuePtr v = stack_.back();
@@ -542,7 +578,9 @@ ValuePtr Reader::run() {
                 stack_.push_back(std::move(v));
                 break;
             }
-            case 'N': stack_.push_back(Value::none()); break;
+            case 'N':
+                stack_.push_back(Value::none());
+                break;
             case 'I': {
                 std::string_view a = line();
                 if (a == "01")
@@ -559,7 +597,9 @@ ValuePtr Reader::run() {
                 stack_.push_back(Value::integer(parseInt(a)));
                 break;
             }
-            case 'F': stack_.push_back(Value::real(parseFloat(line()))); break;
+            case 'F':
+                stack_.push_back(Value::real(parseFloat(line())));
+                break;
             case 'S': {
                 std::string_view a = line();
                 if (a.empty() || (a.front() != '\'' && a.front() != '"'))
@@ -580,8 +620,12 @@ ValuePtr Reader::run() {
                 stack_.push_back(Value::wide(plain ? std::string(a) : decodeWide(a)));
                 break;
             }
-            case 'l': stack_.push_back(container(Kind::List, popToMark(op))); break;
-            case 't': stack_.push_back(container(Kind::Tuple, popToMark(op))); break;
+            case 'l':
+                stack_.push_back(container(Kind::List, popToMark(op)));
+                break;
+            case 't':
+                stack_.push_back(container(Kind::Tuple, popToMark(op)));
+                break;
             case 'd': {
                 Value::List items = popToMark(op);
                 if (items.size() % 2) fail("map with a key but no value");
@@ -630,7 +674,9 @@ ValuePtr Reader::run() {
                 stack_.push_back(std::move(v));
                 break;
             }
-            case 'c': stack_.push_back(global()); break;
+            case 'c':
+                stack_.push_back(global());
+                break;
             case 'i': {
                 ValuePtr callable = global();
                 ValuePtr args = container(Kind::Tuple, popToMark(op));
@@ -656,8 +702,11 @@ ValuePtr Reader::run() {
                 stack_.push_back(std::move(v));
                 break;
             }
-            case 'b': build(); break;
-            default: fail("unknown operation '" + printable(op) + "'");
+            case 'b':
+                build();
+                break;
+            default:
+                fail("unknown operation '" + printable(op) + "'");
         }
     }
 }

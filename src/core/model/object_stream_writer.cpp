@@ -75,25 +75,34 @@ std::size_t Writer::write(const ValuePtr& p) {
     }
     const Value& v = *p;
     switch (v.kind()) {
-        case Kind::None: out_ += 'N'; return 0;
+        case Kind::None:
+            out_ += 'N';
+            return 0;
         case Kind::Bool:
             out_ += v.asBool() ? "I01" : "I00";
             out_ += eol_;
             return 0;
-        case Kind::Int: line('I', v.asInt()); return 0;
-        case Kind::Float: real(v.asDouble()); return 0;
+        case Kind::Int:
+            line('I', v.asInt());
+            return 0;
+        case Kind::Float:
+            real(v.asDouble());
+            return 0;
         case Kind::Text:
             if (!recalled(&v)) text(v.asText(), &v);
             return 0;
         case Kind::WideText:
             if (!recalled(&v)) wide(v.asText(), &v);
             return 0;
-        case Kind::Global: global(v.globalRef().module, v.globalRef().name); return 0;
+        case Kind::Global:
+            global(v.globalRef().module, v.globalRef().name);
+            return 0;
         case Kind::NumArray:
         case Kind::NumScalar:
             if (!recalled(&v)) numeric(v);
             return 0;
-        default: break;
+        default:
+            break;
     }
     auto tooDeep = [] {
         return ObjectStreamError("cannot write values nested more than " +
@@ -150,7 +159,8 @@ std::size_t Writer::write(const ValuePtr& p) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     --depth_;
     nest_[&v] = inner + 1;
@@ -169,10 +179,18 @@ void Writer::text(std::string_view s, const Value* key) {
     for (char c : s) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
-            case '\\': out_ += "\\\\"; break;
-            case '\t': out_ += "\\t"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
             case '\'':
                 if (quote == '\'') out_ += '\\';
                 out_ += '\'';
