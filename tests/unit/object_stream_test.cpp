@@ -466,7 +466,9 @@ TEST(ObjectStreamReader, SamplesRoundTrip) {
         LineEnd le = entry.path().extension() == ".hyx" ? LineEnd::CRLF : LineEnd::LF;
         std::string written = writeObjectStream(v, le);
         EXPECT_TRUE(sameContent(*v, *readObjectStream(written)));
-        if (entry.path().extension() != ".p") EXPECT_EQ(written, bytes);
+        if (entry.path().extension() != ".p") {
+            EXPECT_EQ(written, bytes);
+        }
     }
     EXPECT_EQ(seen, 3);
 }
