@@ -12,8 +12,12 @@
 #include <wx/splash.h>
 #include <wx/timer.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "app/app_info.h"
 #include "art.h"
+#include "grid_pane.h"
 #include "main_frame.h"
 #include "support/data_dirs.h"
 #include "support/log.h"
@@ -61,10 +65,12 @@ ShellOptions parseArguments(int argc, char** argv) {
             o.screenshot = argv[++i];
         else if (a == "--no-splash")
             o.splash = false;
+        else if (a == "--bench-open")
+            o.benchOpen = true;
         else
             o.files.push_back(a);
     }
-    if (!o.screenshot.empty()) o.splash = false;
+    if (!o.screenshot.empty() || o.benchOpen) o.splash = false;
     return o;
 }
 
@@ -78,7 +84,7 @@ Shell::Shell(const ShellOptions& options) {
         wxYield();
     }
     std::filesystem::path log = startLogging(APP_NAME);
-    if (!options.screenshot.empty()) {
+    if (!options.screenshot.empty() || options.benchOpen) {
         static AnswerEveryDialog answerAll;
         answerAll.Register();
     }
@@ -97,7 +103,10 @@ Shell::Shell(const ShellOptions& options) {
     frame->setTitle(app::titleWithVersion());
     controller.updateMenuAndToolbar();
     controller.updateStatus(0, "Ready");
-    controller.OnPostSplash(options.files);
+    if (options.benchOpen)
+        startOpenBenchmark(options.files);
+    else
+        controller.OnPostSplash(options.files);
 
     if (!options.screenshot.empty()) {
         std::string path = options.screenshot;
@@ -117,6 +126,43 @@ wxWindow* Shell::topWindow() const {
 
 Shell::~Shell() {
     if (instanceSocket_ >= 0) ::close(instanceSocket_);
+}
+
+void Shell::startOpenBenchmark(const std::vector<std::string>& files) {
+    using Clock = std::chrono::steady_clock;
+    if (!frame->gridShown) frame->toggleTable();
+    wxWindow* cells = frame->largeGridPane->grid->GetGridWindow();
+    auto painted = std::make_shared<bool>(false);
+    const Clock::time_point start = Clock::now();
+    // Handlers bound here run before the grid's own painting; the time is taken once the
+    // paint event has been handled completely.
+    cells->Bind(wxEVT_PAINT, [this, cells, painted, start](wxPaintEvent& e) {
+        e.Skip();
+        if (*painted || frame->largeGridPane->data.GetNumberRows() == 0) return;
+        *painted = true;
+        cells->CallAfter([this, start] {
+            double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            std::printf("%.4f\n", seconds);
+            std::fflush(stdout);
+            logPrint("Opened and painted in " + std::to_string(seconds) + " s");
+            frame->Close();
+        });
+    });
+    controller.OnPostSplash(files);
+    auto fail = [this](const char* why) {
+        std::fprintf(stderr, "Open benchmark: %s\n", why);
+        frame->Close();
+    };
+    if (frame->largeGridPane->data.GetNumberRows() == 0) {
+        fail("no records were shown (is the file missing or empty?)");
+        return;
+    }
+    // The timer is only a guard against a grid that never gets painted.
+    benchTimeout_ = std::make_unique<wxTimer>();
+    benchTimeout_->Bind(wxEVT_TIMER, [painted, fail](wxTimerEvent&) {
+        if (!*painted) fail("the grid was not painted within 120 s");
+    });
+    benchTimeout_->StartOnce(120000);
 }
 
 void Shell::takeScreenshot(const std::string& path) {

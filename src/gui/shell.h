@@ -19,10 +19,13 @@ struct ShellOptions {
     std::vector<std::string> files;  // command-line arguments other than options
     bool splash = true;
     std::string screenshot;  // when set: save the main window there after it is shown, then quit
+    // Benchmark run: shows the grid, opens the files, prints the seconds from just before the
+    // opening to the end of the first paint of the filled grid on standard output, then quits.
+    bool benchOpen = false;
 };
 
-// Parses the command line: "--screenshot PATH" and "--no-splash" are test aids; every other
-// argument is a file to open.
+// Parses the command line: "--screenshot PATH", "--bench-open" and "--no-splash" are test and
+// benchmark aids; every other argument is a file to open.
 ShellOptions parseArguments(int argc, char** argv);
 
 class Shell {
@@ -37,8 +40,10 @@ public:
 
 private:
     void takeScreenshot(const std::string& path);
+    void startOpenBenchmark(const std::vector<std::string>& files);
     int instanceSocket_ = -1;
     std::unique_ptr<wxTimer> screenshotTimer_;
+    std::unique_ptr<wxTimer> benchTimeout_;
 };
 
 // Saves what the window shows as a PNG file; false when it could not be captured.
