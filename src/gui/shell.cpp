@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ Shell::Shell(const ShellOptions& options) {
                                     0, nullptr, wxID_ANY);
         wxYield();
     }
+    if (options.benchOpen) benchOut_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     std::filesystem::path log = startLogging(APP_NAME);
     if (!options.screenshot.empty() || options.benchOpen) {
         static AnswerEveryDialog answerAll;
@@ -126,6 +128,7 @@ wxWindow* Shell::topWindow() const {
 
 Shell::~Shell() {
     if (instanceSocket_ >= 0) ::close(instanceSocket_);
+    if (benchOut_ >= 0) ::close(benchOut_);
 }
 
 void Shell::startOpenBenchmark(const std::vector<std::string>& files) {
@@ -142,15 +145,15 @@ void Shell::startOpenBenchmark(const std::vector<std::string>& files) {
         *painted = true;
         cells->CallAfter([this, start] {
             double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            std::printf("%.4f\n", seconds);
-            std::fflush(stdout);
+            ::dprintf(benchOut_, "%.4f\n", seconds);
             logPrint("Opened and painted in " + std::to_string(seconds) + " s");
             frame->Close();
         });
     });
     controller.OnPostSplash(files);
     auto fail = [this](const char* why) {
-        std::fprintf(stderr, "Open benchmark: %s\n", why);
+        logPrint(std::string("Open benchmark: ") + why);
+        ::dprintf(benchOut_, "Open benchmark: %s\n", why);
         frame->Close();
     };
     if (frame->largeGridPane->data.GetNumberRows() == 0) {

@@ -44,6 +44,7 @@ private:
     int instanceSocket_ = -1;
     std::unique_ptr<wxTimer> screenshotTimer_;
     std::unique_ptr<wxTimer> benchTimeout_;
+    int benchOut_ = -1;  // standard output as it was before the run log took it over
 };
 
 // Saves what the window shows as a PNG file; false when it could not be captured.
