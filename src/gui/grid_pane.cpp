@@ -5,10 +5,37 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "wx_dialogs.h"
 
 namespace hyx::gui {
+
+namespace {
+
+// Text measured through the toolkit costs a layout per call; a string's width is estimated
+// from the widths of its characters, each measured once.
+class CharWidths {
+public:
+    explicit CharWidths(wxDC& dc) : dc_(dc) {}
+    int estimate(const wxString& text) {
+        int w = 0;
+        for (wxUniChar ch : text) {
+            auto [it, added] = widths_.try_emplace(ch.GetValue(), 0);
+            if (added) it->second = dc_.GetTextExtent(wxString(ch)).x;
+            w += it->second;
+        }
+        return w;
+    }
+
+private:
+    wxDC& dc_;
+    std::unordered_map<wxUint32, int> widths_;
+};
+
+}  // namespace
 
 GridTable::GridTable(TableData& data)
     : data_(data), even_(new wxGridCellAttr), odd_(new wxGridCellAttr) {
@@ -103,6 +130,10 @@ void LargeGridPane::sizeColumns() {
     wxClientDC ldc(grid->GetGridColLabelWindow());
     ldc.SetFont(grid->GetLabelFont());
     const int sample = 300;
+    // Only the widest sampled cells by estimate are measured exactly.
+    const std::size_t exact = 4;
+    CharWidths chars(dc);
+    std::vector<std::pair<int, wxString>> cells;
     int maxLines = 1;
     for (int c = 0; c < cols; ++c) {
         wxString label = wxs(data.GetColLabelValue(c).value_or(""));
@@ -112,11 +143,18 @@ void LargeGridPane::sizeColumns() {
             ++lines;
         }
         maxLines = std::max(maxLines, lines);
-        auto measure = [&](int r) {
-            w = std::max(w, dc.GetTextExtent(wxs(data.GetValue(r, c))).x);
+        cells.clear();
+        auto take = [&](int r) {
+            wxString v = wxs(data.GetValue(r, c));
+            cells.emplace_back(chars.estimate(v), std::move(v));
         };
-        for (int r = 0; r < std::min(rows, sample); ++r) measure(r);
-        for (int r = std::max(sample, rows - sample); r < rows; ++r) measure(r);
+        for (int r = 0; r < std::min(rows, sample); ++r) take(r);
+        for (int r = std::max(sample, rows - sample); r < rows; ++r) take(r);
+        auto widest = cells.begin() + static_cast<std::ptrdiff_t>(std::min(exact, cells.size()));
+        std::partial_sort(cells.begin(), widest, cells.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto it = cells.begin(); it != widest; ++it)
+            w = std::max(w, dc.GetTextExtent(it->second).x);
         grid->SetColSize(c, c == 1 ? 120 : w + 14);
     }
     grid->SetColLabelSize(maxLines * ldc.GetCharHeight() + 8);
