@@ -61,18 +61,19 @@ void makeFile(const std::filesystem::path& path, int count) {
 }
 
 // Runs Python on the file and returns its best pickle.loads time in seconds (negative on
-// failure). The file is read and its line ends turned to LF before timing.
-double pythonBest(const std::string& path, long& peakKb) {
+// failure); `first` is the time of its first run in the fresh process. The file is read and its
+// line ends turned to LF before timing.
+double pythonBest(const std::string& path, double& first, long& peakKb) {
     const std::string script =
         "import pickle, sys, time\n"
         "raw = open(sys.argv[1], 'rb').read().replace(b'\\r\\n', b'\\n')\n"
-        "best = 1e9\n"
+        "times = []\n"
         "for _ in range(" + std::to_string(kRuns) + "):\n"
         "    t = time.perf_counter(); d = pickle.loads(raw, encoding='latin1')\n"
-        "    best = min(best, time.perf_counter() - t); del d\n"
+        "    times.append(time.perf_counter() - t); del d\n"
         // VmHWM: ru_maxrss of a spawned child would include what it inherited from us.
         "hwm = [l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')][0]\n"
-        "print(best, hwm)\n";
+        "print(min(times), times[0], hwm)\n";
     int fds[2];
     if (pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -99,7 +100,7 @@ double pythonBest(const std::string& path, long& peakKb) {
     waitpid(pid, &status, 0);
     double best = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(out.c_str(), "%lf %ld", &best, &peakKb) != 2) {
+        std::sscanf(out.c_str(), "%lf %lf %ld", &best, &first, &peakKb) != 3) {
         return -1;
     }
     return best;
@@ -143,12 +144,14 @@ int main(int argc, char** argv) {
         std::printf("open + table + series:  %.4f s\n", bestAll);
         std::printf("peak memory (ours):     %.1f MB\n", ru.ru_maxrss / 1024.0);
         long pyPeak = 0;
-        const double py = pythonBest(path.string(), pyPeak);
+        double pyFirst = 0;
+        const double py = pythonBest(path.string(), pyFirst, pyPeak);
         if (py <= 0) {
             std::printf("pickle.loads:           not measured (%s failed)\n", kPython);
             return 0;
         }
-        std::printf("pickle.loads:           %.4f s (peak %.1f MB)\n", py, pyPeak / 1024.0);
+        std::printf("pickle.loads:           %.4f s (first run %.4f s, peak %.1f MB)\n", py, pyFirst,
+                    pyPeak / 1024.0);
         std::printf("ratio ours/pickle:      %.2f (goal <= 1.0, aim 0.5)\n", bestAll / py);
         return 0;
     } catch (const std::exception& e) {

@@ -1,10 +1,104 @@
 #!/bin/sh
-# Builds and runs the open/process benchmark in a build folder (default: build).
-# The 100,000-record test file is made inside the build folder on the first run.
+# Builds the benchmarks (Release, in their own build folder) and prints their ratios with goals:
+#   open + process + table/series vs Python's pickle.loads of the same file,
+#   the desktop program opening that file to a painted grid vs pickle.loads,
+#   a 5,000-record download from hyx-sim vs the 115200-baud line's limit.
+# The 100,000-record test file is made inside the build folder on the first run. The desktop
+# program runs under xvfb-run when there is no DISPLAY, with a scratch data folder.
 set -eu
+
+usage() {
+    echo "usage: bench/run-bench.sh [--quick] [BUILD_DIR]"
+    echo "  --quick    skip the download benchmark (about 40 s of real time)"
+    echo "  BUILD_DIR  build folder (default: build-bench beside the sources)"
+}
+
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-"$here/build"}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target bench_open_process
+quick=0
+build=""
+for a in "$@"; do
+    case $a in
+    --quick) quick=1 ;;
+    -h | --help) usage; exit 0 ;;
+    -*) usage >&2; exit 2 ;;
+    *) build=$a ;;
+    esac
+done
+build=${build:-"$here/build-bench"}
+desktopRuns=3
+
+targets="bench_open_process hygrana"
+[ $quick -eq 1 ] || targets="$targets bench_download_speed hyx-sim"
+echo "== building $targets in $build (Release)"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHYX_BUILD_GUI=ON \
+    -DHYX_BUILD_BENCH=ON >/dev/null
+# shellcheck disable=SC2086
+cmake --build "$build" -j2 --target $targets >/dev/null
 cd "$build"
-./bench/bench_open_process "$build/big.hyx" 100000
+file="$build/big.hyx"
+
+# Pulls the first number after a line's label out of a benchmark's output.
+field() {
+    printf "%s\n" "$1" | sed -n "s|^$2[^0-9]*\([0-9][0-9.]*\).*|\1|p" | head -n 1
+}
+
+echo "== open + process vs pickle.loads"
+openOut=$(./bench/bench_open_process "$file" 100000) || openOut=""
+printf '%s\n' "$openOut"
+ours=$(field "$openOut" "open + table + series:")
+pickle=$(field "$openOut" "pickle.loads:")
+openRatio=$(field "$openOut" "ratio ours/pickle:")
+
+echo "== desktop open to a painted grid (best of $desktopRuns)"
+home="$build/bench-home"  # run logs and settings of these runs stay here
+mkdir -p "$home"
+if [ -n "${DISPLAY:-}" ]; then set -- ./hygrana; else set -- xvfb-run -a ./hygrana; fi
+desktop=""
+i=0
+while [ $i -lt $desktopRuns ]; do
+    i=$((i + 1))
+    t=$(XDG_DATA_HOME="$home" timeout 300 "$@" --bench-open "$file" 2>/dev/null | tail -n 1) || t=""
+    case $t in
+    [0-9]*) echo "run $i: $t s"
+            desktop=$(awk -v a="$desktop" -v b="$t" 'BEGIN { print (a == "" || b < a) ? b : a }') ;;
+    *) echo "run $i failed: ${t:-no time printed} (run log in $home)" ;;
+    esac
+done
+desktopRatio=""
+if [ -n "$desktop" ] && [ -n "$pickle" ]; then
+    desktopRatio=$(awk -v a="$desktop" -v b="$pickle" 'BEGIN { printf "%.2f", a / b }')
+fi
+
+download=""
+downloadRatio=""
+if [ $quick -eq 0 ]; then
+    echo "== download vs the line's limit"
+    downOut=$(./bench/bench_download_speed 5000) || downOut=""
+    printf '%s\n' "$downOut"
+    download=$(field "$downOut" "download")
+    downloadRatio=$(field "$downOut" "ratio")
+fi
+
+# row LABEL MEASURED RATIO OP GOAL [SKIPPED]
+row() {
+    if [ -n "${6:-}" ]; then
+        verdict="skipped"
+    elif [ -z "$3" ]; then
+        verdict="FAILED"
+    else
+        verdict=$(awk -v r="$3" -v op="$4" -v g="$5" \
+            'BEGIN { ok = op == "<=" ? r <= g : r >= g; print ok ? "met" : "MISSED" }')
+    fi
+    printf '%-34s %10s %8s %3s %-5s %s\n' "$1" "${2:+$2 s}" "${3:--}" "$4" "$5" "$verdict"
+}
+
+echo
+printf '%-34s %10s %8s %9s %s\n' "benchmark" "time" "ratio" "goal" ""
+row "open + process vs pickle.loads" "$ours" "$openRatio" "<=" 1.0
+row "desktop open vs pickle.loads" "$desktop" "$desktopRatio" "<=" 2.0
+if [ $quick -eq 1 ]; then
+    row "download vs wire limit" "" "" ">=" 0.9 skipped
+else
+    row "download vs wire limit" "$download" "$downloadRatio" ">=" 0.9
+fi
+[ -n "$openRatio" ] && [ -n "$desktopRatio" ] && { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }
