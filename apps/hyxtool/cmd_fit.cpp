@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "command.h"
-#include "model/object_stream.h"
-#include "model/series_builder.h"
-#include "model/table_data.h"
-#include "model/view_state.h"
+#include "grid_file.h"
 #include "tools/isotherm_models.h"
 
 namespace {
@@ -35,45 +33,27 @@ nlohmann::json modelJson(const hyx::ModelFit& fit) {
 }
 
 int runFit(const std::vector<std::string>& args) {
-    std::string file, format = "text";
+    std::vector<std::string> words = args;
+    std::string format = hyxtool::takeOption(words, "--format");
+    if (format.empty()) format = "text";
+    if (format != "text" && format != "json")
+        throw hyxtool::UsageError{"unknown format '" + format + "' (text or json)"};
     std::optional<std::pair<int, int>> range;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw hyxtool::UsageError{a + " needs a value"};
-            return args[++i];
-        };
-        if (a == "--format") {
-            format = value();
-            if (format != "text" && format != "json")
-                throw hyxtool::UsageError{"unknown format '" + format + "' (text or json)"};
-        } else if (a == "--rows") {
-            const std::string& spec = value();
-            const auto colon = spec.find(':');
-            if (colon == std::string::npos)
-                throw hyxtool::UsageError{"--rows needs FIRST:LAST, got '" + spec + "'"};
-            const int first = parseRowNumber(std::string_view(spec).substr(0, colon), spec);
-            const int last = parseRowNumber(std::string_view(spec).substr(colon + 1), spec);
-            if (last < first) throw hyxtool::UsageError{"--rows: LAST is before FIRST"};
-            range = {first, last};
-        } else if (!a.empty() && a[0] == '-') {
-            throw hyxtool::UsageError{"unknown option '" + a + "'"};
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            throw hyxtool::UsageError{"only one FILE may be given"};
-        }
+    if (const std::string spec = hyxtool::takeOption(words, "--rows"); !spec.empty()) {
+        const auto colon = spec.find(':');
+        if (colon == std::string::npos)
+            throw hyxtool::UsageError{"--rows needs FIRST:LAST, got '" + spec + "'"};
+        const int first = parseRowNumber(std::string_view(spec).substr(0, colon), spec);
+        const int last = parseRowNumber(std::string_view(spec).substr(colon + 1), spec);
+        if (last < first) throw hyxtool::UsageError{"--rows: LAST is before FIRST"};
+        range = {first, last};
     }
-    if (file.empty()) throw hyxtool::UsageError{"FILE is missing"};
+    const std::string file = hyxtool::takeSingle(words, "FILE");
 
     // The grid as the desktop program shows it after opening the file.
-    const bool isotherm = hyx::isIsothermKey(file);
-    hyx::ViewState view;
-    if (isotherm) view.principalAxis = "Water Activity";
-    std::map<std::string, hyx::ValuePtr> open{{file, hyx::readObjectStreamFile(file)}};
-    hyx::RefreshData refresh = hyx::buildTableAndSeries(open, file, view);
-    hyx::TableData table;
-    if (!refresh.cleared()) table.updateTable(std::move(*refresh.table), refresh.labels);
+    hyxtool::GridFile grid = hyxtool::openGrid(file);
+    const bool isotherm = grid.isotherm;
+    hyx::TableData& table = grid.table;
     const int rowCount = table.GetNumberRows();
     if (rowCount == 0) {
         std::cerr << "hyxtool fit: " << file << " has no records to fit\n";

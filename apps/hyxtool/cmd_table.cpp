@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "command.h"
-#include "model/object_stream.h"
-#include "model/series_builder.h"
-#include "model/table_data.h"
-#include "model/view_state.h"
+#include "grid_file.h"
 
 namespace {
 
@@ -33,50 +31,29 @@ void writeCsvLine(std::ostream& out, const std::vector<std::string>& cells) {
 }
 
 int runTable(const std::vector<std::string>& args) {
-    std::string file, format = "csv";
-    hyx::ViewState view;
-    std::optional<std::string> principal;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw hyxtool::UsageError{a + " needs a value"};
-            return args[++i];
-        };
-        if (a == "--format") {
-            format = value();
-            if (format != "csv" && format != "json")
-                throw hyxtool::UsageError{"unknown format '" + format + "' (csv or json)"};
-        } else if (a == "--principal-axis") {
-            principal = value();
-        } else if (!a.empty() && a[0] == '-') {
-            throw hyxtool::UsageError{"unknown option '" + a + "'"};
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            throw hyxtool::UsageError{"only one FILE may be given"};
-        }
-    }
-    if (file.empty()) throw hyxtool::UsageError{"FILE is missing"};
+    std::vector<std::string> words = args;
+    std::string format = hyxtool::takeOption(words, "--format");
+    if (format.empty()) format = "csv";
+    if (format != "csv" && format != "json")
+        throw hyxtool::UsageError{"unknown format '" + format + "' (csv or json)"};
+    const std::string principal = hyxtool::takeOption(words, "--principal-axis");
+    const std::string file = hyxtool::takeSingle(words, "FILE");
 
     // An opened isotherm is shown against water activity, a test against time.
-    if (hyx::isIsothermKey(file)) view.principalAxis = "Water Activity";
-    if (principal) {
+    hyx::ViewState view;
+    if (!principal.empty()) {
         try {
-            view.setPrincipalAxis(*principal);
+            view.setPrincipalAxis(principal);
         } catch (const std::invalid_argument& e) {
             throw hyxtool::UsageError{e.what()};
         }
     }
-
-    std::map<std::string, hyx::ValuePtr> open{{file, hyx::readObjectStreamFile(file)}};
-    hyx::RefreshData refresh = hyx::buildTableAndSeries(open, file, view);
-    hyx::TableData table;
-    if (!refresh.cleared()) table.updateTable(std::move(*refresh.table), refresh.labels);
-
+    hyxtool::GridFile grid = hyxtool::openGrid(file, view, !principal.empty());
+    hyx::TableData& table = grid.table;
     const int rows = table.GetNumberRows(), cols = table.GetNumberCols();
     std::vector<std::string> labels;
     for (int c = 0; c < cols; ++c) labels.push_back(table.GetColLabelValue(c).value_or(""));
-    if (cols == 0) labels = refresh.labels;
+    if (cols == 0) labels = grid.labels;
 
     if (format == "json") {
         nlohmann::ordered_json out;

@@ -70,28 +70,6 @@ std::unique_ptr<hyx::SerialCommHYX> openInstrument(const std::string& port) {
     return std::move(result.comm);
 }
 
-std::string takeOption(std::vector<std::string>& args, const std::string& name) {
-    auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end()) return {};
-    if (it + 1 == args.end()) throw UsageError{name + " needs a value"};
-    std::string value = *(it + 1);
-    args.erase(it, it + 2);
-    return value;
-}
-
-bool takeFlag(std::vector<std::string>& args, const std::string& name) {
-    auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end()) return false;
-    args.erase(it);
-    return true;
-}
-
-std::string takePort(std::vector<std::string>& args) {
-    for (const auto& a : args)
-        if (a.size() > 1 && a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
-    if (args.empty()) throw UsageError{"the serial port is missing"};
-    if (args.size() > 1) throw UsageError{"too many arguments"};
-    return args.front();
-}
+std::string takePort(std::vector<std::string>& args) { return takeSingle(args, "the serial port"); }
 
 }  // namespace hyxtool

@@ -2,6 +2,8 @@
 // message boxes of the connection logic as terminal output, and opening a communicator.
 #pragma once
 
+#include "args.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,10 +46,6 @@ private:
 // Throws std::runtime_error with the message to show when there is no HYX.
 std::unique_ptr<hyx::SerialCommHYX> openInstrument(const std::string& port);
 
-// Takes "--name VALUE" out of args; empty when missing. Throws UsageError without a value.
-std::string takeOption(std::vector<std::string>& args, const std::string& name);
-// Takes a "--flag" out of args.
-bool takeFlag(std::vector<std::string>& args, const std::string& name);
 // The single remaining positional argument (the port). Throws UsageError otherwise.
 std::string takePort(std::vector<std::string>& args);
 

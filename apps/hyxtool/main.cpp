@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 #include "command.h"
+#include "support/log.h"
 #include "support/memory_tuning.h"
 
 namespace hyxtool {
@@ -25,6 +27,9 @@ static void printOverview() {
 
 int main(int argc, char** argv) {
     hyx::tuneAllocatorForLargeTables();
+    // The core's diagnostic prints belong in a run log, not among this command's messages;
+    // HYXTOOL_VERBOSE=1 shows them on standard error.
+    if (!std::getenv("HYXTOOL_VERBOSE")) hyx::openLogFile("/dev/null");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printOverview();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "model/object_stream.h"
+#include "model/object_stream_forms.h"
 #include "support/data_dirs.h"
 #include "support/localization.h"
 #include "support/log.h"
@@ -109,24 +110,6 @@ private:
         }
     }
 
-    static void appendUtf8(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
     json quoted() {
         const char q = s_[pos_++];
         std::string out;
@@ -173,15 +156,15 @@ private:
                     out.push_back('"');
                     break;
                 case 'x':
-                    appendUtf8(out, hex(2));
+                    osforms::appendUtf8(out, static_cast<char32_t>(hex(2)));
                     break;
                 case 'u':
-                    appendUtf8(out, hex(4));
+                    osforms::appendUtf8(out, static_cast<char32_t>(hex(4)));
                     break;
                 case 'U': {
                     const unsigned long cp = hex(8);
                     if (cp > 0x10FFFF) fail("bad escape");
-                    appendUtf8(out, cp);
+                    osforms::appendUtf8(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default:

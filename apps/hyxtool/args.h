@@ -1,0 +1,17 @@
+// Taking a command's words apart: options with values, flags, and the one positional word.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hyxtool {
+
+// Takes "--name VALUE" out of args; empty when missing. Throws UsageError without a value.
+std::string takeOption(std::vector<std::string>& args, const std::string& name);
+// Takes a "--flag" out of args.
+bool takeFlag(std::vector<std::string>& args, const std::string& name);
+// The single remaining positional word (what names it: "FILE", "the serial port").
+// Throws UsageError for an unknown option, a missing word or extra words.
+std::string takeSingle(std::vector<std::string>& args, const std::string& what);
+
+}  // namespace hyxtool
