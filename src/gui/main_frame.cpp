@@ -94,9 +94,10 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
         },
         wxID_HIGHEST + 1);
 
+    fillPortChoice();
     UpdateDynamicMenus();
     updateToolbar();
-    selectionTxt->SetLabel("");
+    setConnectionText("");
 }
 
 HYXDownloaderGUI::~HYXDownloaderGUI() = default;
@@ -130,14 +131,14 @@ void HYXDownloaderGUI::createCommands() {
     c["controller.OnToggleMultipleIsotherms"] = [this] { dt.OnToggleMultipleIsotherms(); };
     c["controller.OnToggleOverlapAxes"] = [this] { dt.OnToggleOverlapAxes(); };
     c["controller.viewModels"] = [this] { viewModels(); };
+    c["controller.ToggleConnection"] = [this] { dt.ToggleConnection(); };
+    c["maingui.OnDownload"] = [this] { OnDownload(); };
     c["NoOperation"] = [] { logPrint("No Operation Defined For Menu Item!"); };
     // Commands whose windows and instrument work are not part of this program yet.
     for (const char* name : {"maingui.createReport",
                              "maingui.exportPlot",
                              "maingui.copyPlotToClipboard",
                              "maingui.OnSetDateTime",
-                             "controller.ToggleConnection",
-                             "maingui.OnDownload",
                              "maingui.OnStop",
                              "maingui.OnEraseData",
                              "maingui.OnWizard",
@@ -296,6 +297,13 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     auto* portBox = new wxBoxSizer(wxVERTICAL);
     portBox->Add(new wxStaticText(panel, wxID_ANY, "Connect Via"), 0, wxBOTTOM, 2);
     portCH = new wxChoice(panel, wxID_ANY, wxDefaultPosition, wxSize(250, -1));
+    // The list is read again each time the choice is pressed, before it opens.
+    portCH->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        RefreshCommPortChoice();
+        updateToolbar();
+        e.Skip();
+    });
+    portCH->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { updateToolbar(); });
     portBox->Add(portCH, 0);
     h->Add(portBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     for (std::size_t i = 0; i < std::size(kToolKeys); ++i) {
@@ -326,6 +334,10 @@ void HYXDownloaderGUI::OnToolClick(const std::string& key) {
             toggleTable();
         else if (key == "configure")
             dt.calculateMoistureContent();
+        else if (key == "connect")
+            dt.ToggleConnection();
+        else if (key == "download")
+            OnDownload();
         else
             notAvailable();
         if (key != "configure" && key != "connect") updateToolbar();
@@ -355,6 +367,49 @@ void HYXDownloaderGUI::applyToolbar() {
     set("stop", "Stop", "", toolbar.stopEnabled);
     portCH->Enable(toolbar.portEnabled);
     if (mainPanel_) mainPanel_->Layout();
+}
+
+void HYXDownloaderGUI::applyConnectionText() {
+    if (selectionTxt) selectionTxt->SetLabel(wxs(connectionText));
+}
+
+std::string HYXDownloaderGUI::getSelectedPort() const {
+    return portCH ? str(portCH->GetStringSelection()) : std::string();
+}
+
+namespace {
+
+std::vector<std::string> listPorts(app::HYXDownloader& dt) {
+    try {
+        return dt.getPortOptions();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Could not list the serial ports: ") + e.what());
+        return {};
+    }
+}
+
+}  // namespace
+
+void HYXDownloaderGUI::fillPortChoice() {
+    auto options = listPorts(dt);
+    portCH->Clear();
+    for (const auto& o : options) portCH->Append(wxs(o));
+    auto it = dt.settings.find("defaultPort");
+    int sel = wxNOT_FOUND;
+    if (it != dt.settings.end() && it->is_string())
+        sel = portCH->FindString(wxs(it->get<std::string>()), true);
+    if (sel == wxNOT_FOUND && !options.empty()) sel = 0;
+    if (sel != wxNOT_FOUND) portCH->SetSelection(sel);
+}
+
+void HYXDownloaderGUI::RefreshCommPortChoice() {
+    std::string remembered = getSelectedPort();
+    auto options = listPorts(dt);
+    portCH->Clear();
+    for (const auto& o : options) portCH->Append(wxs(o));
+    int sel = remembered.empty() ? wxNOT_FOUND : portCH->FindString(wxs(remembered), true);
+    if (sel == wxNOT_FOUND && options.size() == 1) sel = 0;
+    if (sel != wxNOT_FOUND) portCH->SetSelection(sel);
 }
 
 void HYXDownloaderGUI::setTitle(const std::string& title) {

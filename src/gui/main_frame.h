@@ -51,6 +51,8 @@ public:
     void updateStatus(int percent, const std::string& message) override;
     app::WindowPlace place() const override;
     void destroyAll() override;
+    std::string getSelectedPort() const override;
+    void RefreshCommPortChoice() override;
 
     void OnCopy();
     void OnHelp();
@@ -60,8 +62,11 @@ public:
 protected:
     void applyMenus() override;
     void applyToolbar() override;
+    void applyConnectionText() override;
 
 private:
+    // First filling of the port choice: the remembered port when listed, else the first.
+    void fillPortChoice();
     void createCommands();
     void createMenus();
     void fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -91,6 +92,12 @@ Shell::Shell(const ShellOptions& options) {
         answerAll.Register();
     }
 
+    installWxHooks();
+    marshalWorkerPosts(controller);
+    controller.callAfter = [](std::function<void()> work) {
+        if (wxTheApp) wxTheApp->CallAfter(std::move(work));
+    };
+
     controller.settings = loadSettings(APP_NAME);
     controller.saveSettings = [](const nlohmann::json& s) { hyx::saveSettings(APP_NAME, s); };
     controller.docs.backupPath = privateTempDir() / "backup.hyx";
@@ -103,6 +110,7 @@ Shell::Shell(const ShellOptions& options) {
     frame->Show();
     if (splash) splash->Destroy();
     frame->setTitle(app::titleWithVersion());
+    usbWatch_ = std::make_unique<UsbWatch>();
     controller.updateMenuAndToolbar();
     controller.updateStatus(0, "Ready");
     if (options.benchOpen)
@@ -127,6 +135,7 @@ wxWindow* Shell::topWindow() const {
 }
 
 Shell::~Shell() {
+    usbWatch_.reset();
     if (instanceSocket_ >= 0) ::close(instanceSocket_);
     if (benchOut_ >= 0) ::close(benchOut_);
 }

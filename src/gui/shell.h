@@ -10,6 +10,7 @@
 
 #include "app/hyx_downloader.h"
 #include "wx_dialogs.h"
+#include "wx_hooks.h"
 
 namespace hyx::gui {
 
@@ -42,6 +43,7 @@ private:
     void takeScreenshot(const std::string& path);
     void startOpenBenchmark(const std::vector<std::string>& files);
     int instanceSocket_ = -1;
+    std::unique_ptr<UsbWatch> usbWatch_;
     std::unique_ptr<wxTimer> screenshotTimer_;
     std::unique_ptr<wxTimer> benchTimeout_;
     int benchOut_ = -1;  // standard output as it was before the run log took it over

@@ -330,31 +330,3 @@ TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     EXPECT_TRUE(win.gridShown);
     EXPECT_EQ(dialogs.shown.back(), "error:No Data To Chart");
 }
-
-TEST_F(ControllerTest, ToolbarAndMenusFollowALink) {
-    struct FakeLink : InstrumentLink {
-        bool running = false;
-        bool isTestRunning() override { return running; }
-    } link;
-    dt.updateMenuAndToolbar();
-    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
-    EXPECT_TRUE(win.toolbar.portEnabled);
-    EXPECT_FALSE(win.toolbar.downloadEnabled);
-    EXPECT_FALSE(win.toolbar.exportEnabled);
-
-    dt.link = &link;
-    link.running = true;
-    dt.updateMenuAndToolbar();
-    EXPECT_EQ(win.toolbar.connectLabel, "Disconnect");
-    EXPECT_EQ(win.toolbar.connectImage, "disconnect.png");
-    EXPECT_FALSE(win.toolbar.portEnabled);
-    EXPECT_TRUE(win.toolbar.stopEnabled);
-    EXPECT_EQ(win.toolbar.wizardLabel, "Edit");
-    EXPECT_TRUE(win.menuModel.getMenuItem("Action", "Stop Test")->enabled);
-    EXPECT_NE(win.menuModel.getMenuItem("Action", "Edit Test..."), nullptr);
-
-    dialogs.openPaths.push_back(file("a.hyx"));
-    dt.OnOpenFile();
-    EXPECT_TRUE(win.toolbar.exportEnabled);
-    EXPECT_TRUE(win.toolbar.configureEnabled);
-}

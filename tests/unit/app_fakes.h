@@ -96,6 +96,9 @@ public:
     std::vector<std::int64_t> marks;
     WindowPlace where{10, 20, 800, 700};
     bool destroyed = false;
+    std::vector<std::string> statuses;
+    std::string port;
+    int portRefreshes = 0;
 
     void setTitle(const std::string& t) override { title = t; }
     void drawPlot(const RefreshData&, bool px, bool) override {
@@ -112,7 +115,9 @@ public:
     }
     std::vector<std::int64_t> markedRecords() const override { return marks; }
     void showGrid(bool) override {}
-    void updateStatus(int, const std::string&) override {}
+    void updateStatus(int, const std::string& m) override { statuses.push_back(m); }
+    std::string getSelectedPort() const override { return port; }
+    void RefreshCommPortChoice() override { ++portRefreshes; }
     WindowPlace place() const override { return where; }
     void destroyAll() override { destroyed = true; }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "app/app_info.h"
+#include "comm/record_download.h"
 #include "model/processing.h"
 #include "model/quantities.h"
 #include "model/series_builder.h"
@@ -30,10 +32,53 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d) {}
+HYXDownloader::HYXDownloader(Dialogs& d)
+    : ConnectionDialogsBridge(d),
+      ConnectionController(static_cast<ConnectionDialogsBridge&>(*this)),
+      dialogs(d) {
+    callAfter = [](std::function<void()> work) { work(); };
+    setStatusSink([this](double percent, const std::string& text) {
+        if (maingui) maingui->updateStatus(static_cast<int>(std::lround(percent)), text);
+    });
+    setStoreDefaultPort([this](const std::string& name) {
+        settings["defaultPort"] = name;
+        if (!saveSettings) return;
+        try {
+            saveSettings(settings);
+        } catch (const std::exception& e) {
+            logPrint(std::string("Failed to write the settings file: ") + e.what());
+        }
+    });
+    // The keep-alive reports a lost line from inside the communicator; closing it has to
+    // wait until that report has returned.
+    lostSubscription_ = Subscription("lostConnection", [this](const ValuePtr&) {
+        callAfter([this] { lostConnection(); });
+    });
+    usbSubscription_ = Subscription("UsbDeviceConnectionChange",
+                                    [this](const ValuePtr&) { OnUsbDeviceConnectionChange(); });
+}
 
-bool HYXDownloader::isTestRunning() const {
-    return link && link->isTestRunning();
+HYXDownloader::~HYXDownloader() {
+    lostSubscription_.reset();
+    usbSubscription_.reset();
+    ConnectionController::disconnect();
+}
+
+bool HYXDownloader::isTestRunning() {
+    if (!comm_) return false;
+    bool running = false;
+    try {
+        running = comm_->isTestRunning();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Could not ask whether a test is running: ") + e.what());
+        return false;
+    }
+    if (testWasRunning_ && !running) {
+        logPrint("Test Finished!");
+        messageBus().publish("testFinished");
+    }
+    testWasRunning_ = running;
+    return running;
 }
 
 std::string HYXDownloader::windowTitle() const {
@@ -272,8 +317,147 @@ void HYXDownloader::updateMenuAndToolbar(std::optional<bool> hasTestRunning) {
     maingui->updateMenus(running);
 }
 
-void HYXDownloader::updateStatus(int percent, const std::string& message) {
-    if (maingui) maingui->updateStatus(percent, message);
+// --- Instrument link ---------------------------------------------------------------------------
+
+void HYXDownloader::ToggleConnection() {
+    std::exception_ptr failure;
+    try {
+        if (maingui ? maingui->connected : hasLink())
+            disconnect();
+        else
+            connect();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    bool running = isTestRunning();
+    updateMenuAndToolbar(running);
+    updatePlotAndTable();
+    updateStatus(0, "Ready");
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool HYXDownloader::connect() {
+    std::string port = maingui ? maingui->getSelectedPort() : std::string();
+    bool ok = false;
+    try {
+        ok = ConnectionController::connect(port);
+    } catch (...) {
+        docs.currentConnected.reset();
+        throw;
+    }
+    if (!comm_) docs.currentConnected.reset();
+    return ok;
+}
+
+void HYXDownloader::setupEnvironment() {
+    ConnectionController::setupEnvironment();
+    const std::string key = *currentConnected_;
+    if (!docs.openFiles.count(key)) docs.openFiles[key] = createEmptyData();
+    docs.currentConnected = key;
+    docs.select(key);
+    afterDocumentChange(true);
+}
+
+void HYXDownloader::disconnect() {
+    ConnectionController::disconnect();
+    docs.currentConnected.reset();
+    testWasRunning_ = false;
+    if (maingui) maingui->setConnectionText("");
+}
+
+void HYXDownloader::lostConnection() {
+    if (!comm_) return;
+    dialogs.showinfo("Connection Lost",
+                     "The connection has been lost. Please check the\nphysical connection to the "
+                     "device and try again.");
+    disconnect();
+    updateMenuAndToolbar(false);
+    updateStatus(0, "Ready");
+}
+
+void HYXDownloader::OnUsbDeviceConnectionChange() {
+    if (maingui) maingui->RefreshCommPortChoice();
+    if (!comm_ || usbPingRunning_) return;
+    usbPingRunning_ = true;
+    try {
+        comm_->doPing();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Error in OnUsbDeviceConnectionChange: Problem with 'doPing': ") +
+                 e.what());
+    }
+    usbPingRunning_ = false;
+}
+
+bool HYXDownloader::shouldDownloadContinue() {
+    logPrint("Checking Device Data against Stored Data...");
+    if (!docs.currentConnected) return true;
+    const std::string key = *docs.currentConnected;
+    auto it = docs.openFiles.find(key);
+    if (it == docs.openFiles.end() || key.find("Untitled") == std::string::npos) return true;
+    ValuePtr old = it->second;
+    if (!comm_ || !deviceHasOtherData(*comm_, *old)) return true;
+    auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
+    if (!answer) return false;
+    if (*answer) {
+        docs.select(key);
+        afterDocumentChange(false);
+        OnSaveAsFile(true);
+        // Records that were not saved are never thrown away: a cancelled or failed save
+        // stops the download instead.
+        auto still = docs.openFiles.find(key);
+        if (still != docs.openFiles.end() && still->second == old) return false;
+        docs.currentConnected = key;
+    }
+    docs.openFiles[key] = createEmptyData();
+    docs.select(key);
+    afterDocumentChange(true);
+    updateMenuAndToolbar();
+    return true;
+}
+
+void HYXDownloader::download() {
+    try {
+        doDownload();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Function 'download' failed to complete: ") + e.what());
+        updateStatus(0, "Ready");
+        dialogs.showerror("download Failed", e.what());
+    }
+}
+
+void HYXDownloader::doDownload() {
+    if (!comm_) throw ConnectionError("No instrument is connected.");
+    if (!shouldDownloadContinue()) {
+        logPrint("User cancelled download...");
+        return;
+    }
+    if (!docs.currentConnected) docs.currentConnected = comm_->getSerial() + "-Untitled.hyx";
+    const std::string key = *docs.currentConnected;
+    if (!docs.openFiles.count(key)) {
+        docs.openFiles[key] = createEmptyData();
+        docs.select(key);
+        afterDocumentChange(true);
+    }
+    ValuePtr doc = docs.openFiles.at(key);
+    comm_->stopTimer();
+    updateStatus(0, "Downloading...");
+    DownloadResult result = downloadInto(*comm_, doc);
+    if (result.added == 0) {
+        updateStatus(0, "Ready");
+        dialogs.showinfo("Nothing to Download", "No new records are available for download.");
+        if (comm_ && isTestRunning()) comm_->startTimer();
+        return;
+    }
+    std::filesystem::path backup = docs.backupPath.empty() ? backupPath() : docs.backupPath;
+    writeBackup(doc, backup);
+    // The new records are unsaved whatever happens below.
+    setDirty(*doc, true);
+    if (comm_) comm_->startTimer();
+    if (docs.currentOpen == key) {
+        open(backup.string(), key);
+        setDirty(*docs.openFiles.at(key), true);
+    }
+    updateStatus(0, "Ready");
 }
 
 // --- Start-up and shutdown --------------------------------------------------------------------

@@ -12,25 +12,38 @@
 #include "app/dialogs.h"
 #include "app/document_manager.h"
 #include "app/main_window.h"
+#include "comm/connection_controller.h"
 #include "model/view_state.h"
+#include "support/message_bus.h"
 
 namespace hyx::app {
 
-// What the controller needs from the instrument link; absent while nothing is connected.
-class InstrumentLink {
+// The connection logic's questions and notices, answered by the program's Dialogs.
+class ConnectionDialogsBridge : public ConnectionDialogs {
 public:
-    virtual ~InstrumentLink() = default;
-    virtual bool isTestRunning() = 0;
+    explicit ConnectionDialogsBridge(Dialogs& d) : target_(d) {}
+    void showinfo(const std::string& title, const std::string& text) override {
+        target_.showinfo(title, text);
+    }
+    void showerror(const std::string& title, const std::string& text) override {
+        target_.showerror(title, text);
+    }
+    bool askyesno(const std::string& title, const std::string& text) override {
+        return target_.askyesno(title, text, Icon::Question);
+    }
+
+private:
+    Dialogs& target_;
 };
 
-class HYXDownloader {
+class HYXDownloader : private ConnectionDialogsBridge, public ConnectionController {
 public:
     explicit HYXDownloader(Dialogs& dialogs);
+    ~HYXDownloader() override;
 
     Dialogs& dialogs;
     MainWindow* maingui = nullptr;
     DocumentManager docs;
-    InstrumentLink* link = nullptr;
     nlohmann::json settings = nlohmann::json::object();
     // Writes the settings file; set by the program at start-up.
     std::function<void(const nlohmann::json&)> saveSettings;
@@ -38,9 +51,16 @@ public:
     // Principal and dependent axes, all documents or one, hidden records, overlapping axes.
     ViewState view;
 
+    // Runs work after the current event has been handled (the desktop program queues it on
+    // its event loop); by default it runs at once. Used where the work would otherwise
+    // destroy the object that is reporting, such as the communicator that lost its line.
+    std::function<void(std::function<void()>)> callAfter;
+
     // --- State queries ---
-    bool hasLink() const { return link != nullptr; }
-    bool isTestRunning() const;
+    bool hasLink() const { return comm_ != nullptr; }
+    // Asks the instrument (false without a link or when the question fails). The first answer
+    // "not running" after a "running" one logs "Test Finished!" and publishes "testFinished".
+    bool isTestRunning();
     bool hasViewableData() const { return docs.hasViewableData(); }
     bool hasStages() const { return docs.hasStages(); }
     std::optional<std::string> getOpenName() const { return docs.getOpenName(); }
@@ -81,7 +101,24 @@ public:
 
     // --- Refresh and status ---
     void updateMenuAndToolbar(std::optional<bool> hasTestRunning = std::nullopt);
-    void updateStatus(int percent, const std::string& message);
+
+    // --- Instrument link ---
+    // Connects to the port chosen in the main window, or disconnects; then refreshes menus,
+    // tool bar and views and sets the status to "Ready". A device that is not an HYX is
+    // reported by throwing ConnectionError, after the refresh.
+    void ToggleConnection();
+    bool connect();
+    // Closes the link; the documents stay open.
+    void disconnect();
+    // The keep-alive gave up: tell the user, close the link, refresh.
+    void lostConnection();
+    // A USB device came or went: refresh the port list; while connected, ping once.
+    void OnUsbDeviceConnectionChange();
+    // Downloads the new records into the connected document; every failure is shown as
+    // "download Failed" with its reason and the status returns to "Ready".
+    void download();
+    // False when the user cancelled the conflict question.
+    bool shouldDownloadContinue();
 
     // --- Start-up and shutdown ---
     // Opens every argument whose lower-cased text ends in ".hyx", in order.
@@ -94,9 +131,17 @@ public:
     // The window place to open at, from the settings (minimum 640 x 480, -1 = centre).
     WindowPlace placeFromSettings() const;
 
+protected:
+    void setupEnvironment() override;
+
 private:
     void afterDocumentChange(bool defaultLayout);
     bool openAndReport(const std::string& fname);
+    void doDownload();
+
+    bool testWasRunning_ = false;
+    bool usbPingRunning_ = false;
+    Subscription lostSubscription_, usbSubscription_;
 };
 
 }  // namespace hyx::app

@@ -59,6 +59,18 @@ void MainWindow::UpdateDynamicMenus() {
     applyMenus();
 }
 
+void MainWindow::setConnectionText(const std::string& text) {
+    connectionText = text;
+    applyConnectionText();
+}
+
+void MainWindow::OnDownload() {
+    bool running = dt.isTestRunning();
+    if (running && dt.comm()) dt.comm()->doPing();
+    dt.download();
+    dt.updateMenuAndToolbar(running);
+}
+
 bool MainWindow::updatePlotFromTable() {
     auto marked = markedRecords();
     if (marked == dt.view.hiddenRids) return false;

@@ -46,6 +46,16 @@ public:
     bool connected = false;
     bool gridShown = false;  // the grid page is shown instead of the chart
 
+    // The instrument caption at the left of the tool bar (instrument and test state).
+    std::string connectionText;
+    void setConnectionText(const std::string& text);
+    // The display name chosen in the port choice; empty when nothing is chosen.
+    virtual std::string getSelectedPort() const { return {}; }
+    // Lists the ports again, keeping the choice when it is still there.
+    virtual void RefreshCommPortChoice() {}
+    // Download Data: pings first when a test runs, then downloads.
+    void OnDownload();
+
     // Refreshes from the controller's state, then mirrors into the native controls.
     void updateToolbar(std::optional<bool> hasTestRunning = std::nullopt);
     void updateMenus(std::optional<bool> hasTestRunning = std::nullopt);
@@ -81,6 +91,7 @@ public:
 protected:
     virtual void applyMenus() = 0;
     virtual void applyToolbar() = 0;
+    virtual void applyConnectionText() {}
 };
 
 }  // namespace hyx::app

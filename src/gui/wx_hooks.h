@@ -1,0 +1,48 @@
+// The wx side of the core's waiting hooks: the event-loop pump used while the serial line is
+// waited on, one-shot timers on wxTimer, the hand-over of worker-thread status updates and the
+// USB hot-plug watcher on the event loop.
+#pragma once
+
+#include <wx/evtloopsrc.h>
+
+#include <memory>
+
+#include "comm/usb_watcher.h"
+
+namespace hyx {
+class ConnectionController;
+}
+
+namespace hyx::gui {
+
+// Installs the event-loop hook and the timer factory. While the line is waited on, everything
+// but user input is handled (paint, timers, queued calls); the busy window takes no input.
+void installWxHooks();
+// Restores the core's defaults (for tests that end the toolkit).
+void removeWxHooks();
+
+// Status updates of the controller's progress worker are delivered on the UI thread.
+void marshalWorkerPosts(ConnectionController& controller);
+
+// Watches USB device changes through the event loop; does nothing where udev is missing.
+class UsbWatch : public wxEventLoopSourceHandler {
+public:
+    UsbWatch();
+    ~UsbWatch() override;
+    UsbWatch(const UsbWatch&) = delete;
+    UsbWatch& operator=(const UsbWatch&) = delete;
+
+    bool active() const { return source_ != nullptr; }
+
+    void OnReadWaiting() override;
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override;
+
+private:
+    void stop();
+    std::unique_ptr<UsbDeviceWatcher> watcher_;
+    wxEventLoopSource* source_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace hyx::gui

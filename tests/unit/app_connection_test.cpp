@@ -1,0 +1,274 @@
+// The desktop controller on a scripted instrument: connecting and disconnecting with the
+// document, tool bar and busy state that follow, refusals, a lost line, hot-plug, the test
+// state and the download into the connected document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/hyx_downloader.h"
+#include "app_fakes.h"
+#include "comm_fake_hyx.h"
+#include "model/test_document.h"
+#include "support/message_bus.h"
+
+using namespace hyx;
+using namespace hyx::app;
+using namespace hyx::app::testing;
+using hyx::testing::FakeHyx;
+using hyx::testing::record;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPort = "/dev/ttyUSB0 Silicon Labs CP2102";
+const std::string kKey = "HYX1067-Untitled.hyx";
+
+class AppConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("hyx-appconn-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        dt.docs.backupPath = dir / "backup.hyx";
+        dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
+        dt.identifyOptions().opener = [this](const std::string&, const std::string&,
+                                             double) -> TransportPtr {
+            auto t = std::make_unique<ScriptedTransport>(fake.responder());
+            if (silent) t->setPeerBaud(1);
+            return t;
+        };
+        dt.identifyOptions().timeout = 0.2;
+        dt.commOptions().settleSeconds = 0;
+        dt.callAfter = [this](std::function<void()> work) { queued.push_back(std::move(work)); };
+        win.port = kPort;
+        fake.records = {record(0), record(1), record(2)};
+    }
+    void TearDown() override {
+        dt.disconnect();
+        fs::remove_all(dir);
+    }
+
+    void runQueued() {
+        auto work = std::move(queued);
+        queued.clear();
+        for (auto& w : work) w();
+    }
+    long records(const std::string& key) {
+        const Value* data = dt.docs.openFiles.at(key)->get("data").get();
+        return data ? static_cast<long>(data->items().size()) : 0;
+    }
+
+    fs::path dir;
+    FakeHyx fake;
+    bool silent = false;
+    ScriptedDialogs dialogs;
+    HYXDownloader dt{dialogs};
+    FakeWindow win{dt};
+    std::optional<nlohmann::json> savedSettings;
+    std::vector<std::function<void()>> queued;
+};
+
+}  // namespace
+
+TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
+    dt.updateMenuAndToolbar();
+    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_TRUE(win.toolbar.portEnabled);
+    EXPECT_FALSE(win.toolbar.downloadEnabled);
+
+    dt.ToggleConnection();
+    ASSERT_TRUE(dt.hasLink());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(dt.docs.currentOpen, kKey);
+    EXPECT_EQ(dt.docs.currentConnected, kKey);
+    EXPECT_EQ(win.title, "Hygrana Suite 1.0.1391 - HYX1067-Untitled");
+    EXPECT_EQ(win.toolbar.connectLabel, "Disconnect");
+    EXPECT_EQ(win.toolbar.connectImage, "disconnect.png");
+    EXPECT_FALSE(win.toolbar.portEnabled);
+    EXPECT_TRUE(win.toolbar.downloadEnabled);
+    EXPECT_TRUE(win.toolbar.wizardEnabled);
+    EXPECT_FALSE(win.toolbar.stopEnabled);
+    EXPECT_TRUE(win.flags.linkOpen);
+    ASSERT_TRUE(savedSettings);
+    EXPECT_EQ((*savedSettings)["defaultPort"], kPort);
+    // Busy from the first step to the end, then "Ready".
+    ASSERT_FALSE(win.statuses.empty());
+    EXPECT_NE(std::find(win.statuses.begin(), win.statuses.end(), "Initializing communication..."),
+              win.statuses.end());
+    EXPECT_NE(std::find(win.statuses.begin(), win.statuses.end(), "Pinging device..."),
+              win.statuses.end());
+    EXPECT_EQ(win.statuses.back(), "Ready");
+    EXPECT_EQ(dt.statusText(), "Ready");
+
+    fake.pingAnswer = "2 0 1";
+    dt.updateMenuAndToolbar();
+    EXPECT_TRUE(win.toolbar.stopEnabled);
+    EXPECT_EQ(win.toolbar.wizardLabel, "Edit");
+
+    win.setConnectionText("My_Test\nStage 3 of 5 (DVS)");
+    dt.ToggleConnection();
+    EXPECT_FALSE(dt.hasLink());
+    EXPECT_TRUE(dt.docs.openFiles.count(kKey));  // documents stay open
+    EXPECT_FALSE(dt.docs.currentConnected);
+    EXPECT_EQ(win.connectionText, "");
+    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_TRUE(win.toolbar.portEnabled);
+    EXPECT_FALSE(win.toolbar.stopEnabled);
+    EXPECT_EQ(win.statuses.back(), "Ready");
+}
+
+TEST_F(AppConnectionTest, ConnectReusesTheOpenInstrumentDocument) {
+    dt.docs.openFiles[kKey] = makeTestDocument(2);
+    ValuePtr before = dt.docs.openFiles[kKey];
+    dt.docs.openFiles["/tmp/other.hyx"] = makeTestDocument(1);
+    dt.docs.select("/tmp/other.hyx");
+    dt.ToggleConnection();
+    ASSERT_TRUE(dt.hasLink());
+    EXPECT_EQ(dt.docs.currentOpen, kKey);
+    EXPECT_EQ(dt.docs.openFiles[kKey], before);
+    EXPECT_EQ(win.tableRows, 2);
+}
+
+TEST_F(AppConnectionTest, RefusedConnectionsLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        std::string port;
+        std::string version;
+        bool silent;
+        std::string shown;   // the box, or empty
+        std::string thrown;  // the failure the tool bar shows, or empty
+    } cases[] = {
+        {"no port", "", "HYX 1.52.20", false, "error:Connection Error", ""},
+        {"not an HYX", kPort, "XYZ 2.0", false, "",
+         "Could not find HYX on specified port!  Found 'XYZ' instead."},
+        {"silent port", kPort, "HYX 1.52.20", true, "error:Connection Error", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        win.statuses.clear();
+        win.port = c.port;
+        fake.version = c.version;
+        silent = c.silent;
+        std::string thrown;
+        try {
+            dt.ToggleConnection();
+        } catch (const ConnectionError& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_EQ(dialogs.shown,
+                  c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+        EXPECT_FALSE(dt.hasLink());
+        EXPECT_FALSE(dt.docs.currentConnected);
+        EXPECT_TRUE(dt.docs.openFiles.empty());
+        EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+        ASSERT_FALSE(win.statuses.empty());
+        EXPECT_EQ(win.statuses.back(), "Ready");
+    }
+}
+
+TEST_F(AppConnectionTest, LostConnectionClosesTheLinkAfterTheReportReturns) {
+    dt.ToggleConnection();
+    ASSERT_TRUE(dt.hasLink());
+    messageBus().publish("lostConnection");
+    EXPECT_TRUE(dt.hasLink());  // the communicator that reported it is still on the stack
+    runQueued();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Connection Lost"});
+    EXPECT_FALSE(dt.hasLink());
+    EXPECT_FALSE(dt.docs.currentConnected);
+    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_EQ(win.statuses.back(), "Ready");
+
+    messageBus().publish("lostConnection");  // a late report changes nothing
+    runQueued();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(AppConnectionTest, UsbChangeRefreshesPortsAndPingsOnlyWhileConnected) {
+    messageBus().publish("UsbDeviceConnectionChange");
+    EXPECT_EQ(win.portRefreshes, 1);
+    EXPECT_TRUE(fake.commands.empty());
+
+    dt.ToggleConnection();
+    auto pings = fake.count("ping");
+    messageBus().publish("UsbDeviceConnectionChange");
+    EXPECT_EQ(win.portRefreshes, 2);
+    EXPECT_EQ(fake.count("ping"), pings + 1);
+}
+
+TEST_F(AppConnectionTest, TestFinishedIsPublishedOnceWhenARunEnds) {
+    int finished = 0;
+    Subscription sub("testFinished", [&](const ValuePtr&) { ++finished; });
+    dt.ToggleConnection();
+    fake.pingAnswer = "0 0 1";
+    EXPECT_TRUE(dt.isTestRunning());
+    fake.pingAnswer = "-1 0 1";
+    EXPECT_FALSE(dt.isTestRunning());
+    EXPECT_FALSE(dt.isTestRunning());
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
+    dt.ToggleConnection();
+    win.statuses.clear();
+    win.OnDownload();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(records(kKey), 3);
+    EXPECT_TRUE(isDirty(*dt.docs.openFiles.at(kKey)));
+    EXPECT_TRUE(fs::exists(dir / "backup.hyx"));
+    EXPECT_GT(win.tableRows, 0);
+    EXPECT_NE(std::find(win.statuses.begin(), win.statuses.end(), "Downloading..."),
+              win.statuses.end());
+    EXPECT_EQ(win.statuses.back(), "Ready");
+    EXPECT_TRUE(dt.comm()->keepAliveWanted());
+
+    fake.records.push_back(record(3));
+    win.OnDownload();
+    EXPECT_EQ(records(kKey), 4);
+    win.OnDownload();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Nothing to Download"});
+    EXPECT_EQ(records(kKey), 4);
+    EXPECT_FALSE(dt.comm()->keepAliveWanted());  // no test runs: the keep-alive waits
+}
+
+TEST_F(AppConnectionTest, ConflictingDataAnswers) {
+    struct Case {
+        const char* what;
+        std::optional<bool> answer;
+        std::string savePath;  // what the save dialog returns
+        long untitledRecords;  // afterwards
+        bool savedCopy;
+    } cases[] = {
+        {"cancel keeps the records", std::nullopt, "", 2, false},
+        {"no replaces them", false, "", 3, false},
+        {"yes saves them first", true, "kept.hyx", 3, true},
+        {"yes with the save cancelled keeps them", true, "", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dt.disconnect();
+        dt.docs.closeAll();
+        dt.updateMenuAndToolbar();
+        dialogs.shown.clear();
+        dt.docs.openFiles[kKey] = makeTestDocument(2);
+        dt.docs.select(kKey);
+        dt.ToggleConnection();
+        ASSERT_TRUE(dt.hasLink());
+        dialogs.yesNoCancel = {c.answer};
+        std::string saved = c.savePath.empty() ? "" : (dir / c.savePath).string();
+        dialogs.savePaths = {saved};
+        win.OnDownload();
+        EXPECT_EQ(dialogs.shown.front(), "yesnocancel:Conflicting Data");
+        ASSERT_TRUE(dt.docs.openFiles.count(kKey));
+        EXPECT_EQ(records(kKey), c.untitledRecords);
+        EXPECT_EQ(dt.docs.currentConnected, kKey);
+        if (c.savedCopy) {
+            EXPECT_EQ(readTestFile(saved)->get("data")->items().size(), 2u);
+        }
+        EXPECT_EQ(win.statuses.back(), "Ready");
+    }
+}
