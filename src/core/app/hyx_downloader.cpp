@@ -51,9 +51,8 @@ HYXDownloader::HYXDownloader(Dialogs& d)
     });
     // The keep-alive reports a lost line from inside the communicator; closing it has to
     // wait until that report has returned.
-    lostSubscription_ = Subscription("lostConnection", [this](const ValuePtr&) {
-        callAfter([this] { lostConnection(); });
-    });
+    lostSubscription_ = Subscription(
+        "lostConnection", [this](const ValuePtr&) { callAfter([this] { lostConnection(); }); });
     usbSubscription_ = Subscription("UsbDeviceConnectionChange",
                                     [this](const ValuePtr&) { OnUsbDeviceConnectionChange(); });
 }
