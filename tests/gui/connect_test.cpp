@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "wx_test_env.h"
 #include "../e2e/sim_process.h"
 #include "main_frame.h"
 #include "model/test_document.h"
@@ -23,28 +24,9 @@ using namespace hyx::gui;
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dataHome = fs::temp_directory_path() / ("hyx-gui-connect-" + std::to_string(::getpid()));
-        fs::remove_all(dataHome);
-        fs::create_directories(dataHome);
-        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "gui_connect_test";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override {
-        wxEntryCleanup();
-        fs::remove_all(dataHome);
-    }
-    fs::path dataHome;
-};
 
-::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+::testing::Environment* const env =
+    ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_connect_test"));
 
 // No modal box may wait for a user: each one is answered at once and its title remembered.
 class RecordDialogs : public wxModalDialogHook {
@@ -58,10 +40,6 @@ protected:
     }
     void Exit(wxDialog*) override {}
 };
-
-void settle() {
-    for (int i = 0; i < 5; ++i) wxYield();
-}
 
 }  // namespace
 
@@ -82,7 +60,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     ::close(err);
     HYXDownloaderGUI* frame = shell.frame;
     auto& dt = shell.controller;
-    settle();
+    guitest::settle();
 
     // The simulator's line is listed; pick it.
     int index = wxNOT_FOUND;
@@ -95,7 +73,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_FALSE(frame->toolbaritems["download"]->IsEnabled());
 
     frame->OnToolClick("connect");
-    settle();
+    guitest::settle();
     EXPECT_EQ(boxes.titles, std::vector<std::string>{});
     ASSERT_TRUE(dt.hasLink());
     EXPECT_EQ(dt.statusText(), "Ready");
@@ -111,7 +89,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_EQ(dt.settings["defaultPort"], frame->portCH->GetString(index).utf8_string());
 
     frame->OnToolClick("download");
-    settle();
+    guitest::settle();
     EXPECT_EQ(boxes.titles, std::vector<std::string>{});
     ASSERT_TRUE(dt.docs.openFiles.count(key));
     const Value* data = dt.docs.openFiles.at(key)->get("data").get();
@@ -121,7 +99,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_EQ(dt.statusText(), "Ready");
 
     frame->OnToolClick("connect");
-    settle();
+    guitest::settle();
     EXPECT_FALSE(dt.hasLink());
     EXPECT_EQ(frame->toolbaritems["connect"]->GetLabel(), "Connect");
     EXPECT_TRUE(frame->portCH->IsEnabled());
@@ -130,7 +108,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
 
     // Leave without saving the downloaded records.
     frame->Close();
-    settle();
+    guitest::settle();
     EXPECT_EQ(boxes.titles, std::vector<std::string>{"Save Changes"});
     boxes.Unregister();
 }

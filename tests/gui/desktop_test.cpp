@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "wx_test_env.h"
 #include "grid_pane.h"
 #include "main_frame.h"
 #include "model/table_data.h"
@@ -42,33 +43,9 @@ protected:
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dataHome = fs::temp_directory_path() / ("hyx-gui-" + std::to_string(::getpid()));
-        fs::remove_all(dataHome);
-        fs::create_directories(dataHome);
-        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "gui_desktop_test";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override {
-        wxEntryCleanup();
-        fs::remove_all(dataHome);
-    }
-    fs::path dataHome;
-};
 
-WxEnvironment* env =
-    static_cast<WxEnvironment*>(::testing::AddGlobalTestEnvironment(new WxEnvironment));
-
-void settle() {
-    for (int i = 0; i < 5; ++i) wxYield();
-}
+guitest::WxEnvironment* env = static_cast<guitest::WxEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_desktop_test")));
 
 // Lets the toolkit paint: runs the event loop for a moment (painting is driven by the frame
 // clock, which plain yields do not advance).
@@ -100,14 +77,14 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     ::close(out);
     ::close(err);
     HYXDownloaderGUI* frame = shell.frame;
-    settle();
+    guitest::settle();
 
     EXPECT_EQ(frame->GetTitle(), "Hygrana Suite 1.0.1391 - " + *shell.controller.getOpenName());
     EXPECT_TRUE(shell.dialogs.parent == frame);
 
     // Chart to grid.
     frame->runCommand("maingui.toggleTable");
-    settle();
+    guitest::settle();
     LargeGridPane* pane = frame->largeGridPane;
     ASSERT_TRUE(pane->IsShown());
     EXPECT_EQ(frame->toolbaritems["table"]->GetLabel(), "Chart");
@@ -164,7 +141,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     EXPECT_FALSE(fs::exists(settingsFile));
 
     wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxID_NO));
-    settle();
+    guitest::settle();
     ASSERT_TRUE(fs::exists(settingsFile));
     auto settings = loadSettings(APP_NAME);
     for (const char* k : {"posx", "posy", "sizex", "sizey"}) EXPECT_TRUE(settings.contains(k)) << k;

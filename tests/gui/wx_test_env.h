@@ -1,0 +1,45 @@
+// Shared by the desktop tests: a wx application in a private data folder, and a way to let
+// pending events run.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace hyx::guitest {
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    explicit WxEnvironment(std::string name) : name_(std::move(name)) {}
+    void SetUp() override {
+        dataHome = std::filesystem::temp_directory_path() /
+                   ("hyx-" + name_ + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataHome);
+        std::filesystem::create_directories(dataHome);
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        static int argc = 1;
+        static char* argv[] = {name_.data(), nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override {
+        wxEntryCleanup();
+        std::filesystem::remove_all(dataHome);
+    }
+    std::filesystem::path dataHome;
+
+private:
+    std::string name_;
+};
+
+inline void settle() {
+    for (int i = 0; i < 5; ++i) wxYield();
+}
+
+}  // namespace hyx::guitest
