@@ -1,0 +1,108 @@
+// hyxtool's file commands as a user runs them: the grid, the model fit, conversion, errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "sim_process.h"
+
+namespace {
+
+const std::string kSample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample.hyx";
+const std::string kIsotherm = std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm";
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+nlohmann::json tableOf(const std::string& file) {
+    auto r = e2e::hyxtool({"table", file, "--format", "json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return nlohmann::json::parse(r.out);
+}
+
+}  // namespace
+
+TEST(HyxtoolFiles, TableOfATestShowsEveryRecordPlusTheInitialWeightRow) {
+    auto t = tableOf(kSample);
+    const auto& labels = t["labels"];
+    ASSERT_EQ(labels.size(), 17u);
+    EXPECT_EQ(labels[0], "");
+    EXPECT_EQ(labels[4], "Water Activity");
+    const auto& rows = t["rows"];
+    ASSERT_EQ(rows.size(), 301u);
+    for (const auto& row : rows) ASSERT_EQ(row.size(), labels.size());
+    EXPECT_EQ(rows[0][1], "-1");            // the initial-weight row comes first
+    EXPECT_EQ(rows[1][4], "***");           // the first record's water activity is not used
+    EXPECT_EQ(rows[2][0], "\u00a0");        // shown records carry a no-break space mark
+    EXPECT_EQ(rows[2][4].get<std::string>().size(), 6u);  // four decimals
+
+    // CSV holds the same cells.
+    auto csv = e2e::hyxtool({"table", kSample});
+    ASSERT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 302);
+}
+
+TEST(HyxtoolFiles, TableOfAnIsothermHasItsOwnColumns) {
+    auto t = tableOf(kIsotherm);
+    EXPECT_GT(t["rows"].size(), 0u);
+    bool hasDlp = false;
+    for (const auto& l : t["labels"]) hasDlp = hasDlp || l == "DLP";
+    EXPECT_TRUE(hasDlp);
+}
+
+TEST(HyxtoolFiles, FitReportsTheThreeModelsAsTextAndJson) {
+    auto text = e2e::hyxtool({"fit", kSample});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    for (const char* part : {"DLP", "GAB", "BET", "R-Squared"})
+        EXPECT_NE(text.out.find(part), std::string::npos) << part;
+
+    auto json = e2e::hyxtool({"fit", kSample, "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    auto j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j["dlp"]["coef"].size(), 4u);
+    ASSERT_EQ(j["gab"]["coef"].size(), 3u);
+    const double r2 = j["gab"]["rsquared"];
+    EXPECT_GT(r2, 0.9);
+    EXPECT_LE(r2, 1.0);
+}
+
+TEST(HyxtoolFiles, ConvertKeepsTheContentAndIsStable) {
+    e2e::ScratchDir dir;
+    const std::string once = dir.file("once.hyx"), twice = dir.file("twice.hyx");
+    ASSERT_EQ(e2e::hyxtool({"convert", kSample, once}).exitCode, 0);
+    ASSERT_EQ(e2e::hyxtool({"convert", once, twice}).exitCode, 0);
+    EXPECT_EQ(slurp(once), slurp(twice));
+    EXPECT_EQ(e2e::hyxtool({"table", once, "--format", "json"}).out,
+              e2e::hyxtool({"table", kSample, "--format", "json"}).out);
+}
+
+TEST(HyxtoolFiles, BadInputGivesAMessageAndAnExitStatus) {
+    e2e::ScratchDir dir;
+    const std::string garbage = dir.file("garbage.hyx");
+    std::ofstream(garbage) << "(dp1\nZZZ";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string inError;
+    } cases[] = {
+        {{"table", dir.file("missing.hyx")}, 1, "missing.hyx"},
+        {{"table", garbage}, 1, "invalid object stream"},
+        {{"fit", garbage}, 1, "invalid object stream"},
+        {{"table", kSample, "--format", "xml"}, 2, "unknown format"},
+        {{"fit", kSample, "--rows", "5:2"}, 2, "LAST is before FIRST"},
+        {{"fit", kSample, "--rows", "0:100000"}, 2, "the grid has rows"},
+        {{"convert", garbage, dir.file("out.hyx")}, 1, "invalid object stream"},
+        {{"nosuchcommand"}, 2, "unknown command"},
+    };
+    for (const auto& c : cases) {
+        auto r = e2e::hyxtool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << r.err;
+        EXPECT_NE(r.err.find(c.inError), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.hyx")));
+}
