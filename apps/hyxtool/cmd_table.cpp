@@ -56,17 +56,20 @@ int runTable(const std::vector<std::string>& args) {
     if (cols == 0) labels = grid.labels;
 
     if (format == "json") {
-        nlohmann::ordered_json out;
-        out["labels"] = labels;
-        auto& jrows = out["rows"] = nlohmann::ordered_json::array();
+        // Written row by row: the whole grid as one JSON value would take gigabytes' worth of
+        // small allocations for a long test. Cell texts are UTF-8; bytes that are not (from
+        // 8-bit document texts) are replaced.
+        auto dump = [](const nlohmann::json& j) {
+            return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        std::cout << "{\"labels\": " << dump(labels) << ", \"rows\": [";
+        nlohmann::json row = nlohmann::json::array();
         for (int r = 0; r < rows; ++r) {
-            auto row = nlohmann::ordered_json::array();
+            row.clear();
             for (int c = 0; c < cols; ++c) row.push_back(table.GetValue(r, c));
-            jrows.push_back(std::move(row));
+            std::cout << (r ? ",\n  " : "\n  ") << dump(row);
         }
-        // Cell texts are UTF-8; bytes that are not (from 8-bit document texts) are replaced.
-        std::cout << out.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                  << "\n";
+        std::cout << (rows ? "\n]}\n" : "]}\n");
     } else {
         writeCsvLine(std::cout, labels);
         std::vector<std::string> cells(static_cast<std::size_t>(cols));
