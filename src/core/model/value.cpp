@@ -82,93 +82,33 @@ NumericData NumericData::scalar(double value, const std::string& code) {
     return d;
 }
 
-ValuePtr Value::none() {
-    return std::make_shared<Value>();
-}
-
-ValuePtr Value::boolean(bool b) {
+ValuePtr Value::make(Kind kind, Data data) {
     auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Bool;
-    v->data_ = b;
+    v->kind_ = kind;
+    v->data_ = std::move(data);
     return v;
 }
 
-ValuePtr Value::integer(std::int64_t i) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Int;
-    v->data_ = i;
-    return v;
-}
-
-ValuePtr Value::real(double d) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Float;
-    v->data_ = d;
-    return v;
-}
-
-ValuePtr Value::text(std::string s) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Text;
-    v->data_ = std::move(s);
-    return v;
-}
-
-ValuePtr Value::wide(std::string utf8) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::WideText;
-    v->data_ = std::move(utf8);
-    return v;
-}
-
-ValuePtr Value::list(List items) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::List;
-    v->data_ = std::move(items);
-    return v;
-}
-
-ValuePtr Value::tuple(List items) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Tuple;
-    v->data_ = std::move(items);
-    return v;
-}
-
-ValuePtr Value::map() {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Map;
-    v->data_ = MapEntries{};
-    return v;
-}
+ValuePtr Value::none() { return std::make_shared<Value>(); }
+ValuePtr Value::boolean(bool b) { return make(Kind::Bool, b); }
+ValuePtr Value::integer(std::int64_t i) { return make(Kind::Int, i); }
+ValuePtr Value::real(double d) { return make(Kind::Float, d); }
+ValuePtr Value::text(std::string s) { return make(Kind::Text, std::move(s)); }
+ValuePtr Value::wide(std::string utf8) { return make(Kind::WideText, std::move(utf8)); }
+ValuePtr Value::list(List items) { return make(Kind::List, std::move(items)); }
+ValuePtr Value::tuple(List items) { return make(Kind::Tuple, std::move(items)); }
+ValuePtr Value::map() { return make(Kind::Map, MapEntries{}); }
 
 ValuePtr Value::global(std::string module, std::string name) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Global;
-    v->data_ = GlobalRef{std::move(module), std::move(name)};
-    return v;
+    return make(Kind::Global, GlobalRef{std::move(module), std::move(name)});
 }
 
 ValuePtr Value::object(ValuePtr callable, ValuePtr args, ValuePtr state) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::Object;
-    v->data_ = ObjectData{std::move(callable), std::move(args), std::move(state)};
-    return v;
+    return make(Kind::Object, ObjectData{std::move(callable), std::move(args), std::move(state)});
 }
 
-ValuePtr Value::numArray(NumericData data) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::NumArray;
-    v->data_ = std::move(data);
-    return v;
-}
-
-ValuePtr Value::numScalar(NumericData data) {
-    auto v = std::make_shared<Value>();
-    v->kind_ = Kind::NumScalar;
-    v->data_ = std::move(data);
-    return v;
-}
+ValuePtr Value::numArray(NumericData data) { return make(Kind::NumArray, std::move(data)); }
+ValuePtr Value::numScalar(NumericData data) { return make(Kind::NumScalar, std::move(data)); }
 
 bool Value::isNumber() const {
     return kind_ == Kind::Bool || kind_ == Kind::Int || kind_ == Kind::Float ||

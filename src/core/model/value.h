@@ -123,10 +123,12 @@ public:
     const char* kindName() const;
 
 private:
+    using Data = std::variant<std::monostate, bool, std::int64_t, double, std::string, List,
+                              MapEntries, GlobalRef, ObjectData, NumericData>;
+    static ValuePtr make(Kind kind, Data data);
+
     Kind kind_ = Kind::None;
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, List, MapEntries,
-                 GlobalRef, ObjectData, NumericData>
-        data_;
+    Data data_;
 
     ValuePtr cloneWith(std::vector<std::pair<const Value*, ValuePtr>>& seen) const;
 };
