@@ -52,12 +52,9 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     boxes.Register();
     ShellOptions options;
     options.splash = false;
-    int out = ::dup(1), err = ::dup(2);
+    guitest::KeepStandardStreams streams;
     Shell shell(options);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::close(out);
-    ::close(err);
+    streams.restore();
     HYXDownloaderGUI* frame = shell.frame;
     auto& dt = shell.controller;
     guitest::settle();

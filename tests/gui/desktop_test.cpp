@@ -69,13 +69,9 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     ShellOptions options;
     options.splash = false;
     options.files = {HYX_SOURCE_DIR "/resources/samples/sample.hyx"};
-    // The program sends its output to the run log; keep the test's own output visible.
-    int out = ::dup(1), err = ::dup(2);
+    guitest::KeepStandardStreams streams;
     Shell shell(options);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::close(out);
-    ::close(err);
+    streams.restore();
     HYXDownloaderGUI* frame = shell.frame;
     guitest::settle();
 

@@ -38,6 +38,27 @@ private:
     std::string name_;
 };
 
+// The program sends standard output and error to its run log when it starts; this keeps the
+// test's own output visible by restoring both afterwards (at the latest when it goes).
+class KeepStandardStreams {
+public:
+    KeepStandardStreams() : out_(::dup(1)), err_(::dup(2)) {}
+    ~KeepStandardStreams() { restore(); }
+    void restore() {
+        if (out_ < 0) return;
+        ::dup2(out_, 1);
+        ::dup2(err_, 2);
+        ::close(out_);
+        ::close(err_);
+        out_ = err_ = -1;
+    }
+    KeepStandardStreams(const KeepStandardStreams&) = delete;
+    KeepStandardStreams& operator=(const KeepStandardStreams&) = delete;
+
+private:
+    int out_, err_;
+};
+
 inline void settle() {
     for (int i = 0; i < 5; ++i) wxYield();
 }

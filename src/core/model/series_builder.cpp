@@ -93,6 +93,16 @@ const Value::List* documentRows(const Value& filedata) {
     return data->items().empty() ? nullptr : &data->items();
 }
 
+// The rows of an isotherm document, each checked to be a list; null when there are none.
+const Value::List* isothermRows(const Value& filedata) {
+    const Value::List* rows = documentRows(filedata);
+    if (!rows) return nullptr;
+    for (std::size_t i = 0; i < rows->size(); ++i)
+        if (!(*rows)[i] || !(*rows)[i]->isSequence())
+            throw ProcessingError("Isotherm row " + std::to_string(i) + " is not a list");
+    return rows;
+}
+
 // A number of an isotherm row; null and the empty text are absent.
 std::optional<double> cellValue(const Value::List& row, std::size_t p, std::size_t rowIndex) {
     if (p >= row.size() || !row[p])
@@ -253,12 +263,9 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
                                                            const ViewState& view) {
-    const Value::List* rowsPtr = documentRows(filedata);
+    const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i] || !rows[i]->isSequence())
-            throw ProcessingError("Isotherm row " + std::to_string(i) + " is not a list");
     if (!cellValue(rows[0]->items(), pos::rid, 0))
         return genPlotAndTableDataForIsothermManualData(filedata, view);
 
@@ -361,12 +368,9 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
                                                                      const ViewState& view) {
-    const Value::List* rowsPtr = documentRows(filedata);
+    const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i] || !rows[i]->isSequence())
-            throw ProcessingError("Isotherm row " + std::to_string(i) + " is not a list");
 
     const Value::List& first = rows[0]->items();
     const bool hasTimes = cellValue(first, pos::timestamp, 0).has_value();
