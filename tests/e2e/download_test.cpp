@@ -9,6 +9,7 @@
 #include "model/object_stream.h"
 #include "model/test_document.h"
 #include "sim_process.h"
+#include "support/monotonic_clock.h"
 
 using namespace hyx;
 
@@ -71,13 +72,16 @@ TEST(Download, RecoversFromBadPacketsAndAckErrors) {
         const char* name;
         std::vector<std::string> simArgs;
         std::vector<std::string> commands;  // the download commands received first
-        bool fails = false;  // a packet that never verifies is refused, not stored
+        bool fails = false;                 // a packet that never verifies is refused, not stored
     };
     const Case cases[] = {
-        {"first packet fails twice", {"--bad-checksum", "1,2"},
+        {"first packet fails twice",
+         {"--bad-checksum", "1,2"},
          {"dump -all 30", "dump -all 15", "dump -all 8", "ack"}},
-        {"first packet always fails", {"--bad-checksum", "1,2,3"},
-         {"dump -all 30", "dump -all 15", "dump -all 8"}, true},
+        {"first packet always fails",
+         {"--bad-checksum", "1,2,3"},
+         {"dump -all 30", "dump -all 15", "dump -all 8"},
+         true},
         {"later packet repeated", {"--bad-checksum", "2"}, {"dump -all 30", "ack", "nack", "ack"}},
         {"ERROR to ack", {"--ack-error", "2"}, {"dump -all 30", "ack", "ack", "ack", "ack"}},
     };
@@ -112,6 +116,10 @@ TEST(Download, FailsCleanlyAndLeavesTheDocumentAlone) {
         {"pulled cable", {"--pull-cable-after", "3:ack"}},
         {"endless ERROR to ack", {"--ack-error", "1000000"}},
     };
+    // A ManualClock gives the simulator up to 50 ms of real time per wait on the line; the
+    // stalled line's time-outs and the pauses around reopening the port then pass at once.
+    ManualClock clock(MonotonicClock::Duration(0.05));
+    ScopedMonotonicClock useClock(clock);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::ScratchDir dir;
@@ -119,6 +127,7 @@ TEST(Download, FailsCleanlyAndLeavesTheDocumentAlone) {
         args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
         e2e::Sim sim(args, dir);
         auto comm = connect(sim);
+        comm->port().setReadTimeout(0.5);
         auto doc = createEmptyData();
         std::string before = writeObjectStream(doc, LineEnd::CRLF);
         auto start = std::chrono::steady_clock::now();
@@ -147,5 +156,6 @@ TEST(Download, HyxtoolWritesATestFile) {
     ASSERT_TRUE(data);
     auto stored = sim.records();
     ASSERT_EQ(data->items().size(), stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(data->items()[i]->asText(), stored[i]);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(data->items()[i]->asText(), stored[i]);
 }

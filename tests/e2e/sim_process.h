@@ -17,27 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "../unit/temp_dir.h"
+
 namespace e2e {
 
 inline std::string binary(const std::string& name) { return std::string(HYX_BINARY_DIR) + "/" + name; }
 
 // A private scratch folder, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "hyx-e2e-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = hyx::testsupport::TempDir;
 
 struct RunResult {
     int exitCode = -1;  // -1: killed at the time limit
