@@ -9,6 +9,7 @@
 #include "comm/serial_port.h"
 #include "comm/usb_watcher.h"
 #include "comm_fake_hyx.h"
+#include "support/monotonic_clock.h"
 
 using namespace hyx;
 using namespace hyx::testsupport;
@@ -125,6 +126,8 @@ TEST_F(ConnectionTest, ConnectRunsTheStepsAndFilesTheInstrumentDocument) {
 }
 
 TEST_F(ConnectionTest, RefusedConnectionsSayWhy) {
+    ManualClock clock;  // the silent port's probes time out without real waiting
+    ScopedMonotonicClock useClock(clock);
     struct Case {
         const char* what;
         std::string display;
