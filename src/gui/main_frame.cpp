@@ -504,7 +504,7 @@ void HYXDownloaderGUI::viewModels() {
                             std::string(TableData::kTimeSelectionText));
         return;
     }
-    bool iso = dt.getOpenFullName() && isIsothermKey(*dt.getOpenFullName());
+    bool iso = dt.getOpenFullName() && isIsothermPath(*dt.getOpenFullName());
     try {
         auto rows = gridModelRows(largeGridPane->data, times->firstRow, times->lastRow, iso);
         auto models = calculateModels(rows);
@@ -512,7 +512,7 @@ void HYXDownloaderGUI::viewModels() {
                             viewModelsReport(models, times->firstTime, times->lastTime));
     } catch (const std::exception& e) {
         logPrint(std::string("Model calculation failed: ") + e.what());
-        dt.dialogs.showerror(kModelCalculationFailedTitle, kModelCalculationFailedText);
+        dt.dialogs.showerror(kModelCalculationFailedTitle, modelCalculationFailedText(e));
     }
 }
 
