@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <utility>
+
+#include "support/fd_io.h"
 
 namespace hyx {
 
@@ -22,37 +23,6 @@ namespace {
 std::string reasonFor(FileWriteError::Problem problem, int code) {
     if (problem == FileWriteError::Problem::System) return std::strerror(code);
     return std::string(FileWriteError::reasonText(problem));
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-// Writes everything; the errno of the failure, or 0.
-int writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 bool readOnly(const fs::path& path, const struct stat& st) {
@@ -102,13 +72,13 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path tmp;
     int err = 0;
-    Fd fd(createTemporary(dir, target.filename().string(), newMode, tmp, err));
+    UniqueFd fd(createTemporary(dir, target.filename().string(), newMode, tmp, err));
     if (fd.get() < 0) throw FileWriteError(shown, FileWriteError::Problem::System, err);
     if (existing) {
         (void)::fchmod(fd.get(), existing->st_mode & 07777);
         if (::geteuid() == 0) (void)::fchown(fd.get(), existing->st_uid, existing->st_gid);
     }
-    err = writeAll(fd.get(), bytes);
+    err = writeFully(fd.get(), bytes);
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
     if (::close(fd.release()) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
@@ -116,21 +86,21 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
         ::unlink(tmp.c_str());
         throw FileWriteError(shown, FileWriteError::Problem::System, err);
     }
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
 }
 
 // Writes into a FIFO or character device as it stands.
 void writeStraight(const fs::path& path, std::string_view bytes) {
     // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for ever.
-    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENXIO) throw FileWriteError(path, FileWriteError::Problem::NoReader);
         throw FileWriteError(path, FileWriteError::Problem::System, errno);
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    int err = writeAll(fd.get(), bytes);
+    int err = writeFully(fd.get(), bytes);
     if (::close(fd.release()) != 0 && err == 0 && errno != EINTR) err = errno;  // EINTR: closed
     if (err != 0) throw FileWriteError(path, FileWriteError::Problem::System, err);
 }
