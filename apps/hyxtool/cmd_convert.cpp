@@ -1,20 +1,18 @@
 // hyxtool convert: reads any object-stream file and writes it again with this program's writer.
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 
 #include "command.h"
+#include "model/document_kind.h"
 #include "model/object_stream.h"
 
 namespace {
 
 // Test and isotherm files take CR LF; stage configurations, preferences and the rest LF.
 hyx::LineEnd lineEndFor(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".hyx" || ext == ".isotherm" ? hyx::LineEnd::CRLF : hyx::LineEnd::LF;
+    const std::string name = path.filename().string();
+    return hyx::hasTestExtension(name) || hyx::isIsothermPath(name) ? hyx::LineEnd::CRLF
+                                                                    : hyx::LineEnd::LF;
 }
 
 int runConvert(const std::vector<std::string>& args) {
@@ -26,8 +24,11 @@ int runConvert(const std::vector<std::string>& args) {
     hyx::ValuePtr value = hyx::readObjectStreamFile(in);
     hyx::LineEnd lineEnd = lineEndFor(out);
     hyx::writeObjectStreamFile(out, value, lineEnd);
-    std::cout << "wrote " << out.string() << " ("
-              << (lineEnd == hyx::LineEnd::CRLF ? "CR LF" : "LF") << " line ends)\n";
+    // Written into a pipe or terminal (/dev/stdout), the note would join the content there.
+    std::error_code ec;
+    std::ostream& note = std::filesystem::is_regular_file(out, ec) ? std::cout : std::cerr;
+    note << "wrote " << out.string() << " (" << (lineEnd == hyx::LineEnd::CRLF ? "CR LF" : "LF")
+         << " line ends)\n";
     return 0;
 }
 
@@ -39,7 +40,9 @@ hyxtool::Register reg{{
     "Reads IN (a test file, isotherm file, stage configuration, preferences file or any other\n"
     "object stream) and writes the same content to OUT, keeping every kind of value and every\n"
     "shared value. OUT gets CR LF line ends when it ends in .hyx or .isotherm, LF otherwise.\n"
-    "On an error OUT is left as it was and the exit status is 1.\n",
+    "OUT may also be a pipe or a character device (such as /dev/stdout), written into as it\n"
+    "is; a folder, a link to nothing or a read-only file is refused. On an error OUT is left\n"
+    "as it was and the exit status is 1.\n",
     runConvert,
 }};
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command.h"
+#include "model/document_kind.h"
 #include "model/object_stream.h"
 #include "model/processing.h"
 #include "model/test_document.h"
@@ -118,7 +119,8 @@ int testInfo(const Value& doc) {
             hi = std::max(hi, c.aws[i]);
         }
     }
-    if (lo <= hi) out << "Water activity:  " << fmt("%.4f", lo) << " to " << fmt("%.4f", hi) << "\n";
+    if (lo <= hi)
+        out << "Water activity:  " << fmt("%.4f", lo) << " to " << fmt("%.4f", hi) << "\n";
     out << "Weight (mg):     " << fmt("%.1f", c.weights.front()) << " to "
         << fmt("%.1f", c.weights.back()) << "\n";
     if (p.water.hasValues()) {
@@ -151,7 +153,8 @@ int isothermInfo(const Value& doc) {
         }
         try {
             std::string s;
-            for (double v : coef->numeric().toDoubles()) s += (s.empty() ? "" : ", ") + fmt("%.6g", v);
+            for (double v : coef->numeric().toDoubles())
+                s += (s.empty() ? "" : ", ") + fmt("%.6g", v);
             out << s;
             ValuePtr err = doc.get(std::string(model) + "Err");
             if (err && err->kind() == Kind::Map) {
@@ -173,8 +176,7 @@ int runInfo(const std::vector<std::string>& args) {
     if (!doc || doc->kind() != Kind::Map) {
         throw std::runtime_error("The file does not hold a test or isotherm document.");
     }
-    const bool isotherm = path.size() >= 9 && path.compare(path.size() - 9, 9, ".isotherm") == 0;
-    return isotherm ? isothermInfo(*doc) : testInfo(*doc);
+    return isIsothermPath(path) ? isothermInfo(*doc) : testInfo(*doc);
 }
 
 hyxtool::Register reg{{"info", "summary of a test (.hyx) or isotherm file",

@@ -9,7 +9,7 @@ namespace hyxtool {
 
 GridFile openGrid(const std::string& file, hyx::ViewState view, bool axisChosen) {
     GridFile out;
-    out.isotherm = hyx::isIsothermKey(file);
+    out.isotherm = hyx::isIsothermPath(file);
     if (out.isotherm && !axisChosen) view.principalAxis = "Water Activity";
     std::map<std::string, hyx::ValuePtr> open{{file, hyx::readObjectStreamFile(file)}};
     hyx::RefreshData refresh = hyx::buildTableAndSeries(open, file, view);

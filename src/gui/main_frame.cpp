@@ -500,7 +500,7 @@ void HYXDownloaderGUI::OnCopy() {
 std::optional<std::string> HYXDownloaderGUI::selectedModelsReport() {
     auto times = largeGridPane->data.getSelectedTimes(largeGridPane->selection());
     if (!times) return std::nullopt;
-    bool iso = dt.getOpenFullName() && isIsothermKey(*dt.getOpenFullName());
+    bool iso = dt.getOpenFullName() && isIsothermPath(*dt.getOpenFullName());
     auto rows = gridModelRows(largeGridPane->data, times->firstRow, times->lastRow, iso);
     return viewModelsReport(calculateModels(rows), times->firstTime, times->lastTime);
 }
@@ -511,7 +511,7 @@ void HYXDownloaderGUI::viewModels() {
         report = selectedModelsReport();
     } catch (const std::exception& e) {
         logPrint(std::string("Model calculation failed: ") + e.what());
-        dt.dialogs.showerror(kModelCalculationFailedTitle, kModelCalculationFailedText);
+        dt.dialogs.showerror(kModelCalculationFailedTitle, modelCalculationFailedText(e));
         return;
     }
     if (!report) {

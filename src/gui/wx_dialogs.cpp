@@ -133,7 +133,7 @@ std::optional<bool> WxDialogs::askyesnocancel(const std::string& t, const std::s
 
 std::string WxDialogs::askopenfilename(const std::string& initDir, const app::FileTypes& types,
                                        const std::string& prompt) {
-    wxFileDialog dlg(nullptr, wxs(prompt), wxs(initDir), "", wxs(app::filterText(types)),
+    wxFileDialog dlg(parent, wxs(prompt), wxs(initDir), "", wxs(app::filterText(types)),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return dlg.ShowModal() == wxID_OK ? str(dlg.GetPath()) : std::string();
 }
@@ -141,7 +141,7 @@ std::string WxDialogs::askopenfilename(const std::string& initDir, const app::Fi
 std::string WxDialogs::asksavefilename(const std::string& initDir, const app::FileTypes& types,
                                        const std::string& prompt, const std::string& defaultFile,
                                        bool askOverwrite) {
-    wxFileDialog dlg(nullptr, wxs(prompt), wxs(initDir), wxs(defaultFile),
+    wxFileDialog dlg(parent, wxs(prompt), wxs(initDir), wxs(defaultFile),
                      wxs(app::filterText(types)),
                      wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0));
     return dlg.ShowModal() == wxID_OK ? str(dlg.GetPath()) : std::string();

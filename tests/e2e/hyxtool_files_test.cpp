@@ -1,5 +1,8 @@
 // hyxtool's file commands as a user runs them: the grid, the model fit, conversion, errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -36,9 +39,9 @@ TEST(HyxtoolFiles, TableOfATestShowsEveryRecordPlusTheInitialWeightRow) {
     const auto& rows = t["rows"];
     ASSERT_EQ(rows.size(), 301u);
     for (const auto& row : rows) ASSERT_EQ(row.size(), labels.size());
-    EXPECT_EQ(rows[0][1], "-1");            // the initial-weight row comes first
-    EXPECT_EQ(rows[1][4], "***");           // the first record's water activity is not used
-    EXPECT_EQ(rows[2][0], "\u00a0");        // shown records carry a no-break space mark
+    EXPECT_EQ(rows[0][1], "-1");      // the initial-weight row comes first
+    EXPECT_EQ(rows[1][4], "***");     // the first record's water activity is not used
+    EXPECT_EQ(rows[2][0], "\u00a0");  // shown records carry a no-break space mark
     EXPECT_EQ(rows[2][4].get<std::string>().size(), 6u);  // four decimals
 
     // CSV holds the same cells.
@@ -105,4 +108,45 @@ TEST(HyxtoolFiles, BadInputGivesAMessageAndAnExitStatus) {
         EXPECT_NE(r.err.find(c.inError), std::string::npos) << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.hyx")));
+}
+
+TEST(HyxtoolFiles, ConvertWritesIntoPipesAndRefusesWhatItMayNotReplace) {
+    e2e::ScratchDir dir;
+    const std::string in = dir.file("in.hyx");
+    std::ofstream(in, std::ios::binary) << "(dp1\nS'name'\np2\nS'x'\ns.";
+
+    // A link to a pipe, as /dev/stdout is when the output is piped: written into, the link
+    // kept, the note kept out of the stream.
+    const std::string fifo = dir.file("pipe"), link = dir.file("stdout");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, link);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto piped = e2e::hyxtool({"convert", in, link});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_TRUE(piped.out.empty()) << piped.out;
+    EXPECT_NE(piped.err.find("wrote " + link), std::string::npos) << piped.err;
+    char buf[256];
+    const ssize_t n = ::read(reader, buf, sizeof buf);
+    ::close(reader);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0u),
+              "(dp1\nS'name'\np2\nS'x'\ns.");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+    const std::string readOnly = dir.file("ro.p"), dangling = dir.file("dangling.p");
+    std::ofstream(readOnly) << "old";
+    ::chmod(readOnly.c_str(), 0444);
+    std::filesystem::create_symlink(dir.file("nothing.p"), dangling);
+    const std::pair<std::string, std::string> refused[] = {
+        {readOnly, "the file is read-only"},
+        {dangling, "it is a link to a file that does not exist"},
+        {dir.path().string(), "it is a folder"},
+    };
+    for (const auto& [out, why] : refused) {
+        auto r = e2e::hyxtool({"convert", in, out});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(slurp(readOnly), "old");
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
 }

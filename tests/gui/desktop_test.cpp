@@ -21,6 +21,7 @@
 #include "shell.h"
 #include "support/data_dirs.h"
 #include "support/settings.h"
+#include "tools/isotherm_models.h"
 
 namespace fs = std::filesystem;
 using namespace hyx;
@@ -41,8 +42,27 @@ protected:
     }
 };
 
-namespace {
+// A message box: records its title and text and where it belongs, then presses OK.
+class SeenMessage : public wxExpectModalBase<wxMessageDialog> {
+public:
+    SeenMessage(std::string& title, std::string& text, wxWindow*& parent)
+        : title_(title), text_(text), parent_(parent) {}
 
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        title_ = dlg->GetTitle().utf8_string();
+        text_ = dlg->GetMessage().utf8_string();
+        parent_ = dlg->GetParent();
+        return wxID_OK;
+    }
+
+private:
+    std::string& title_;
+    std::string& text_;
+    wxWindow*& parent_;
+};
+
+namespace {
 
 guitest::WxEnvironment* env = static_cast<guitest::WxEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_desktop_test")));
@@ -116,6 +136,23 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
 
     paintFor(400);
     EXPECT_TRUE(saveWindowImage(frame, HYX_BINARY_DIR "/gui-main-window.png"));
+
+    // Calculate Models on two rows: the box over the main window gives the core's reason.
+    grid->ClearSelection();
+    grid->SelectBlock(1, 1, 2, 4);
+    std::string expectedText = "no failure";
+    try {
+        calculateModels(gridModelRows(pane->data, 1, 2, false));
+    } catch (const std::exception& e) {
+        expectedText = modelCalculationFailedText(e);
+    }
+    std::string title, boxText;
+    wxWindow* boxParent = nullptr;
+    wxTEST_DIALOG(frame->runCommand("controller.viewModels"),
+                  SeenMessage(title, boxText, boxParent));
+    EXPECT_EQ(title, kModelCalculationFailedTitle);
+    EXPECT_EQ(boxText, expectedText);
+    EXPECT_TRUE(boxParent == frame);
 
     // Back to the chart: the marked record is taken over.
     frame->runCommand("maingui.toggleTable");

@@ -14,10 +14,11 @@
 
 namespace hyx::app::testing {
 
-// Answers questions from queues and records every box shown ("info:Title", "yesnocancel:...").
+// Answers questions from queues and records every box shown ("info:Title", "yesnocancel:...")
+// and, in the same order, the texts of the boxes and questions.
 class ScriptedDialogs : public Dialogs {
 public:
-    std::vector<std::string> shown;
+    std::vector<std::string> shown, texts;
     std::deque<std::optional<bool>> yesNoCancel;
     std::deque<bool> yesNo;
     std::deque<std::string> openPaths, savePaths;
@@ -28,21 +29,17 @@ public:
     std::optional<ConfigureChoice> lastConfigureStart;
     std::string lastSaveDefault, lastOpenPrompt;
 
-    void showinfo(const std::string& t, const std::string&) override {
-        shown.push_back("info:" + t);
+    void showinfo(const std::string& t, const std::string& m) override { record("info:" + t, m); }
+    void showwarning(const std::string& t, const std::string& m) override {
+        record("warning:" + t, m);
     }
-    void showwarning(const std::string& t, const std::string&) override {
-        shown.push_back("warning:" + t);
-    }
-    void showerror(const std::string& t, const std::string&) override {
-        shown.push_back("error:" + t);
-    }
-    bool askyesno(const std::string& t, const std::string&, Icon) override {
-        shown.push_back("yesno:" + t);
+    void showerror(const std::string& t, const std::string& m) override { record("error:" + t, m); }
+    bool askyesno(const std::string& t, const std::string& m, Icon) override {
+        record("yesno:" + t, m);
         return take(yesNo, false);
     }
-    std::optional<bool> askyesnocancel(const std::string& t, const std::string&) override {
-        shown.push_back("yesnocancel:" + t);
+    std::optional<bool> askyesnocancel(const std::string& t, const std::string& m) override {
+        record("yesnocancel:" + t, m);
         return take(yesNoCancel, std::optional<bool>{});
     }
     std::string askopenfilename(const std::string&, const FileTypes&,
@@ -59,15 +56,15 @@ public:
                                             const std::string&, int) override {
         return take(prompts, std::optional<std::string>{});
     }
-    std::optional<int> singleChoice(const std::string& t, const std::string&,
+    std::optional<int> singleChoice(const std::string& t, const std::string& m,
                                     const std::vector<std::string>&, int) override {
-        shown.push_back("single:" + t);
+        record("single:" + t, m);
         return take(singles, std::optional<int>{});
     }
-    std::optional<std::vector<int>> multiChoice(const std::string& t, const std::string&,
+    std::optional<std::vector<int>> multiChoice(const std::string& t, const std::string& m,
                                                 const std::vector<std::string>&,
                                                 const std::vector<int>&) override {
-        shown.push_back("multi:" + t);
+        record("multi:" + t, m);
         return take(multis, std::optional<std::vector<int>>{});
     }
     std::optional<ConfigureChoice> configure(const ConfigureChoice& start) override {
@@ -76,6 +73,10 @@ public:
     }
 
 private:
+    void record(const std::string& box, const std::string& text) {
+        shown.push_back(box);
+        texts.push_back(text);
+    }
     template <class Q, class T>
     static T take(Q& q, T fallback) {
         if (q.empty()) return fallback;

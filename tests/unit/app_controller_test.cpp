@@ -80,6 +80,9 @@ TEST_F(ControllerTest, UnreadableFileKeepsTheCurrentDocument) {
     EXPECT_EQ(*dt.docs.currentOpen, a);
     EXPECT_EQ(dt.docs.openFiles.size(), 1u);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+    EXPECT_EQ(dialogs.texts,
+              std::vector<std::string>{"Could not open bad.hyx.\nThe file is not a test file: it "
+                                       "is a different kind of file."});
     EXPECT_EQ(dialogs.lastOpenPrompt, "Choose hyx or isotherm file to restore");
 }
 
@@ -255,13 +258,98 @@ TEST_F(ControllerTest, WindowPlaceFromSettings) {
     }
 }
 
-TEST_F(ControllerTest, CommandLineOpensOnlyTestFiles) {
+TEST_F(ControllerTest, CommandLineOpensTestAndIsothermFilesAndNamesTheOthers) {
     auto a = file("Test1.HYX");
     auto cfg = file("stages.hconfig");
-    dt.OnPostSplash({cfg, a, (dir / "missing.hyx").string()});
-    EXPECT_EQ(dt.docs.openFiles.size(), 1u);
+    auto iso = (dir / "Iso.ISOTHERM").string();
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "isotherm" / "numpy_written.isotherm", iso);
+    dt.OnPostSplash({cfg, a, iso, (dir / "missing.hyx").string()});
+    EXPECT_EQ(dt.docs.openFiles.size(), 2u);
+    EXPECT_EQ(dt.docs.openFiles.count(a), 1u);
+    EXPECT_EQ(*dt.docs.currentOpen, iso);
+    EXPECT_EQ(dt.view.principalAxis, "Water Activity");
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"error:Error", "warning:Not Opened"}));
+    EXPECT_EQ(dialogs.texts[0],
+              "Could not open missing.hyx.\nThe file does not exist; it may have been moved, "
+              "renamed or deleted.");
+    EXPECT_NE(dialogs.texts[1].find("\n" + cfg), std::string::npos);
+}
+
+TEST_F(ControllerTest, UpperCaseOrMissingExtensionIsATestFile) {
+    dt.open(file("a.hyx"));
+    const auto testLabels = win.tableLabels;
+    for (const char* name : {"RUN1.HYX", "RUN1"}) {
+        SCOPED_TRACE(name);
+        dialogs.openPaths.push_back(file(name));
+        dt.OnOpenFile();
+        EXPECT_EQ(win.tableLabels, testLabels);
+        EXPECT_TRUE(win.toolbar.configureEnabled);
+        EXPECT_FALSE(win.flags.currentIsIsotherm);
+    }
+}
+
+TEST_F(ControllerTest, FailedOpenAddsNothing) {
+    // Readable files whose records cannot be shown: one new, one over an open document.
+    auto broken = [&](const std::string& name) {
+        ValuePtr doc = makeTestDocument(2, false);
+        doc->get("data")->items().push_back(Value::text("3,700000180,180,0.25"));
+        auto p = (dir / name).string();
+        writeTestFile(p, doc);
+        return p;
+    };
+    auto a = file("a.hyx"), b = file("b.hyx");
+    dt.open(b);
+    dt.open(a);
+    const std::string title = win.title;
+    auto newOne = broken("new.hyx");
+    fs::remove(b);
+    broken("b.hyx");
+    for (const auto& path : {newOne, b}) {
+        SCOPED_TRACE(path);
+        dialogs.shown.clear();
+        dialogs.openPaths.push_back(path);
+        dt.OnOpenFile();
+        EXPECT_EQ(dt.docs.openFiles.size(), 2u);
+        EXPECT_EQ(dt.docs.openFiles.at(b)->get("data")->items().size(), 3u);  // the open one
+        EXPECT_EQ(*dt.docs.currentOpen, a);
+        EXPECT_EQ(win.title, title);
+        EXPECT_EQ(win.tableRows, 3);
+        EXPECT_EQ(win.menuModel.isothermsMenu()->children.size(), 7u);  // 5 fixed + 2 documents
+        EXPECT_TRUE(win.toolbar.configureEnabled);
+        // No pre-beta notice for a file that was not opened; the reason in the user's words.
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+        EXPECT_NE(dialogs.texts.back().find("Record 3"), std::string::npos);
+    }
+}
+
+TEST_F(ControllerTest, ReadOnlyFileIsReplacedOnlyWhenTheUserAgrees) {
+    auto a = file("a.hyx");
+    dt.open(a);
+    markDirty(a);
+    fs::permissions(a, fs::perms::owner_read | fs::perms::group_read);
+    const auto before = fs::file_size(a);
+    dialogs.yesNo = {false, true};
+    dt.OnSaveFile();  // No: nothing written, still changed
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"yesno:Replace Read-Only File"});
+    EXPECT_EQ(dialogs.texts[0], "a.hyx is read-only.\nDo you want to replace it?");
+    EXPECT_TRUE(isDirty(*dt.docs.current()));
+    EXPECT_EQ(fs::file_size(a), before);
+    dt.OnSaveFile();  // Yes: replaced, and still read-only
+    EXPECT_FALSE(isDirty(*dt.docs.current()));
+    EXPECT_TRUE(readObjectStreamFile(a)->get("dirty")->asBool());
+    EXPECT_EQ(fs::status(a).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read);
+}
+
+TEST_F(ControllerTest, SaveFailureIsToldInTheUsersWords) {
+    auto a = file("a.hyx");
+    dt.open(a);
+    fs::create_directory(dir / "taken.hyx");
+    dialogs.savePaths.push_back((dir / "taken.hyx").string());
+    dt.OnSaveAsFile();
+    EXPECT_EQ(dialogs.texts,
+              std::vector<std::string>{"Could not save taken.hyx.\nA folder has that name."});
     EXPECT_EQ(*dt.docs.currentOpen, a);
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});  // the missing one
 }
 
 TEST_F(ControllerTest, ConfigureStoresAnswersAndMarksChanged) {

@@ -275,6 +275,25 @@ TEST(IsothermModelsTest, MainGridPathSelectsAndAdmitsRows) {
     EXPECT_EQ(calculateModels(cases[6].rows).dlp.coef, calculateModels(cases[0].rows).dlp.coef);
 }
 
+TEST(IsothermModelsTest, FailedCalculationBoxGivesTheReason) {
+    auto boxText = [](const std::vector<GridModelRow>& rows) {
+        try {
+            calculateModels(rows);
+        } catch (const std::exception& e) {
+            return modelCalculationFailedText(e);
+        }
+        return std::string("no failure");
+    };
+    const std::string first = "Unable to generate model with selected values.\n";
+    EXPECT_EQ(boxText({ddi("0.3000", "4.10"), ddi("0.6000", "7.00")}),
+              first + "The DLP model needs at least 4 points; 2 given.");
+    EXPECT_EQ(boxText({ddi("0.3000", "4,10"), ddi("0.4500", "5.30")}),
+              first + "Invalid moisture content: \"4,10\"");
+    // Without any moisture content values the standard text is the reason.
+    EXPECT_EQ(boxText({ddi("0.3000", ""), ddi("0.4500", "***")}), kModelCalculationFailedText);
+    EXPECT_EQ(modelCalculationFailedText(std::runtime_error("other")), kModelCalculationFailedText);
+}
+
 TEST(IsothermModelsTest, GridRowsAreReadFromTheirColumns) {
     std::vector<std::string> test = {
         "",   "7", "t", "0.5", "0.4321", "-1", "100", "3", "12.35", "25", "Equilibration Point",

@@ -30,8 +30,7 @@ ValuePtr makeDoc(const std::vector<std::string>& lines) {
 
 ValuePtr fourRecords() {
     return makeDoc({rec(5, 1000, 100, 0.2521, 100.0, 0, 24.681),
-                    rec(6, 1060, 160, 0.5, 110.0, 0, 25.0),
-                    rec(7, 1120, 220, 0.6, 200.0, 1),
+                    rec(6, 1060, 160, 0.5, 110.0, 0, 25.0), rec(7, 1120, 220, 0.6, 200.0, 1),
                     rec(8, 1180, 280, 0.7, 220.0, 1, 25.0, 4, 8224, -0.25)});
 }
 
@@ -59,8 +58,9 @@ TEST(CalculateWaterContent, HandComputedCases) {
     const WaterCase cases[] = {
         {"dry basis 34%", "Dry Basis", std::nullopt, 34.0, 1199.6268656716418, 25.58976878067947,
          34.390121306376365, 0.3439012130637637},
-        {"wet basis 27%", "Wet Basis", std::nullopt, 27.0, 1173.475, 100 * (1612.18 - 1173.475) / 1612.18,
-         100 * (1612.18 - 1173.475) / 1173.475, (1612.18 - 1173.475) / 1173.475},
+        {"wet basis 27%", "Wet Basis", std::nullopt, 27.0, 1173.475,
+         100 * (1612.18 - 1173.475) / 1612.18, 100 * (1612.18 - 1173.475) / 1173.475,
+         (1612.18 - 1173.475) / 1173.475},
         {"unknown basis acts as wet", "", std::nullopt, 27.0, 1173.475,
          100 * (1612.18 - 1173.475) / 1612.18, 100 * (1612.18 - 1173.475) / 1173.475,
          (1612.18 - 1173.475) / 1173.475},
@@ -246,11 +246,9 @@ TEST(AnalyzeFileData, FailuresNameTheProblem) {
          "custom reference weight is missing"},
         {"text dry weight", [](Value& d) { d.set("dry_weight", Value::text("12")); },
          "dry weight (dry_weight) is not a number"},
-        {"bad record",
-         [](Value& d) { d.get("data")->items()[2] = Value::text("1,2,3"); },
+        {"bad record", [](Value& d) { d.get("data")->items()[2] = Value::text("1,2,3"); },
          "Record 3"},
-        {"record not text",
-         [](Value& d) { d.get("data")->items()[1] = Value::integer(4); },
+        {"record not text", [](Value& d) { d.get("data")->items()[1] = Value::integer(4); },
          "Record 2 cannot be read: it is not a text"},
         {"data not a list", [](Value& d) { d.set("data", Value::text("x")); }, "not a list"},
     };
@@ -295,30 +293,52 @@ TEST(Configure, FillsFromDocument) {
     EXPECT_EQ(c.moistureText, "900.0");
 }
 
-TEST(Configure, ValidationMessages) {
+TEST(Configure, ValidationMessagesNameTheField) {
+    const std::string imc =
+        "Invalid entry!\nInitial Moisture Content must be a number of 0 or more.";
+    const std::string dw = "Invalid entry!\nDry Weight must be a number of 0 or more.";
+    const std::string wet =
+        "Invalid entry!\nInitial Moisture Content on a wet basis must be below 100 %.";
+    const std::string custom =
+        "\nThe Custom % Weight Change Reference must be a weight of 0 mg or more.";
     struct Case {
+        std::string basis;
+        bool dryWeight;
         std::string moisture, refType, refText, expected;
     };
     const Case cases[] = {
-        {"", "Initial Weight", "", ""},
-        {"2.5", "Custom", "0", ""},
-        {" 12 ", "Minimum Weight", "junk ignored", ""},
-        {"-1", "Initial Weight", "", "Invalid entry!"},
-        {"abc", "Initial Weight", "", "Invalid entry!"},
-        {"nan", "Initial Weight", "", "Invalid entry!"},
-        {"inf", "Initial Weight", "", "Invalid entry!"},
-        {"12345678901", "Initial Weight", "", "Invalid entry!"},
-        {"", "Custom", "", "Please enter a value!"},
-        {"", "Custom", "-5", "Invalid entry!"},
-        {"", "Custom", "x", "Invalid entry!"},
-        {"", "Heaviest", "", "Invalid entry!"},
+        {"Wet Basis", false, "", "Initial Weight", "", ""},
+        {"Wet Basis", false, "2.5", "Custom", "0", ""},
+        {"Wet Basis", false, " 12 ", "Minimum Weight", "junk ignored", ""},
+        {"Wet Basis", false, "-1", "Initial Weight", "", imc},
+        {"Wet Basis", false, "abc", "Initial Weight", "", imc},
+        {"Wet Basis", false, "nan", "Initial Weight", "", imc},
+        {"Wet Basis", false, "inf", "Initial Weight", "", imc},
+        {"Wet Basis", false, "12345678901", "Initial Weight", "", imc},
+        {"Wet Basis", true, "x", "Initial Weight", "", dw},
+        // Wet basis: below 100 %; a dry basis or a dry weight may be larger.
+        {"Wet Basis", false, "99.99", "Initial Weight", "", ""},
+        {"Wet Basis", false, "100", "Initial Weight", "", wet},
+        {"Wet Basis", false, "150", "Initial Weight", "", wet},
+        {"Dry Basis", false, "150", "Initial Weight", "", ""},
+        {"Wet Basis", true, "150", "Initial Weight", "", ""},
+        {"Wet Basis", false, "", "Custom", "", "Please enter a value!" + custom},
+        {"Wet Basis", false, "", "Custom", "-5", "Invalid entry!" + custom},
+        {"Wet Basis", false, "", "Custom", "x", "Invalid entry!" + custom},
+        {"Wet Basis", false, "", "Heaviest", "",
+         "Invalid entry!\nThe % Weight Change Reference is not one of the choices."},
+        {"Moist Basis", false, "", "Initial Weight", "",
+         "Invalid entry!\nThe basis must be Dry Basis or Wet Basis."},
     };
     for (const auto& c : cases) {
         ConfigureChoice ch;
+        ch.basis = c.basis;
+        ch.dryWeightChosen = c.dryWeight;
         ch.moistureText = c.moisture;
         ch.refWeightType = c.refType;
         ch.refWeightText = c.refText;
-        EXPECT_EQ(validateConfigureChoice(ch), c.expected) << c.moisture << " / " << c.refText;
+        EXPECT_EQ(validateConfigureChoice(ch), c.expected)
+            << c.basis << " / " << c.moisture << " / " << c.refText;
     }
 }
 
@@ -363,7 +383,9 @@ TEST(Configure, RejectedChoiceChangesNothing) {
         storeConfigureChoice(*doc, c);
         FAIL();
     } catch (const ProcessingError& e) {
-        EXPECT_STREQ(e.what(), "Please enter a value!");
+        EXPECT_STREQ(e.what(),
+                     "Please enter a value!\nThe Custom % Weight Change Reference must be a "
+                     "weight of 0 mg or more.");
     }
     EXPECT_FALSE(isDirty(*doc));
     EXPECT_FALSE(doc->has("refWeightType"));

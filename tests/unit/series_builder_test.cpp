@@ -393,3 +393,27 @@ TEST(Refresh, ChoosesDocumentsAndClearsWhenTheCurrentOneHasNoRecords) {
     open["b.hyx"]->get("data")->items().push_back(Value::text("bad"));
     EXPECT_THROW(buildTableAndSeries(open, "a.isotherm", multiple), ProcessingError);
 }
+
+TEST(Refresh, DocumentKindComesFromTheNameInAnyCase) {
+    struct Case {
+        const char* name;
+        bool isotherm;
+    };
+    const Case cases[] = {{"b.hyx", false},     {"RUN1.HYX", false},  {"RUN1", false},
+                          {"run1.Hyx", false},  {"isotherm", false},  {"x.isotherm.hyx", false},
+                          {"a.isotherm", true}, {"A.ISOTHERM", true}, {"/d/a.Isotherm", true}};
+    ViewState view;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isIsothermPath(c.name), c.isotherm);
+        std::map<std::string, ValuePtr> open{
+            {c.name, c.isotherm ? dvsIsotherm() : testDoc(dvsRecords())}};
+        auto built = buildTableAndSeries(open, c.name, view);
+        ASSERT_FALSE(built.cleared());
+        // The headings always match the table they head.
+        EXPECT_EQ(built.labels.size(), c.isotherm ? 18u : 17u);
+        EXPECT_EQ(built.table->columns.size(), built.labels.size());
+        EXPECT_EQ(built.labels,
+                  genTableLabels(c.isotherm ? "a.isotherm" : "b.hyx", open.begin()->second.get()));
+    }
+}

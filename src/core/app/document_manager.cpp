@@ -41,17 +41,17 @@ std::optional<std::string> DocumentManager::getOpenFullName() const {
 bool DocumentManager::open(const std::string& fname, const std::optional<std::string>& override) {
     ValuePtr doc = readTestFile(fname);
     setDirty(*doc, false);
-    bool preBeta = (!doc->has(key::firmware) || !doc->has(key::software)) && !isIsothermKey(fname);
+    bool preBeta = (!doc->has(key::firmware) || !doc->has(key::software)) && !isIsothermPath(fname);
     std::string k = override ? *override : fname;
     openFiles[k] = doc;
     currentOpen = k;
     return preBeta;
 }
 
-bool DocumentManager::save(const std::string& fname) {
+bool DocumentManager::save(const std::string& fname, const WriteOptions& options) {
     ValuePtr doc = current();
     if (!doc) throw DocumentError("There is no document to save.");
-    writeTestFile(fname, doc);
+    writeTestFile(fname, doc, options);
     setDirty(*doc, false);
     std::string oldKey = *currentOpen;
     if (fname == oldKey || (!backupPath.empty() && std::filesystem::path(fname) == backupPath))
@@ -63,11 +63,11 @@ bool DocumentManager::save(const std::string& fname) {
     return true;
 }
 
-void DocumentManager::saveAll() {
-    for (const auto& [k, doc] : openFiles) {
-        writeTestFile(k, doc);
-        setDirty(*doc, false);
-    }
+void DocumentManager::writeDocument(const std::string& key, const WriteOptions& options) {
+    auto it = openFiles.find(key);
+    if (it == openFiles.end()) throw DocumentError("Cannot find test file name: " + key);
+    writeTestFile(key, it->second, options);
+    setDirty(*it->second, false);
 }
 
 void DocumentManager::closeCurrent() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/file_writer.h"
 
 namespace hyx::app {
 
@@ -42,12 +43,12 @@ public:
     // Writes the current document to fname (dirty written as it was, then cleared). When
     // fname differs from the current key and is not the backup path, the document is
     // re-filed under fname (carrying currentConnected along) and true is returned.
-    // A write failure throws before anything changes.
-    bool save(const std::string& fname);
+    // A write failure throws before anything changes; a read-only file is replaced only
+    // with options.replaceReadOnly.
+    bool save(const std::string& fname, const WriteOptions& options = {});
 
-    // Writes every document to its own key, in sorted order, and clears their dirty flags.
-    // Stops at the first failure (thrown); documents written before it stay saved.
-    void saveAll();
+    // Writes one open document to its own key and clears its dirty flag; the key stays.
+    void writeDocument(const std::string& key, const WriteOptions& options = {});
 
     void closeCurrent();
     void closeOthers(const std::string& key);  // throws DocumentError when key is not open

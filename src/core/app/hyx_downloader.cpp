@@ -1,12 +1,12 @@
 #include "app/hyx_downloader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 
 #include "app/app_info.h"
 #include "comm/record_download.h"
+#include "model/file_messages.h"
 #include "model/processing.h"
 #include "model/quantities.h"
 #include "model/series_builder.h"
@@ -19,16 +19,6 @@ namespace {
 
 const char* const kSaveChangesTitle = "Save Changes";
 const char* const kSaveChangesText = "Do you want to save changes before closing?";
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 }  // namespace
 
@@ -98,14 +88,35 @@ void HYXDownloader::afterDocumentChange(bool defaultLayout) {
 }
 
 void HYXDownloader::open(const std::string& fname, const std::optional<std::string>& override) {
+    const std::string key = override ? *override : fname;
+    auto previous = docs.openFiles.find(key);
+    const ValuePtr replaced = previous == docs.openFiles.end() ? nullptr : previous->second;
+    const auto previousCurrent = docs.currentOpen;
+    const ViewState previousView = view;
     bool preBeta = docs.open(fname, override);
+    try {
+        if (isIsothermPath(key)) view.principalAxis = "Water Activity";
+        afterDocumentChange(true);
+    } catch (...) {
+        // A document that cannot be shown is not opened: everything returns to how it was.
+        if (replaced)
+            docs.openFiles[key] = replaced;
+        else
+            docs.openFiles.erase(key);
+        docs.currentOpen = previousCurrent;
+        view = previousView;
+        try {
+            afterDocumentChange(false);
+        } catch (const std::exception& e) {
+            logPrint(std::string("Could not show the documents again: ") + e.what());
+        }
+        throw;
+    }
     if (preBeta) {
         dialogs.showinfo("Pre-Beta HYX File",
                          "The file you just opened is from an Beta version.\n"
                          "Its proper behavior cannot be guaranteed.");
     }
-    if (isIsothermKey(*docs.currentOpen)) view.principalAxis = "Water Activity";
-    afterDocumentChange(true);
 }
 
 bool HYXDownloader::openAndReport(const std::string& fname) {
@@ -114,15 +125,39 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
         return true;
     } catch (const std::exception& e) {
         logPrint("Failed to open " + fname + ": " + e.what());
-        dialogs.showerror("Error", "Could not open " + fname + ":\n" + e.what());
+        dialogs.showerror("Error", openFailureText(fname, e));
         return false;
     }
 }
 
-bool HYXDownloader::save(const std::string& fname) {
-    bool refiled = docs.save(fname);
+bool HYXDownloader::save(const std::string& fname, const WriteOptions& options) {
+    bool refiled = docs.save(fname, options);
     if (refiled) afterDocumentChange(false);
     return refiled;
+}
+
+std::optional<WriteOptions> HYXDownloader::askHowToWrite(const std::string& path) {
+    WriteOptions options;
+    if (!isReadOnlyFile(path)) return options;
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!dialogs.askyesno(kReadOnlyTitle, name + " is read-only.\nDo you want to replace it?",
+                          Icon::Warning))
+        return std::nullopt;
+    options.replaceReadOnly = true;
+    return options;
+}
+
+bool HYXDownloader::saveAndReport(const std::string& path) {
+    try {
+        auto options = askHowToWrite(path);
+        if (!options) return false;
+        save(path, *options);
+        return true;
+    } catch (const std::exception& e) {
+        logPrint("Failed to save " + path + ": " + e.what());
+        dialogs.showerror("Error", saveFailureText(path, e));
+        return false;
+    }
 }
 
 void HYXDownloader::closeCurrent() {
@@ -191,12 +226,7 @@ void HYXDownloader::OnSaveFile() {
         OnSaveAsFile(true);
         return;
     }
-    try {
-        save(key);
-    } catch (const std::exception& e) {
-        logPrint("Failed to save " + key + ": " + e.what());
-        dialogs.showerror("Error", "Could not save " + key + ":\n" + e.what());
-    }
+    saveAndReport(key);
 }
 
 void HYXDownloader::OnSaveAsFile(bool rename) {
@@ -210,13 +240,8 @@ void HYXDownloader::OnSaveAsFile(bool rename) {
     std::string path = dialogs.asksavefilename(defPath.parent_path().string(), types,
                                                "Save file as", defPath.filename().string(), true);
     if (path.empty()) return;
-    if (!endsWith(lower(path), ".hyx")) path += ".hyx";
-    try {
-        save(path);
-    } catch (const std::exception& e) {
-        logPrint("Failed to save " + path + ": " + e.what());
-        dialogs.showerror("Error", "Could not save " + path + ":\n" + e.what());
-    }
+    if (!hasTestExtension(path)) path += std::string(kTestExtension);
+    saveAndReport(path);
 }
 
 void HYXDownloader::OnPreviousFile() {
@@ -233,11 +258,15 @@ void HYXDownloader::OnCloseAll() {
 }
 
 void HYXDownloader::OnSaveAll() {
-    try {
-        docs.saveAll();
-    } catch (const std::exception& e) {
-        logPrint(std::string("Failed to save all documents: ") + e.what());
-        dialogs.showerror("Error", std::string("Could not save every document:\n") + e.what());
+    for (const auto& key : docs.sortedKeys()) {
+        try {
+            auto options = askHowToWrite(key);
+            if (options) docs.writeDocument(key, *options);
+        } catch (const std::exception& e) {
+            logPrint("Failed to save " + key + ": " + e.what());
+            dialogs.showerror("Error", saveFailureText(key, e));
+            return;
+        }
     }
 }
 
@@ -463,8 +492,18 @@ void HYXDownloader::doDownload() {
 
 void HYXDownloader::OnPostSplash(const std::vector<std::string>& args) {
     updateMenuAndToolbar();
+    std::vector<std::string> skipped;
     for (const auto& a : args) {
-        if (endsWith(lower(a), ".hyx")) openAndReport(a);
+        if (hasTestExtension(a) || isIsothermPath(a))
+            openAndReport(a);
+        else
+            skipped.push_back(a);
+    }
+    if (!skipped.empty()) {
+        std::string names;
+        for (const auto& s : skipped) names += "\n" + s;
+        logPrint("Not opened from the command line:" + names);
+        dialogs.showwarning(kNotOpenedTitle, std::string(kNotOpenedText) + names);
     }
     updateMenuAndToolbar();
 }

@@ -18,6 +18,12 @@
 
 namespace hyx::app {
 
+inline constexpr const char* kReadOnlyTitle = "Replace Read-Only File";
+inline constexpr const char* kNotOpenedTitle = "Not Opened";
+inline constexpr const char* kNotOpenedText =
+    "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "
+    "Not opened:";
+
 // The connection logic's questions and notices, answered by the program's Dialogs.
 class ConnectionDialogsBridge : public ConnectionDialogs {
 public:
@@ -68,8 +74,10 @@ public:
     std::string windowTitle() const;
 
     // --- Document manager ---
+    // Reads a file and shows it as the current document. When it cannot be read or shown,
+    // throws and leaves the documents and the view as they were.
     void open(const std::string& fname, const std::optional<std::string>& override = {});
-    bool save(const std::string& fname);
+    bool save(const std::string& fname, const WriteOptions& options = {});
     void closeCurrent();
     void closeOthers(const std::string& key);
     void closeAll();
@@ -121,7 +129,8 @@ public:
     bool shouldDownloadContinue();
 
     // --- Start-up and shutdown ---
-    // Opens every argument whose lower-cased text ends in ".hyx", in order.
+    // Opens every argument that names a test or isotherm file (".hyx" or ".isotherm" in any
+    // case), in order; the others are listed in one warning box.
     void OnPostSplash(const std::vector<std::string>& args);
     // Asks about every changed document (the current one first); false when the user
     // cancelled and the program keeps running. Otherwise stores the window place, writes the
@@ -137,6 +146,12 @@ protected:
 private:
     void afterDocumentChange(bool defaultLayout);
     bool openAndReport(const std::string& fname);
+    // Saves the current document to path, asking first when path is a read-only file; a
+    // failure is logged and shown. False when nothing was saved.
+    bool saveAndReport(const std::string& path);
+    // How a file may be written: replacing a read-only file only when the user agrees;
+    // nullopt when the user said No.
+    std::optional<WriteOptions> askHowToWrite(const std::string& path);
     void doDownload();
 
     bool testWasRunning_ = false;

@@ -17,7 +17,7 @@ void MainWindow::updateToolbar(std::optional<bool> hasTestRunning) {
     bool link = dt.hasLink();
     bool data = dt.hasViewableData();
     auto key = dt.getOpenFullName();
-    bool isotherm = key && key->size() >= 8 && key->compare(key->size() - 8, 8, "isotherm") == 0;
+    bool isotherm = key && isIsothermPath(*key);
     bool running = hasTestRunning ? *hasTestRunning : dt.isTestRunning();
 
     connected = link;
@@ -43,7 +43,7 @@ void MainWindow::updateMenus(std::optional<bool> hasTestRunning) {
     flags.connected = connected;
     flags.linkOpen = dt.hasLink();
     auto key = dt.getOpenFullName();
-    flags.currentIsIsotherm = key && isIsothermKey(*key);
+    flags.currentIsIsotherm = key && isIsothermPath(*key);
     flags.viewMultipleIsotherms = dt.view.viewMultipleIsotherms;
     flags.overlapAxes = dt.view.overlapAxes;
     menuModel.updateMenus(flags);

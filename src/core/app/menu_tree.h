@@ -29,7 +29,7 @@ struct MenuFlags {
     bool hasOpenFiles = false;
     bool hasViewableData = false;  // the current document has at least one record
     bool hasStages = false;
-    bool currentIsIsotherm = false;  // the current key ends in ".isotherm"
+    bool currentIsIsotherm = false;  // the current key names an isotherm file
     bool viewMultipleIsotherms = false;
     bool overlapAxes = false;
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/value.h"
+#include "support/file_writer.h"
 
 namespace hyx {
 
@@ -27,8 +28,10 @@ ValuePtr readObjectStreamFile(const std::filesystem::path& path);
 // Writes a value following this program's writing rules (remember numbering from 1,
 // shared values recalled, texts as S, wide texts as V, floats as %.17g).
 std::string writeObjectStream(const ValuePtr& value, LineEnd lineEnd);
-// Writes to a temporary file beside the target and renames it over the target, so a
-// failure part-way never damages an existing file.
-void writeObjectStreamFile(const std::filesystem::path& path, const ValuePtr& value, LineEnd lineEnd);
+// Writes the stream with writeFileAtomically (a regular file is replaced only by complete
+// content; pipes and character devices are written into; anything else is refused). Write
+// failures raise ObjectStreamError with the writer's message.
+void writeObjectStreamFile(const std::filesystem::path& path, const ValuePtr& value,
+                           LineEnd lineEnd, const WriteOptions& options = {});
 
 }  // namespace hyx

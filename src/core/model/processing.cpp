@@ -55,6 +55,8 @@ constexpr const char* kEnterValue = "Please enter a value!";
 constexpr const char* kInvalidEntry = "Invalid entry!";
 
 // A number of 0 or more; empty allowed when optional. Returns a message or empty text.
+// The standard complaint about a number field, or empty text when the field is acceptable;
+// the caller names the field.
 std::string checkNumberField(const std::string& text, bool optional) {
     if (isBlank(text)) return optional ? std::string{} : kEnterValue;
     if (text.size() > kFieldMaxChars) return kInvalidEntry;
@@ -62,6 +64,10 @@ std::string checkNumberField(const std::string& text, bool optional) {
     // Not-finite values would make the test file unreadable once saved.
     if (!v || !std::isfinite(*v) || *v < 0) return kInvalidEntry;
     return {};
+}
+
+std::string withField(const std::string& complaint, const std::string& detail) {
+    return complaint + "\n" + detail;
 }
 
 }  // namespace
@@ -112,7 +118,8 @@ void appendRecord(RecordColumns& c, const Record& r, bool first) {
 RecordColumns processData(const std::vector<std::string_view>& lines) {
     RecordColumns c;
     c.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) appendRecord(c, parseRecord(lines[i], i), i == 0);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        appendRecord(c, parseRecord(lines[i], i), i == 0);
     return c;
 }
 
@@ -181,7 +188,8 @@ MoistureSettings readMoistureSettings(const Value& doc) {
     s.dry_weight = optionalNumber(doc, "dry_weight", "dry weight");
     if (ValuePtr t = doc.get("refWeightType"); t && !t->isNone()) {
         if (!t->isText()) {
-            throw ProcessingError("The test's reference weight type (refWeightType) is not a text.");
+            throw ProcessingError(
+                "The test's reference weight type (refWeightType) is not a text.");
         }
         s.refWeightType = t->asText();
     }
@@ -220,8 +228,7 @@ std::vector<double> calculateWeightChange(const std::vector<double>& weights,
         }
     } else {
         if (!settings.refWeightVal) {
-            throw ProcessingError(
-                "The custom reference weight is missing. Enter it in Configure.");
+            throw ProcessingError("The custom reference weight is missing. Enter it in Configure.");
         }
         ref = *settings.refWeightVal;
     }
@@ -232,7 +239,7 @@ std::vector<double> calculateWeightChange(const std::vector<double>& weights,
 std::optional<double> ProcessedData::moistureAt(std::size_t row) const {
     if (!water.hasValues()) return std::nullopt;
     const auto& v = settings.basis && *settings.basis == kWetBasis ? water.wet_mc_percent
-                                                                    : water.dry_mc_percent;
+                                                                   : water.dry_mc_percent;
     if (row >= v.size()) return std::nullopt;
     return v[row];
 }
@@ -246,8 +253,8 @@ void prepend(std::vector<T>& v, T value) {
 
 void insertInitialWeightRow(RecordColumns& c, double initWt) {
     const std::int32_t rid = c.indices.front() - 1;
-    const auto start =
-        static_cast<std::int64_t>(static_cast<double>(c.timestamps.front()) - c.pump_durations.front());
+    const auto start = static_cast<std::int64_t>(static_cast<double>(c.timestamps.front()) -
+                                                 c.pump_durations.front());
     prepend(c.indices, rid);
     prepend(c.timestamps, start);
     prepend(c.record_types, c.record_types.front());
@@ -317,8 +324,9 @@ ConfigureChoice configureChoiceFromDocument(const Value* doc) {
     } else if (ValuePtr bi = doc->get("basis"); bi && bi->kind() == Kind::Int) {
         c.basis = std::string(bi->asInt() == 1 ? kDryBasis : kWetBasis);
     }
-    if (auto t = textOf("refWeightType"); t && (*t == kRefInitialWeight || *t == kRefMinimumWeight ||
-                                               *t == kRefBeginningStageWeight || *t == kRefCustom)) {
+    if (auto t = textOf("refWeightType");
+        t && (*t == kRefInitialWeight || *t == kRefMinimumWeight ||
+              *t == kRefBeginningStageWeight || *t == kRefCustom)) {
         c.refWeightType = *t;
     }
     if (auto v = numberOf("refWeightVal")) c.refWeightText = floatText(*v);
@@ -333,14 +341,28 @@ ConfigureChoice configureChoiceFromDocument(const Value* doc) {
 }
 
 std::string validateConfigureChoice(const ConfigureChoice& choice) {
-    if (choice.basis != kWetBasis && choice.basis != kDryBasis) return kInvalidEntry;
-    if (auto m = checkNumberField(choice.moistureText, true); !m.empty()) return m;
+    if (choice.basis != kWetBasis && choice.basis != kDryBasis)
+        return withField(kInvalidEntry, "The basis must be Dry Basis or Wet Basis.");
+    const char* field = choice.dryWeightChosen ? "Dry Weight" : "Initial Moisture Content";
+    if (auto m = checkNumberField(choice.moistureText, true); !m.empty())
+        return withField(m, std::string(field) + " must be a number of 0 or more.");
+    // On a wet basis the water is part of the sample's weight: 100 % or more would leave no
+    // dry matter (the grid would show moisture rising as the sample dries).
+    if (!choice.dryWeightChosen && choice.basis == kWetBasis && !isBlank(choice.moistureText) &&
+        *parseTyped(choice.moistureText) >= 100.0)
+        return withField(kInvalidEntry,
+                         "Initial Moisture Content on a wet basis must be below 100 %.");
     const std::string& t = choice.refWeightType;
     if (t != kRefInitialWeight && t != kRefMinimumWeight && t != kRefBeginningStageWeight &&
         t != kRefCustom) {
-        return kInvalidEntry;
+        return withField(kInvalidEntry, "The % Weight Change Reference is not one of the choices.");
     }
-    if (t == kRefCustom) return checkNumberField(choice.refWeightText, false);
+    if (t == kRefCustom) {
+        if (auto m = checkNumberField(choice.refWeightText, false); !m.empty())
+            return withField(m,
+                             "The Custom % Weight Change Reference must be a weight of 0 mg "
+                             "or more.");
+    }
     return {};
 }
 
@@ -350,8 +372,8 @@ void storeConfigureChoice(Value& doc, const ConfigureChoice& choice) {
     setDirty(doc, true);
     setBasis(doc, choice.basis == kDryBasis ? Basis::Dry : Basis::Wet);
     setRefWeightType(doc, choice.refWeightType);
-    setRefWeightVal(doc, choice.refWeightType == kRefCustom ? parseTyped(choice.refWeightText)
-                                                            : std::nullopt);
+    setRefWeightVal(
+        doc, choice.refWeightType == kRefCustom ? parseTyped(choice.refWeightText) : std::nullopt);
     setDryWeight(doc, std::nullopt);
     setInitMcPercent(doc, std::nullopt);
     const std::optional<double> number =

@@ -129,8 +129,9 @@ struct ConfigureChoice {
 ConfigureChoice configureChoiceFromDocument(const Value* doc);
 
 // Validation of the dialog's fields (at most 10 characters each). Empty when the choice
-// is acceptable, else the message shown in a box titled "Error" ("Please enter a value!" or
-// "Invalid entry!").
+// is acceptable, else the message shown in a box titled "Error": "Please enter a value!" or
+// "Invalid entry!", then a line that names the field and what it must hold. An initial
+// moisture content on a wet basis must be below 100 %.
 std::string validateConfigureChoice(const ConfigureChoice& choice);
 
 // Stores an accepted choice into the document: `dirty` true; `basis` and `refWeightType` as

@@ -172,10 +172,6 @@ const std::vector<double>* SeriesMap::find(std::string_view key) const {
     return it == series.end() ? nullptr : &it->second;
 }
 
-bool isIsothermKey(std::string_view key) {
-    return key.ends_with(".isotherm");
-}
-
 std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view) {
     if (!documentRows(filedata)) return std::nullopt;
     ProcessedData pd = analyzeFileData(filedata);
@@ -447,7 +443,7 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value
 
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view) {
-    if (isIsothermKey(key)) return genPlotAndTableDataForIsotherm(filedata, view);
+    if (isIsothermPath(key)) return genPlotAndTableDataForIsotherm(filedata, view);
     return genPlotAndTableData(filedata, view);
 }
 
@@ -455,7 +451,7 @@ std::vector<std::string> genTableLabels(std::string_view currentKey, const Value
     const auto& all = labels();
     const std::string& moistureLabel = all[static_cast<std::size_t>(Column::MoistureContent)];
     std::vector<std::string> out;
-    if (currentKey.ends_with(".hyx")) {
+    if (!isIsothermPath(currentKey)) {
         bool wet = false;
         if (filedata && filedata->kind() == Kind::Map)
             wet = readMoistureSettings(*filedata).basis == std::string(kWetBasis);

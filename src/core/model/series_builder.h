@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/document_kind.h"
 #include "model/table_data.h"
 #include "model/value.h"
 #include "model/view_state.h"
@@ -34,9 +35,6 @@ struct PlotAndTable {
 inline constexpr std::string_view kSeriesCtimes = "ctimes";
 inline constexpr std::string_view kSeriesTimestamps = "timestamps";
 
-// True for a document key (path) of an isotherm file.
-bool isIsothermKey(std::string_view key);
-
 // Test document: 17 columns. Empty optional when the document has no records.
 std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view);
 // Isotherm document: 18 columns. Hand-entered rows (first row's first value null) are
@@ -45,7 +43,8 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
                                                            const ViewState& view);
 std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
                                                                      const ViewState& view);
-// The builder for a document key: the isotherm builder for ".isotherm", else the test one.
+// The builder for a document key: the isotherm builder for an isotherm file (isIsothermPath), else
+// the test one.
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view);
 

@@ -53,11 +53,12 @@ ValuePtr readTestFile(const std::filesystem::path& path) {
     return doc;
 }
 
-void writeTestFile(const std::filesystem::path& path, const ValuePtr& doc) {
+void writeTestFile(const std::filesystem::path& path, const ValuePtr& doc,
+                   const WriteOptions& options) {
     if (!doc || doc->kind() != Kind::Map) {
         throw ValueError("Only a test document can be written as a test file.");
     }
-    writeObjectStreamFile(path, doc, LineEnd::CRLF);
+    writeObjectStreamFile(path, doc, LineEnd::CRLF, options);
 }
 
 const Value::List* recordList(const Value& doc) {

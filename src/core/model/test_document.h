@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/file_writer.h"
 
 namespace hyx {
 
@@ -63,9 +64,11 @@ ValuePtr createEmptyData();
 // Reads a ".hyx" file whole. Throws ObjectStreamError (message = the reason) when the file
 // cannot be read or does not hold a map. The document's dirty flag is set to false.
 ValuePtr readTestFile(const std::filesystem::path& path);
-// Writes the document whole with CR LF line ends, atomically (an existing file is replaced
-// only once the new content is complete). Does not change the dirty flag.
-void writeTestFile(const std::filesystem::path& path, const ValuePtr& doc);
+// Writes the document whole with CR LF line ends through writeFileAtomically (an existing
+// file is replaced only by complete content; a read-only one only with
+// options.replaceReadOnly). Does not change the dirty flag.
+void writeTestFile(const std::filesystem::path& path, const ValuePtr& doc,
+                   const WriteOptions& options = {});
 
 // --- Records -------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/app_identity.h"
+#include "support/file_writer.h"
 #include "support/support_error.h"
 
 namespace hyx {
@@ -28,14 +29,5 @@ void createPrivateDirs(const std::filesystem::path& dir);
 // 0700 and checked to be a real folder owned by this user and closed to others (throws
 // SupportError otherwise, e.g. when another user planted it).
 std::filesystem::path privateTempDir();
-
-}  // namespace hyx
-
-namespace hyx {
-
-// Writes bytes to a temporary file beside the target (mode 0600) and renames it over the
-// target, so an existing file is replaced only by complete content. Throws SupportError with
-// the system's reason.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace hyx

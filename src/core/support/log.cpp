@@ -13,6 +13,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "support/fd_io.h"
+
 namespace hyx {
 
 namespace {
@@ -31,17 +33,7 @@ LogSink& sink() {
 std::atomic<int> globalLevel{0};
 
 void writeAll(int fd, const std::string& bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // logging never stops the program
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    (void)writeFully(fd, bytes);  // logging never stops the program
 }
 
 // Standard error gets the bare text, a log file the full entry.

@@ -247,7 +247,7 @@ json loadSettings(std::string_view title) {
 
 void saveSettings(std::string_view title, const json& settings) {
     const json object = settings.is_object() ? settings : json::object();
-    writeFileAtomically(getSettingsFile(title), object.dump(4, ' ', true) + "\n");
+    writeFileAtomically(getSettingsFile(title), object.dump(4, ' ', true) + "\n", {0600});
 }
 
 int settingInt(const json& settings, const std::string& k, int fallback) {

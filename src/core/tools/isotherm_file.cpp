@@ -4,19 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "model/document_kind.h"
 #include "model/object_stream.h"
 
 namespace hyx {
 
 namespace {
 
-constexpr std::string_view kExtension = ".isotherm";
 constexpr const char* kKeys[] = {"data",    "dlpCoef", "dlpErr", "gabCoef", "gabErr",
                                  "betCoef", "betErr",  "dlp",    "gab",     "bet"};
-
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 ValuePtr orNone(const ValuePtr& v) {
     return v ? v : Value::none();
@@ -143,7 +139,7 @@ bool IsothermFileData::isManualData() const {
 
 void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& contents) {
     if (fileName.empty()) throw IsothermFileError("Missing file name");
-    if (!endsWith(fileName, kExtension)) throw IsothermFileError("Invalid file name");
+    if (!isIsothermPath(fileName)) throw IsothermFileError("Invalid file name");
     IsothermFileData d = contents;
     auto map = Value::map();
     for (std::size_t i = 0; i < std::size(kKeys); ++i) map->set(kKeys[i], orNone(*slot(d, i)));
@@ -168,7 +164,7 @@ void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
 }
 
 IsothermFileData ImportIso(const std::string& fileName) {
-    if (!endsWith(fileName, kExtension)) throw IsothermFileError("Invalid file");
+    if (!isIsothermPath(fileName)) throw IsothermFileError("Invalid file");
     ValuePtr root = readObjectStreamFile(fileName);
     if (!root || root->kind() != Kind::Map) throw IsothermFileError("Invalid file");
     IsothermFileData d;

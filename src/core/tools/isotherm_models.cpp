@@ -15,6 +15,9 @@ namespace hyx {
 
 namespace {
 
+constexpr const char* kNoModelValues =
+    "The selection holds no water activity and moisture content values.";
+
 // The single-precision value of a measured input, carried in a double.
 double single(double v) {
     return static_cast<double>(static_cast<float>(v));
@@ -276,6 +279,13 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     return rows;
 }
 
+std::string modelCalculationFailedText(const std::exception& failure) {
+    const auto* fit = dynamic_cast<const FitError*>(&failure);
+    if (!fit || std::string_view(fit->what()) == kNoModelValues) return kModelCalculationFailedText;
+    const std::string_view text = kModelCalculationFailedText;
+    return std::string(text.substr(0, text.find('\n') + 1)) + fit->what();
+}
+
 GridModels calculateModels(const std::vector<GridModelRow>& rows) {
     std::vector<double> aw, wc, betAw, betWc;
     for (const auto& row : rows) {
@@ -295,8 +305,7 @@ GridModels calculateModels(const std::vector<GridModelRow>& rows) {
             betWc.push_back(*m);
         }
     }
-    if (aw.empty())
-        throw FitError("The selection holds no water activity and moisture content values.");
+    if (aw.empty()) throw FitError(kNoModelValues);
     GridModels models{fitModel(IsothermModel::DLP, aw, wc), fitModel(IsothermModel::GAB, aw, wc),
                       std::nullopt};
     if (!betAw.empty()) models.bet = fitModel(IsothermModel::BET, betAw, betWc);

@@ -4,6 +4,7 @@
 // the models are evaluated in double precision and model values are kept as 32-bit floats.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,10 @@ inline constexpr const char* kModelCalculationFailedTitle = "Model Calculation F
 inline constexpr const char* kModelCalculationFailedText =
     "Unable to generate model with selected values.\nPlease be sure that your measurements "
     "include moisture content values.";
+// The text of that box for a given failure: the first line above and the fitter's reason
+// ("The DLP model needs at least 4 points; 2 given."); the whole text above when the
+// selection held no moisture content values or the failure is not the fitter's.
+std::string modelCalculationFailedText(const std::exception& failure);
 
 // Parses a decimal text the way the grid's and files' numbers are written (no locale);
 // surrounding blanks allowed. Empty optional when the text is not a number.
