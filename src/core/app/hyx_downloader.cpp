@@ -113,7 +113,7 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
         open(fname);
         return true;
     } catch (const std::exception& e) {
-        logPrint("Failed to open " + fname + ": " + e.what());
+        logFailure("open " + fname, e);
         dialogs.showerror("Error", "Could not open " + fname + ":\n" + e.what());
         return false;
     }
@@ -418,7 +418,7 @@ void HYXDownloader::download() {
     try {
         doDownload();
     } catch (const std::exception& e) {
-        logPrint(std::string("Function 'download' failed to complete: ") + e.what());
+        logFailure("download", e);
         updateStatus(0, "Ready");
         dialogs.showerror("download Failed", e.what());
     }
