@@ -32,18 +32,6 @@ namespace {
 ::testing::Environment* const env =
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_shell_test"));
 
-class RecordDialogs : public wxModalDialogHook {
-public:
-    std::vector<std::string> titles;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        titles.push_back(dialog->GetTitle().utf8_string());
-        return wxID_NO;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -53,7 +41,7 @@ std::string readFile(const fs::path& p) {
 
 TEST(DesktopShell, CorruptPreferencesAreReportedAndTheCaptionHasTwoLines) {
     { std::ofstream(getPrefsFile("Hygrana Suite"), std::ios::binary) << "T\x01garbage"; }
-    RecordDialogs boxes;
+    guitest::RecordDialogs boxes;
     boxes.Register();
     ShellOptions options;
     options.splash = false;
