@@ -174,4 +174,18 @@ wxBitmap splashBitmap() {
         false);
 }
 
+wxBitmap withSplashStatus(const wxBitmap& splash, const wxString& text) {
+    static const wxPoint statusLoc(10, 380);
+    wxBitmap out = splash.GetSubBitmap(wxRect(0, 0, splash.GetWidth(), splash.GetHeight()));
+    wxMemoryDC dc(out);
+    dc.SetPen(wxPen(*wxWHITE, 4));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(statusLoc.x, statusLoc.y + 5, 190, 16);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetFont(wxFont(wxFontInfo(9)));
+    dc.DrawText(text, statusLoc.x, statusLoc.y);
+    dc.SelectObject(wxNullBitmap);
+    return out;
+}
+
 }  // namespace hyx::gui

@@ -10,6 +10,9 @@ namespace hyx::gui {
 wxBitmap toolBitmap(const wxString& name, int height = 36);
 // The splash picture with the version and build lines.
 wxBitmap splashBitmap();
+// The splash picture with a status text in its status line (white box at 10, 385; text at
+// 10, 380), as the splash shows it while the program loads.
+wxBitmap withSplashStatus(const wxBitmap& splash, const wxString& text);
 // The 32 x 32 window icon.
 wxBitmap appIconBitmap();
 

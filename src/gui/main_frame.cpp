@@ -4,12 +4,14 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
 #include <wx/gauge.h>
 #include <wx/html/helpctrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -17,10 +19,15 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "app/app_info.h"
+#include "app/caption.h"
 #include "art.h"
 #include "grid_pane.h"
+#include "help_links.h"
 #include "model/quantities.h"
+#include "support/bus_topics.h"
 #include "support/log.h"
 #include "tools/isotherm_models.h"
 #include "wx_dialogs.h"
@@ -90,6 +97,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
+            flushLog();  // what was printed so far is in the file the viewer shows
             if (!logPath.empty()) wxLaunchDefaultApplication(wxs(logPath));
         },
         wxID_HIGHEST + 1);
@@ -98,6 +106,19 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     UpdateDynamicMenus();
     updateToolbar();
     setConnectionText("");
+
+    bringToFront_ = Subscription(topics::bringToFront, [this](const NoData&) { BringToFront(); });
+    CallAfter([this] { BringToFront(); });
+}
+
+void HYXDownloaderGUI::BringToFront() {
+    // (The toolkit's attention request needs a running event loop.)
+    if (wxEventLoopBase::GetActive()) RequestUserAttention();
+    if (IsIconized())
+        Restore();
+    else
+        SetFocus();
+    Raise();
 }
 
 HYXDownloaderGUI::~HYXDownloaderGUI() = default;
@@ -289,9 +310,18 @@ void HYXDownloaderGUI::onMenu(wxCommandEvent& e) {
 wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     auto* panel = new wxPanel(parent);
     auto* h = new wxBoxSizer(wxHORIZONTAL);
+    // The caption: the instrument or test on the first line, details below in a smaller font.
+    auto* caption = new wxBoxSizer(wxVERTICAL);
     selectionTxt = new wxStaticText(panel, wxID_ANY, "New Devices" + wxString(' ', 24));
     selectionTxt->SetMinSize(wxSize(200, -1));
-    h->Add(selectionTxt, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    captionFont_ = selectionTxt->GetFont();
+    smallFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    smallFont_.SetPointSize(std::max(1, smallFont_.GetPointSize() - 1));
+    selectionFirmwareTxt = new wxStaticText(panel, wxID_ANY, "");
+    selectionFirmwareTxt->SetFont(smallFont_);
+    caption->Add(selectionTxt, 0);
+    caption->Add(selectionFirmwareTxt, 0, wxTOP, 2);
+    h->Add(caption, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
            wxEXPAND | wxTOP | wxBOTTOM, 4);
     auto* portBox = new wxBoxSizer(wxVERTICAL);
@@ -370,7 +400,12 @@ void HYXDownloaderGUI::applyToolbar() {
 }
 
 void HYXDownloaderGUI::applyConnectionText() {
-    if (selectionTxt) selectionTxt->SetLabel(wxs(connectionText));
+    if (!selectionTxt) return;
+    const app::CaptionLines lines = app::layoutCaption(connectionText);
+    selectionTxt->SetFont(lines.smallFirstLine ? smallFont_ : captionFont_);
+    selectionTxt->SetLabel(wxs(lines.first));
+    selectionFirmwareTxt->SetLabel(wxs(lines.rest));
+    if (mainPanel_) mainPanel_->Layout();
 }
 
 std::string HYXDownloaderGUI::getSelectedPort() const {
@@ -540,6 +575,7 @@ void HYXDownloaderGUI::OnHelp() {
         help_->AddBook(book);
     }
     help_->DisplayContents();
+    routeHelpLinks(*help_);
 }
 
 void HYXDownloaderGUI::OnAbout() {

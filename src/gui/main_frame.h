@@ -2,6 +2,7 @@
 // choice, the chart page or the grid page, and the status bar with its progress gauge.
 #pragma once
 
+#include <wx/font.h>
 #include <wx/frame.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "app/hyx_downloader.h"
 #include "app/main_window.h"
+#include "support/message_bus.h"
 
 class wxButton;
 class wxChoice;
@@ -39,6 +41,7 @@ public:
     wxPanel* graphAndMiniGridPane = nullptr;
     wxChoice* portCH = nullptr;
     wxStaticText* selectionTxt = nullptr;
+    wxStaticText* selectionFirmwareTxt = nullptr;  // the caption's later lines
     std::map<std::string, wxButton*> toolbaritems;
     std::string logPath;  // this start's run log, opened by Ctrl+L
 
@@ -55,6 +58,9 @@ public:
     std::string getSelectedPort() const override;
     void RefreshCommPortChoice() override;
 
+    // Requests the user's attention; restores the window when minimised, else focuses it.
+    // Also run for the bus message "BringToFront".
+    void BringToFront();
     void OnCopy();
     void OnHelp();
     void OnAbout();
@@ -93,6 +99,8 @@ private:
     bool busy_ = false;
     std::string chartText_;
     std::unique_ptr<wxHtmlHelpController> help_;
+    wxFont captionFont_, smallFont_;
+    Subscription bringToFront_;
 };
 
 }  // namespace hyx::gui

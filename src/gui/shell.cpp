@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "app/app_info.h"
+#include "app/preferences.h"
 #include "app/run_log.h"
 #include "art.h"
 #include "grid_pane.h"
@@ -85,7 +86,7 @@ Shell::Shell(const ShellOptions& options) {
     if (options.splash) {
         splash = new wxSplashScreen(splashBitmap(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT,
                                     0, nullptr, wxID_ANY);
-        wxYield();
+        setSplashStatus(splash, "Loading Libraries...");
     }
     if (options.benchOpen) benchOut_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     std::filesystem::path log = startLogging(APP_NAME);
@@ -103,6 +104,12 @@ Shell::Shell(const ShellOptions& options) {
     controller.settings = loadSettings(APP_NAME);
     controller.saveSettings = [](const nlohmann::json& s) { hyx::saveSettings(APP_NAME, s); };
     controller.docs.backupPath = privateTempDir() / "backup.hyx";
+
+    // The window's preferences; a file that cannot be read is reported and the defaults used.
+    prefs = loadPrefs(app::kTitle, defaultPrefs(),
+                      [this](const std::string& title, const std::string& text) {
+                          dialogs.showerror(title, text);
+                      });
 
     app::WindowPlace place = controller.placeFromSettings();
     frame = new HYXDownloaderGUI(controller, place);
@@ -130,6 +137,14 @@ Shell::Shell(const ShellOptions& options) {
         });
         screenshotTimer_->StartOnce(700);
     }
+}
+
+void setSplashStatus(wxSplashScreen* splash, const wxString& text) {
+    wxSplashScreenWindow* window = splash->GetSplashWindow();
+    window->SetBitmap(withSplashStatus(window->GetBitmap(), text));
+    window->Refresh();
+    window->Update();
+    wxYield();
 }
 
 wxWindow* Shell::topWindow() const {

@@ -4,11 +4,14 @@
 
 #include <wx/timer.h>
 
+class wxSplashScreen;
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/hyx_downloader.h"
+#include "model/value.h"
 #include "wx_dialogs.h"
 #include "wx_hooks.h"
 
@@ -38,6 +41,7 @@ public:
     WxDialogs dialogs;
     app::HYXDownloader controller{dialogs};
     HYXDownloaderGUI* frame = nullptr;
+    ValuePtr prefs;  // the main window's preferences, read at start
     wxWindow* topWindow() const;
 
 private:
@@ -49,6 +53,9 @@ private:
     std::unique_ptr<wxTimer> benchTimeout_;
     int benchOut_ = -1;  // standard output as it was before the run log took it over
 };
+
+// Shows a status text ("Loading Libraries...") in the splash's status line.
+void setSplashStatus(wxSplashScreen* splash, const wxString& text);
 
 // Saves what the window shows as a PNG file; false when it could not be captured.
 bool saveWindowImage(wxWindow* window, const std::string& path);

@@ -27,19 +27,6 @@ namespace {
 ::testing::Environment* const env =
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_connect_test"));
 
-// No modal box may wait for a user: each one is answered at once and its title remembered.
-class RecordDialogs : public wxModalDialogHook {
-public:
-    std::vector<std::string> titles;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        titles.push_back(dialog->GetTitle().utf8_string());
-        return wxID_NO;  // also what the quit question gets: leave without saving
-    }
-    void Exit(wxDialog*) override {}
-};
-
 }  // namespace
 
 TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
@@ -47,7 +34,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     e2e::Sim sim({"--records", "40"}, scratch);
     ::setenv("HYX_EXTRA_PORTS", sim.path().c_str(), 1);
 
-    RecordDialogs boxes;
+    guitest::RecordDialogs boxes;
     boxes.Register();
     ShellOptions options;
     options.splash = false;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -59,6 +62,19 @@ public:
 
 private:
     int out_, err_;
+};
+
+// No modal box may wait for a user: each one is answered at once and its title remembered.
+class RecordDialogs : public wxModalDialogHook {
+public:
+    std::vector<std::string> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        return wxID_NO;  // also what the quit question gets: leave without saving
+    }
+    void Exit(wxDialog*) override {}
 };
 
 inline void settle() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/caption.h"
 #include "app/hyx_downloader.h"
 #include "app_fakes.h"
 #include "comm_fake_hyx.h"
@@ -271,5 +272,28 @@ TEST_F(AppConnectionTest, ConflictingDataAnswers) {
             EXPECT_EQ(readTestFile(saved)->get("data")->items().size(), 2u);
         }
         EXPECT_EQ(win.statuses.back(), "Ready");
+    }
+}
+
+TEST(ConnectionCaption, FirstLineLargeRestSmallFirmwareSmallThroughout) {
+    struct Case {
+        const char* text;
+        const char* first;
+        const char* rest;
+        bool smallFirst;
+    };
+    const Case cases[] = {
+        {"", "", "", false},
+        {"Not Running\nHYX 2.1 - 1234", "Not Running", "HYX 2.1 - 1234", false},
+        {"My_Test\nStage 3 of 5 (DVS)\nthird", "My_Test", "Stage 3 of 5 (DVS)\nthird", false},
+        {"Firmware: 2.1", " 2.1", "", true},
+        {"HYX\nFirmware:2.1 Firmware:", "HYX", "2.1 ", true},
+        {"Firmware", "Firmware", "", false},
+    };
+    for (const Case& c : cases) {
+        const CaptionLines lines = layoutCaption(c.text);
+        EXPECT_EQ(lines.first, c.first) << c.text;
+        EXPECT_EQ(lines.rest, c.rest) << c.text;
+        EXPECT_EQ(lines.smallFirstLine, c.smallFirst) << c.text;
     }
 }

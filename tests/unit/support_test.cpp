@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/run_log.h"
 #include "model/object_stream.h"
 #include "support/data_dirs.h"
+#include "support/external_open.h"
 #include "support/localization.h"
 #include "support/log.h"
 #include "support/resources.h"
@@ -108,17 +110,34 @@ TEST_F(SupportTest, MessagesAreFilteredByTheGlobalLevel) {
     EXPECT_EQ(getLogLevel(), 5);
 }
 
-TEST_F(SupportTest, FailuresAreTracedAndPassedOn) {
+// A failure inside nested operations names the chain of operations and the call stack.
+int eraseBlock() {
+    return traceOperation("eraseBlock", 1, []() -> int { throw std::runtime_error("port gone"); });
+}
+
+TEST_F(SupportTest, FailuresAreTracedWithTheirChainAndPassedOn) {
     setLogLevel(5);
     EXPECT_EQ(traceOperation("OnDownload", 1, [] { return 42; }), 42);
-    EXPECT_THROW(
-        traceOperation("OnErase", 1, []() -> int { throw std::runtime_error("port gone"); }),
-        std::runtime_error);
+    EXPECT_THROW(traceOperation("OnErase", 1, [] { return eraseBlock(); }), std::runtime_error);
+    EXPECT_TRUE(operationChain().empty());
     const std::string text = logText();
     EXPECT_THAT(text, HasSubstr("::1::OnDownload\n"));
-    EXPECT_THAT(text, HasSubstr("::ERROR::OnErase::std::runtime_error::port gone\n"
-                                "*****Begin Stack Trace*****\n"));
-    EXPECT_THAT(text, HasSubstr("***** End Stack Trace *****\n"));
+    const auto first = text.find(
+        "::ERROR::eraseBlock::std::runtime_error::port gone\n"
+        "*****Begin Stack Trace*****\n"
+        "  operations: OnErase > eraseBlock\n"
+        "  in eraseBlock: port gone\n"
+        "  at ");
+    ASSERT_NE(first, std::string::npos) << text;
+    const auto end = text.find("***** End Stack Trace *****\n", first);
+    ASSERT_NE(end, std::string::npos);
+    // The stack names the callers (programs export their symbols; code the compiler moved
+    // aside is given as program and offset).
+    EXPECT_THAT(text.substr(first, end - first), HasSubstr("\n  at testing::Test::Run()+0x"));
+    // The outer operation logs the failure again as it passes through.
+    EXPECT_THAT(text.substr(end), HasSubstr("::ERROR::OnErase::std::runtime_error::port gone\n"
+                                            "*****Begin Stack Trace*****\n"
+                                            "  operations: OnErase\n"));
 }
 
 TEST_F(SupportTest, EntriesFromSeveralThreadsStayWhole) {
@@ -215,14 +234,78 @@ TEST_F(SupportTest, StandardStreamsCanBeCapturedIntoTheLog) {
     if (child == 0) {
         const bool ok = openLogFile(log) && captureStandardStreams();
         std::printf("from stdout\n");
-        std::fflush(stdout);
-        std::fprintf(stderr, "from stderr\n");
+        std::fprintf(stderr, "from stderr\n\n");
+        const std::string raw = "two lines\r\nin one write\n";
+        (void)!::write(STDERR_FILENO, raw.data(), raw.size());
+        (void)!std::system("echo from a child process");
+        std::printf("not ended");
+        flushLog();
+        logPrint("after the flush");
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readFile(log), "from stdout\nfrom stderr\n");
+    // Every printed line is an entry of its own, time-stamped like the log's own entries; the
+    // flush writes everything printed before it, a line without its end included.
+    std::istringstream in(readFile(log));
+    std::vector<std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_THAT(
+            line,
+            MatchesRegex(
+                R"(\[[0-9]{2}:[0-9]{2}:[0-9]{2}[AP]M, [0-9]{2} [A-Z][a-z]{2} [0-9]{4}\]::0::.+)"));
+        texts.push_back(line.substr(line.find("]::0::") + 6));
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"from stdout", "from stderr", "two lines", "in one write",
+                                        "from a child process", "not ended", "after the flush"}));
+}
+
+// --- Links to other programs ---------------------------------------------------------------
+
+TEST_F(SupportTest, OnlyWebAndMailLinksGoToTheOpenerAsItsSingleArgument) {
+    // A stand-in opener that writes how many arguments it got, and each.
+    const fs::path opener = root_ / "opener";
+    const fs::path out = root_ / "opened.txt";
+    writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + out.string() + "'\n");
+    ::chmod(opener.c_str(), 0755);
+    struct Case {
+        std::string url;
+        LinkKind kind;
+    };
+    const Case cases[] = {
+        {"https://example.org/help?a=1&b=2", LinkKind::Web},
+        {"HTTP://example.org", LinkKind::Web},
+        {"https://example.org/$(touch${IFS}pwned);`touch${IFS}pwned`|x&y", LinkKind::Web},
+        {"mailto:support@example.org?subject=Help%20me", LinkKind::Mail},
+        {"MailTo:a@b.c", LinkKind::Mail},
+        {"http://", LinkKind::Other},
+        {"mailto:", LinkKind::Other},
+        {"https://example.org/a b", LinkKind::Other},
+        {"https://example.org/\n--help", LinkKind::Other},
+        {" https://example.org", LinkKind::Other},
+        {"javascript:alert(1)", LinkKind::Other},
+        {"file:///etc/passwd", LinkKind::Other},
+        {"-https://example.org", LinkKind::Other},
+        {"page2.html#part", LinkKind::Other},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(classifyLink(c.url), c.kind) << c.url;
+        fs::remove(out);
+        int status = -1;
+        const bool handed = openExternalLink(c.url, opener.string(), &status);
+        EXPECT_EQ(handed, c.kind != LinkKind::Other) << c.url;
+        if (handed) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(readFile(out), "1\n" + c.url + "\n");
+        } else {
+            EXPECT_FALSE(fs::exists(out)) << c.url;
+        }
+    }
+    EXPECT_FALSE(fs::exists(root_ / "pwned"));
+    EXPECT_FALSE(fs::exists("pwned"));
+    EXPECT_FALSE(openExternalLink("https://example.org", (root_ / "missing").string()));
 }
 
 // --- Folders -------------------------------------------------------------------------------

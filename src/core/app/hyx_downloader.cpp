@@ -124,7 +124,7 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
         open(fname);
         return true;
     } catch (const std::exception& e) {
-        logPrint("Failed to open " + fname + ": " + e.what());
+        logFailure("open " + fname, e);
         dialogs.showerror("Error", openFailureText(fname, e));
         return false;
     }
@@ -447,7 +447,7 @@ void HYXDownloader::download() {
     try {
         doDownload();
     } catch (const std::exception& e) {
-        logPrint(std::string("Function 'download' failed to complete: ") + e.what());
+        logFailure("download", e);
         updateStatus(0, "Ready");
         dialogs.showerror("download Failed", e.what());
     }

@@ -29,6 +29,8 @@ inline constexpr Topic<NoData> testFinished{"testFinished"};
 inline constexpr Topic<StatusUpdate> publishStatus{"publishStatus"};
 inline constexpr Topic<StatusUpdate> publishWizStatus{"publishWizStatus"};
 inline constexpr Topic<NoData> usbDeviceConnectionChange{"UsbDeviceConnectionChange"};
+// Asks the main window to come to the front (restored when minimised, else focused).
+inline constexpr Topic<NoData> bringToFront{"BringToFront"};
 
 }  // namespace topics
 }  // namespace hyx

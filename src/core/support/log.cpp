@@ -1,16 +1,23 @@
 #include "support/log.h"
 
 #include <cxxabi.h>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 #include "support/fd_io.h"
@@ -23,6 +30,7 @@ struct LogSink {
     std::mutex mutex;
     int fd = -1;
     std::filesystem::path path;
+    int bareFd = STDERR_FILENO;  // where entries go without a log file (standard error)
 };
 
 LogSink& sink() {
@@ -45,7 +53,7 @@ void emit(const std::string& entry, std::string_view bareText) {
     } else {
         std::string line(bareText);
         line.push_back('\n');
-        writeAll(STDERR_FILENO, line);
+        writeAll(s.bareFd, line);
     }
 }
 
@@ -54,6 +62,78 @@ std::string trimmed(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return std::string(s);
+}
+
+// The reading side of captured standard output and standard error. `idle` is set, under the
+// mutex, only while the reader waits for more bytes with everything read so far written.
+struct Capture {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int readFd = -1;
+    bool idle = false;
+    std::string pending;  // the start of a line whose line break has not arrived yet
+};
+
+Capture& capture() {
+    static Capture* c = new Capture;  // never destroyed, like the sink
+    return *c;
+}
+
+constexpr std::size_t kLongestCapturedLine = 16384;
+
+// Writes each complete line of `pending` as an entry; blank lines are dropped.
+void writeCapturedLines(std::string& pending, bool all) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string_view line(pending.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) logPrint(line);
+    }
+    pending.erase(0, start);
+    if (!pending.empty() && (all || pending.size() >= kLongestCapturedLine)) {
+        logPrint(pending);
+        pending.clear();
+    }
+}
+
+void readCapturedOutput() {
+    Capture& c = capture();
+    char buf[4096];
+    for (;;) {
+        {
+            std::lock_guard lock(c.mutex);
+            c.idle = true;
+        }
+        c.changed.notify_all();
+        pollfd p{c.readFd, POLLIN, 0};
+        if (::poll(&p, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        std::lock_guard lock(c.mutex);
+        c.idle = false;
+        const ssize_t n = ::read(c.readFd, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {  // every writer is gone: the streams were pointed elsewhere
+            writeCapturedLines(c.pending, true);
+            ::close(c.readFd);
+            c.readFd = -1;
+            c.idle = true;
+            c.changed.notify_all();
+            return;
+        }
+        c.pending.append(buf, static_cast<std::size_t>(n));
+        writeCapturedLines(c.pending, false);
+    }
+}
+
+void flushLogAtExit() {
+    flushLog();
+}
+
+std::vector<std::string>& chain() {
+    thread_local std::vector<std::string> names;
+    return names;
 }
 
 std::string typeName(const std::exception& e) {
@@ -141,12 +221,63 @@ void closeLogFile() {
 }
 
 bool captureStandardStreams() {
+    Capture& c = capture();
     LogSink& s = sink();
-    std::lock_guard lock(s.mutex);
-    if (s.fd < 0) return false;
+    {
+        std::lock_guard lock(c.mutex);
+        if (c.readFd >= 0) return true;
+    }
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.fd < 0) return false;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
-    return ::dup2(s.fd, STDOUT_FILENO) >= 0 && ::dup2(s.fd, STDERR_FILENO) >= 0;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    const int bare = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int oldOut = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (bare < 0 || oldOut < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0 ||
+        ::dup2(fds[1], STDERR_FILENO) < 0) {
+        if (oldOut >= 0) ::dup2(oldOut, STDOUT_FILENO);
+        if (bare >= 0) ::dup2(bare, STDERR_FILENO);
+        for (int fd : {fds[0], fds[1], bare, oldOut})
+            if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fds[1]);
+    ::close(oldOut);
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.bareFd != STDERR_FILENO) ::close(s.bareFd);
+        s.bareFd = bare;
+    }
+    {
+        std::lock_guard lock(c.mutex);
+        c.readFd = fds[0];
+    }
+    // Lines reach the log as they are printed, not when a block buffer fills.
+    // (A buffer of our own: it also resets the stream's put area, so the very next line break
+    // flushes even when the stream was used before.)
+    static char lineBuffer[BUFSIZ];
+    std::setvbuf(stdout, lineBuffer, _IOLBF, sizeof lineBuffer);
+    std::thread(readCapturedOutput).detach();
+    std::atexit(flushLogAtExit);
+    return true;
+}
+
+void flushLog() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    Capture& c = capture();
+    std::unique_lock lock(c.mutex);
+    if (c.readFd < 0) return;
+    c.changed.wait_for(lock, std::chrono::seconds(1), [&c] {
+        int unread = 0;
+        return c.idle && ::ioctl(c.readFd, FIONREAD, &unread) == 0 && unread == 0;
+    });
+    if (c.idle) writeCapturedLines(c.pending, true);
 }
 
 std::filesystem::path currentLogFile() {
@@ -155,11 +286,63 @@ std::filesystem::path currentLogFile() {
     return s.path;
 }
 
+OperationScope::OperationScope(std::string_view name) {
+    chain().emplace_back(name);
+}
+
+OperationScope::~OperationScope() {
+    chain().pop_back();
+}
+
+std::vector<std::string> operationChain() {
+    return chain();
+}
+
+std::string callStack() {
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    char** symbols = ::backtrace_symbols(frames, count);
+    std::string out;
+    // Frame 0 is this function.
+    for (int i = 1; i < count; ++i) {
+        std::string frame = symbols ? symbols[i] : "?";
+        // "module(mangled+0x12) [0xaddr]": demangle the name between "(" and "+".
+        const auto open = frame.find('(');
+        const auto plus = frame.find('+', open == std::string::npos ? 0 : open);
+        const auto close = frame.find(')', open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && plus != std::string::npos && close != std::string::npos &&
+            open + 1 < plus && plus < close) {
+            const std::string mangled = frame.substr(open + 1, plus - open - 1);
+            int status = 0;
+            char* name = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+            const std::string readable = (status == 0 && name) ? name : mangled;
+            std::free(name);
+            if (readable.starts_with("hyx::logFailure")) {
+                out.clear();  // start below the logging
+                continue;
+            }
+            frame =
+                readable + frame.substr(plus, close - plus) + " (" + frame.substr(0, open) + ")";
+        }
+        out += "  at " + frame + "\n";
+    }
+    std::free(symbols);
+    return out;
+}
+
 void logFailure(std::string_view operation, const std::exception& failure) {
-    const std::string text = logTimeStamp() + "::ERROR::" + std::string(operation) +
-                             "::" + typeName(failure) + "::" + failure.what() + "\n" +
-                             "*****Begin Stack Trace*****\n" + "  in " + std::string(operation) +
-                             ": " + failure.what() + "\n" + "***** End Stack Trace *****\n";
+    std::string text = logTimeStamp() + "::ERROR::" + std::string(operation) +
+                       "::" + typeName(failure) + "::" + failure.what() + "\n" +
+                       "*****Begin Stack Trace*****\n";
+    const std::vector<std::string>& running = chain();
+    if (!running.empty()) {
+        text += "  operations:";
+        for (const std::string& name : running)
+            text += (&name == &running.front() ? " " : " > ") + name;
+        text += "\n";
+    }
+    text += "  in " + std::string(operation) + ": " + failure.what() + "\n" + callStack() +
+            "***** End Stack Trace *****\n";
     emit(cleanUnicode(text), text);
 }
 

@@ -33,9 +33,14 @@ int getLogLevel();
 bool openLogFile(const std::filesystem::path& path);
 // Back to standard error.
 void closeLogFile();
-// Points the process's standard output and standard error at the open log file, so that
-// whatever libraries print lands there too. Answers false when no log file is open.
+// Sends the process's standard output and standard error to the log: whatever libraries or
+// the C runtime print is read back through a pipe and written one entry per line, with time
+// stamp and level like every other entry. Answers false when no log file is open or the pipe
+// cannot be made; calling it again while the streams are captured changes nothing.
 bool captureStandardStreams();
+// Flushes the C and C++ standard streams and waits (at most about a second) until every line
+// printed so far is in the log; a last line without its line break is written as it stands.
+void flushLog();
 // The file entries go to, or an empty path for standard error.
 std::filesystem::path currentLogFile();
 
@@ -44,15 +49,32 @@ std::string logTimeStamp();
 // Any text to ASCII, dropping every byte from 128 up (so every non-ASCII character).
 std::string cleanUnicode(std::string_view text);
 
-// A failure caught by a command: writes the ERROR entry and the failure's text between the
-// stack-trace marker lines, so support staff see where the operation broke off.
+// A failure caught by a command: writes the ERROR entry and, between the stack-trace marker
+// lines, the chain of traced operations that were running (outermost first) and the call
+// stack of the thread that logs it, so support staff see where the operation broke off.
 void logFailure(std::string_view operation, const std::exception& failure);
+
+// The call stack of the calling thread, innermost first, one frame a line ("  at ..."),
+// with C++ names demangled; frames of the logging itself are left out.
+std::string callStack();
+
+// Keeps the name of a running traced operation on this thread's operation chain.
+class OperationScope {
+public:
+    explicit OperationScope(std::string_view name);
+    ~OperationScope();
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+};
+// The traced operations running on this thread, outermost first.
+std::vector<std::string> operationChain();
 
 // Runs an operation, writing its name first when its level is within the global level; a
 // failure is written with logFailure and passed on.
 template <class F>
 decltype(auto) traceOperation(std::string_view name, int level, F&& operation) {
     if (level <= getLogLevel()) logLine(level, {std::string(name)});
+    OperationScope scope(name);
     try {
         return std::forward<F>(operation)();
     } catch (const std::exception& e) {
