@@ -41,7 +41,9 @@ TEST(Identify, RecognisesTheInstrumentAndReadsItsFirmware) {
         ASSERT_TRUE(result.comm);
         EXPECT_EQ(result.deviceType, std::optional<std::string>("HYX"));
         EXPECT_EQ(result.comm->firmwareVersion(), c.firmware);
-        if (c.firmwareStr != "?") EXPECT_EQ(result.comm->firmwareString(), c.firmwareStr);
+        if (c.firmwareStr != "?") {
+            EXPECT_EQ(result.comm->firmwareString(), c.firmwareStr);
+        }
         EXPECT_EQ(result.comm->getSerial(), "HYX1067");
         result.comm->close();
         auto transcript = sim.transcript();
