@@ -20,7 +20,7 @@ static std::string binaryDir() {
 }
 
 #define HYX_BINARY_DIR binaryDir()
-#include "../tests/e2e/sim_process.h"
+#include "sim_process.h"
 
 int main(int argc, char** argv) {
     long records = argc > 1 ? std::atol(argv[1]) : 5000;
@@ -39,9 +39,11 @@ int main(int argc, char** argv) {
 
         auto start = std::chrono::steady_clock::now();
         auto got = result.comm->getSmartDump();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.comm->close();
-        if (got != sim.records()) throw std::runtime_error("the download differs from the stored records");
+        if (got != sim.records())
+            throw std::runtime_error("the download differs from the stored records");
 
         // Bytes the instrument put on the line for the packets: each record and its CR, each
         // packet's count-and-checksum line with CR and prompt, and the closing "0 80\r>".
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
         double ratio = wireSeconds / seconds;
         std::printf("records            %ld\n", records);
         std::printf("bytes on the line  %.0f\n", bytes);
-        std::printf("wire limit         %.2f s (%.0f records/s)\n", wireSeconds, records / wireSeconds);
+        std::printf("wire limit         %.2f s (%.0f records/s)\n", wireSeconds,
+                    records / wireSeconds);
         std::printf("download           %.2f s (%.0f records/s)\n", seconds, records / seconds);
         std::printf("ratio              %.3f (goal >= 0.9)\n", ratio);
         return 0;

@@ -6,7 +6,8 @@ set(TEST_DATA_DIR "${CMAKE_SOURCE_DIR}/tests/fixtures")
 function(add_hyx_test name)
   cmake_parse_arguments(T "XVFB" "" "LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE hyxcore ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE hyxcore hyx_testsupport ${T_LIBS} GTest::gtest GTest::gmock
+    GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${TEST_DATA_DIR}"
     HYX_BINARY_DIR="${CMAKE_BINARY_DIR}" HYX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(T_XVFB)

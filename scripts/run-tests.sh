@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 echo "run-tests: unit tests under the sanitizers"
-HYX_BUILD_DIR=build-asan scripts/build.sh -DHYX_SANITIZE=ON -DHYX_BUILD_GUI=OFF \
+HYX_BUILD_DIR=build-asan scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DHYX_SANITIZE=ON -DHYX_BUILD_GUI=OFF \
   -DHYX_BUILD_BENCH=OFF
 (
   cd build-asan
@@ -15,5 +15,8 @@ HYX_BUILD_DIR=build-asan scripts/build.sh -DHYX_SANITIZE=ON -DHYX_BUILD_GUI=OFF 
   ctest -L unit -j2 --output-on-failure --timeout 900
 )
 echo "run-tests: running ctest"
-cd build
-ctest -j2 --output-on-failure --timeout 900
+(cd build && ctest -j2 --output-on-failure --timeout 900)
+# The core, the command-line programs and their tests build and pass without wxWidgets.
+echo "run-tests: core without the desktop layer"
+HYX_BUILD_DIR=build-core scripts/build.sh -DHYX_BUILD_GUI=OFF -DHYX_BUILD_BENCH=OFF
+(cd build-core && ctest -j2 --output-on-failure --timeout 900)

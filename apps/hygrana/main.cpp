@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "shell.h"
+#include "support/app_identity.h"
 #include "support/memory_tuning.h"
 
 class HYXDownloaderApp : public wxApp {
 public:
     bool OnInit() override {
         hyx::tuneAllocatorForLargeTables();
-        SetAppName("Hygrana Suite");
+        SetAppName(hyx::identity::kTitle);
         shell_ = std::make_unique<hyx::gui::Shell>(hyx::gui::parseArguments(argc, argv));
         SetTopWindow(shell_->topWindow());
         return true;

@@ -18,13 +18,13 @@
 #include <cstdio>
 
 #include "app/app_info.h"
+#include "app/run_log.h"
 #include "art.h"
 #include "grid_pane.h"
 #include "main_frame.h"
 #include "support/data_dirs.h"
 #include "support/log.h"
 #include "support/resources.h"
-#include "support/run_log.h"
 #include "support/settings.h"
 
 namespace hyx::gui {

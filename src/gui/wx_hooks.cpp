@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "comm/connection_controller.h"
+#include "support/bus_topics.h"
 #include "support/hooks.h"
 #include "support/log.h"
-#include "support/message_bus.h"
 
 namespace hyx::gui {
 
@@ -80,9 +80,9 @@ void removeWxHooks() {
 }
 
 void marshalWorkerPosts(ConnectionController& controller) {
-    controller.setWorkerPost([](ValuePtr data) {
+    controller.setWorkerPost([](const StatusUpdate& s) {
         if (!wxTheApp) return;
-        wxTheApp->CallAfter([data] { messageBus().publish("publishStatus", data); });
+        wxTheApp->CallAfter([s] { messageBus().publish(topics::publishStatus, s); });
     });
 }
 

@@ -7,8 +7,8 @@
 #include "comm/port_discovery.h"
 #include "comm/screen_form.h"
 #include "sim_process.h"
+#include "support/bus_topics.h"
 #include "support/hooks.h"
-#include "support/message_bus.h"
 
 using namespace hyx;
 
@@ -49,12 +49,10 @@ TEST(KeepAlive, ReportsReadingsThenLostConnectionOnce) {
     auto comm = connect(*sim, 1);
     std::vector<std::vector<std::int64_t>> updates;
     int lost = 0;
-    Subscription s1("updateRecords", [&](const ValuePtr& data) {
-        std::vector<std::int64_t> v;
-        for (auto& item : data->items()) v.push_back(item->asInt());
-        updates.push_back(v);
+    Subscription s1(topics::updateRecords, [&](const RecordsUpdate& d) {
+        updates.push_back({d.stage, d.readings, d.direction});
     });
-    Subscription s2("lostConnection", [&](const ValuePtr&) { ++lost; });
+    Subscription s2(topics::lostConnection, [&](const NoData&) { ++lost; });
     comm->startTimer();
     ASSERT_TRUE(waitFor(
         [&] {

@@ -12,18 +12,17 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "wx_test_env.h"
-#include "../e2e/sim_process.h"
 #include "main_frame.h"
 #include "model/test_document.h"
 #include "shell.h"
+#include "sim_process.h"
+#include "wx_test_env.h"
 
 namespace fs = std::filesystem;
 using namespace hyx;
 using namespace hyx::gui;
 
 namespace {
-
 
 ::testing::Environment* const env =
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_connect_test"));

@@ -10,13 +10,13 @@
 #include "app_fakes.h"
 #include "comm_fake_hyx.h"
 #include "model/test_document.h"
-#include "support/message_bus.h"
+#include "support/bus_topics.h"
 
 using namespace hyx;
 using namespace hyx::app;
 using namespace hyx::app::testing;
-using hyx::testing::FakeHyx;
-using hyx::testing::record;
+using hyx::testsupport::FakeHyx;
+using hyx::testsupport::record;
 namespace fs = std::filesystem;
 
 namespace {
@@ -174,7 +174,7 @@ TEST_F(AppConnectionTest, RefusedConnectionsLeaveNothingBehind) {
 TEST_F(AppConnectionTest, LostConnectionClosesTheLinkAfterTheReportReturns) {
     dt.ToggleConnection();
     ASSERT_TRUE(dt.hasLink());
-    messageBus().publish("lostConnection");
+    messageBus().publish(topics::lostConnection);
     EXPECT_TRUE(dt.hasLink());  // the communicator that reported it is still on the stack
     runQueued();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Connection Lost"});
@@ -183,26 +183,26 @@ TEST_F(AppConnectionTest, LostConnectionClosesTheLinkAfterTheReportReturns) {
     EXPECT_EQ(win.toolbar.connectLabel, "Connect");
     EXPECT_EQ(win.statuses.back(), "Ready");
 
-    messageBus().publish("lostConnection");  // a late report changes nothing
+    messageBus().publish(topics::lostConnection);  // a late report changes nothing
     runQueued();
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 TEST_F(AppConnectionTest, UsbChangeRefreshesPortsAndPingsOnlyWhileConnected) {
-    messageBus().publish("UsbDeviceConnectionChange");
+    messageBus().publish(topics::usbDeviceConnectionChange);
     EXPECT_EQ(win.portRefreshes, 1);
     EXPECT_TRUE(fake.commands.empty());
 
     dt.ToggleConnection();
     auto pings = fake.count("ping");
-    messageBus().publish("UsbDeviceConnectionChange");
+    messageBus().publish(topics::usbDeviceConnectionChange);
     EXPECT_EQ(win.portRefreshes, 2);
     EXPECT_EQ(fake.count("ping"), pings + 1);
 }
 
 TEST_F(AppConnectionTest, TestFinishedIsPublishedOnceWhenARunEnds) {
     int finished = 0;
-    Subscription sub("testFinished", [&](const ValuePtr&) { ++finished; });
+    Subscription sub(topics::testFinished, [&](const NoData&) { ++finished; });
     dt.ToggleConnection();
     fake.pingAnswer = "0 0 1";
     EXPECT_TRUE(dt.isTestRunning());

@@ -11,7 +11,7 @@
 #include "comm_fake_hyx.h"
 
 using namespace hyx;
-using namespace hyx::testing;
+using namespace hyx::testsupport;
 
 namespace {
 
@@ -47,9 +47,9 @@ protected:
             statuses.push_back(t);
         });
         ctrl.setStoreDefaultPort([this](const std::string& n) { storedPort = n; });
-        ctrl.setWorkerPost([this](ValuePtr d) {
+        ctrl.setWorkerPost([this](const StatusUpdate& s) {
             std::lock_guard<std::mutex> g(mutex);
-            posted.push_back(d->items()[1]->asText());
+            posted.push_back(s.text);
         });
     }
 
@@ -226,7 +226,7 @@ TEST(UsbWatcher, RepublishesDeviceChanges) {
     FakeSource* raw = source.get();
     UsbDeviceWatcher watcher(std::move(source));
     int published = 0;
-    Subscription sub("UsbDeviceConnectionChange", [&](const ValuePtr&) { ++published; });
+    Subscription sub(topics::usbDeviceConnectionChange, [&](const NoData&) { ++published; });
     EXPECT_EQ(watcher.fd(), 42);
     EXPECT_EQ(watcher.onReadable(), 0);
     EXPECT_EQ(published, 0);

@@ -10,7 +10,7 @@
 #include "model/test_document.h"
 
 using namespace hyx;
-using namespace hyx::testing;
+using namespace hyx::testsupport;
 
 namespace {
 

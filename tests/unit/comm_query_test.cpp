@@ -4,10 +4,10 @@
 
 #include "comm/serial_comm_hyx.h"
 #include "comm_fake_hyx.h"
-#include "support/message_bus.h"
+#include "support/bus_topics.h"
 
 using namespace hyx;
-using namespace hyx::testing;
+using namespace hyx::testsupport;
 
 namespace {
 
@@ -275,12 +275,10 @@ protected:
             timer = t.get();
             return t;
         });
-        updates = Subscription("updateRecords", [this](const ValuePtr& d) {
-            std::vector<long> v;
-            for (auto& i : d->items()) v.push_back(i->asInt());
-            reports.push_back(v);
+        updates = Subscription(topics::updateRecords, [this](const RecordsUpdate& d) {
+            reports.push_back({d.stage, d.readings, d.direction});
         });
-        lost = Subscription("lostConnection", [this](const ValuePtr&) { ++lostCount; });
+        lost = Subscription(topics::lostConnection, [this](const NoData&) { ++lostCount; });
     }
     FakeTimer* timer = nullptr;
     Subscription updates, lost;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/object_stream.h"
+#include "python_runner.h"
 
 namespace hyx {
 namespace {
@@ -43,17 +44,9 @@ print(json.dumps(out))
 )";
 
 nlohmann::json loadWithPython(const fs::path& file) {
-    const char* env = std::getenv("HYX_PYTHON");
-    const std::string python = env && *env ? env : "/usr/bin/python3";
-    const fs::path script = fs::path(::testing::TempDir()) / "isotherm_reader.py";
-    std::ofstream(script) << kPythonReader;
-    FILE* p = popen((python + " '" + script.string() + "' '" + file.string() + "'").c_str(), "r");
-    if (!p) return {};
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    EXPECT_EQ(pclose(p), 0) << out;
-    return nlohmann::json::parse(out, nullptr, false);
+    const auto r = testsupport::runPython(kPythonReader, {file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return nlohmann::json::parse(r.output, nullptr, false);
 }
 
 class IsothermFileTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "model/series_builder.h"
 #include "model/table_data.h"
 #include "model/test_document.h"
+#include "python_runner.h"
 #include "tools/linear_regression.h"
 #include "tools/lm_fit.h"
 
@@ -22,20 +23,9 @@ namespace {
 
 // Runs a python3 (with numpy) snippet and returns its standard output.
 std::string runPython(const std::string& script) {
-    const char* env = std::getenv("HYX_PYTHON");
-    const std::string python = env && *env ? env : "/usr/bin/python3";
-    const std::string path = ::testing::TempDir() + "isotherm_models_ref.py";
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return {};
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    FILE* p = popen((python + " " + path).c_str(), "r");
-    if (!p) return {};
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    EXPECT_EQ(pclose(p), 0) << out;
-    return out;
+    const auto r = testsupport::runPython(script);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
 }
 
 std::vector<double> readNumbers(const std::string& text) {

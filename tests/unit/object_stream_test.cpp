@@ -16,6 +16,8 @@
 #include <sstream>
 
 #include "model/object_stream_compare.h"
+#include "python_runner.h"
+#include "temp_dir.h"
 
 using namespace hyx;
 namespace fs = std::filesystem;
@@ -41,37 +43,11 @@ std::string toLf(std::string s) {
     return out;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "hyx-os-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+using hyx::testsupport::TempDir;
 
-private:
-    fs::path path_;
-};
-
-// Runs a Python script with the independent interpreter; returns its standard output.
+// Runs a Python script with the independent interpreter; returns its standard output and errors.
 std::string runPython(const fs::path& dir, const std::string& script) {
-    const char* py = std::getenv("HYX_PYTHON");
-    std::string python = py && *py ? py : "/usr/bin/python3";
-    fs::path file = dir / "check.py";
-    writeAll(file, script);
-    std::string cmd = python + " '" + file.string() + "' 2>&1";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return "cannot run python";
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    ::pclose(pipe);
-    return out;
+    return hyx::testsupport::runPython(script, {}, true, dir).output;
 }
 
 ValuePtr T(std::string s) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/object_stream.h"
+#include "python_runner.h"
 
 namespace hyx {
 namespace {
@@ -148,11 +149,8 @@ TEST_F(StageFiles, SavedLayoutReadsBackAndByPython) {
         "s=U(open(sys.argv[1],'rb'),encoding='latin-1').load()\n"
         "assert len(s)==2 and s[0]['starttc']=='0.1' and s[1]['startcb'] is True, s\n"
         "assert s.extraData['name']=='My test' and s.extraData['tare']==12.5\n";
-    std::ofstream(dir_ / "check.py") << script;
-    const char* py = std::getenv("HYX_PYTHON");
-    const std::string cmd = std::string(py ? py : "/usr/bin/python3") + " '" +
-                            (dir_ / "check.py").string() + "' '" + file.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    const auto r = testsupport::runPython(script, {file.string()}, true);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(StageFiles, OlderConfigurationWithoutTareLoads) {

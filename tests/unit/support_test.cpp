@@ -13,12 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/preferences.h"
+#include "app/run_log.h"
 #include "model/object_stream.h"
 #include "support/data_dirs.h"
 #include "support/localization.h"
 #include "support/log.h"
 #include "support/resources.h"
-#include "support/run_log.h"
 #include "support/settings.h"
 
 namespace hyx {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "model/object_stream.h"
+#include "python_runner.h"
+#include "support/app_identity.h"
 
 namespace hyx {
 namespace {
@@ -52,10 +54,9 @@ TEST(TestDocument, NewDocumentHoldsExactlyTheNewKeys) {
     EXPECT_FALSE(isDirty(*doc));
     const auto& version = doc->get(key::software)->items();
     ASSERT_EQ(version.size(), 3u);
-    EXPECT_EQ(version[0]->asInt(), HYX_VERSION_MAJOR);
-    EXPECT_EQ(version[2]->asInt(), HYX_VERSION_PATCH);
-    EXPECT_EQ(softwareVersion(),
-              (std::vector<int>{HYX_VERSION_MAJOR, HYX_VERSION_MINOR, HYX_VERSION_PATCH}));
+    EXPECT_EQ(version[0]->asInt(), identity::kVersionMajor);
+    EXPECT_EQ(version[2]->asInt(), identity::kVersionBuild);
+    EXPECT_EQ(softwareVersion(), (std::vector<int>{1, 0, 1391}));
 }
 
 TEST(TestDocument, MissingAndNullKeysReadAlike) {
@@ -199,11 +200,8 @@ TEST_F(TestDocumentFiles, PythonReadsWhatWeWrite) {
         "assert d['wtoffset  ']=='1.0'\n"
         "assert float(d['wet_mc_percent_offset'])==0.5\n"
         "assert len(d['data'])==1 and d['dirty'] is False and d['firmware'] is None\n";
-    std::ofstream(dir_ / "check.py") << script;
-    const char* py = std::getenv("HYX_PYTHON");
-    const std::string cmd = std::string(py ? py : "/usr/bin/python3") + " '" +
-                            (dir_ / "check.py").string() + "' '" + out.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    const auto r = testsupport::runPython(script, {out.string()}, true);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 }  // namespace

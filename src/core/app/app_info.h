@@ -1,17 +1,19 @@
-// Fixed names and the version of the desktop program.
+// Fixed names and the version of the desktop program, from the build's one definition.
 #pragma once
 
 #include <string>
 
+#include "support/app_identity.h"
+
 namespace hyx::app {
 
-inline constexpr const char* kTitle = "Hygrana Suite";
-inline constexpr const char* kShortName = "HYXDownloader";
-inline constexpr const char* kLongName = "HYX Downloader";
-inline constexpr const char* kHelpFile = "hyxdownloader.htb";
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 0;
-inline constexpr int kVersionBuild = 1391;
+inline constexpr const char* kTitle = identity::kTitle;
+inline constexpr const char* kShortName = identity::kShortName;
+inline constexpr const char* kLongName = identity::kLongName;
+inline constexpr const char* kHelpFile = identity::kHelpFile;
+inline constexpr int kVersionMajor = identity::kVersionMajor;
+inline constexpr int kVersionMinor = identity::kVersionMinor;
+inline constexpr int kVersionBuild = identity::kVersionBuild;
 
 // "1.0.1391"
 std::string versionStr();

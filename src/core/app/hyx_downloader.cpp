@@ -52,9 +52,9 @@ HYXDownloader::HYXDownloader(Dialogs& d)
     // The keep-alive reports a lost line from inside the communicator; closing it has to
     // wait until that report has returned.
     lostSubscription_ = Subscription(
-        "lostConnection", [this](const ValuePtr&) { callAfter([this] { lostConnection(); }); });
-    usbSubscription_ = Subscription("UsbDeviceConnectionChange",
-                                    [this](const ValuePtr&) { OnUsbDeviceConnectionChange(); });
+        topics::lostConnection, [this](const NoData&) { callAfter([this] { lostConnection(); }); });
+    usbSubscription_ = Subscription(topics::usbDeviceConnectionChange,
+                                    [this](const NoData&) { OnUsbDeviceConnectionChange(); });
 }
 
 HYXDownloader::~HYXDownloader() {
@@ -74,7 +74,7 @@ bool HYXDownloader::isTestRunning() {
     }
     if (testWasRunning_ && !running) {
         logPrint("Test Finished!");
-        messageBus().publish("testFinished");
+        messageBus().publish(topics::testFinished);
     }
     testWasRunning_ = running;
     return running;

@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
-#include "support/message_bus.h"
+#include "support/bus_topics.h"
 
 namespace hyx::app {
 

@@ -28,15 +28,9 @@ ConnectionController::ConnectionController(ConnectionDialogs& dialogs) : dialogs
     commOptions_.timeout = 1.0;
     commOptions_.pingRate = 20;
     identifyOptions_.timeout = 1.0;
-    workerPost_ = [](ValuePtr data) { messageBus().publish("publishStatus", data); };
-    statusSubscription_ = Subscription("publishStatus", [this](const ValuePtr& data) {
-        if (!data || !data->isSequence() || data->items().size() < 2) return;
-        try {
-            updateStatus(data->items()[0]->asDouble(), data->items()[1]->asText());
-        } catch (const ValueError& e) {
-            logPrint(std::string("Unreadable status message: ") + e.what());
-        }
-    });
+    workerPost_ = [](const StatusUpdate& s) { messageBus().publish(topics::publishStatus, s); };
+    statusSubscription_ = Subscription(
+        topics::publishStatus, [this](const StatusUpdate& s) { updateStatus(s.percent, s.text); });
 }
 
 ConnectionController::~ConnectionController() {
@@ -69,9 +63,8 @@ double ConnectionController::statusPercent() {
 
 void ConnectionController::progressBarCallback(double percent, double eta, long done, long total) {
     double shown = percent * 0.9 + 5;
-    messageBus().publish(
-        "publishStatus",
-        Value::list({Value::real(shown), Value::text(downloadProgressText(eta, done, total))}));
+    messageBus().publish(topics::publishStatus,
+                         StatusUpdate{shown, downloadProgressText(eta, done, total)});
 }
 
 CommunicatorResult ConnectionController::makeCommunicator(const std::string& path,
@@ -194,10 +187,10 @@ void ConnectionController::startBackgroundTimer(double duration, const std::stri
         for (;;) {
             double elapsed = monotonicSeconds() - start;
             if (elapsed >= duration || !timerRunning) break;
-            post(Value::list({Value::real(100.0 * elapsed / duration), Value::text(msg)}));
+            post(StatusUpdate{100.0 * elapsed / duration, msg});
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        post(Value::list({Value::integer(0), Value::text("Ready")}));
+        post(StatusUpdate{0, "Ready"});
     });
 }
 

@@ -16,7 +16,7 @@
 
 #include "comm/port_discovery.h"
 #include "comm/serial_comm_hyx.h"
-#include "support/message_bus.h"
+#include "support/bus_topics.h"
 
 namespace hyx {
 
@@ -48,7 +48,9 @@ public:
     void setStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
     // How the progress worker delivers "publishStatus" data; the GUI marshals to its thread.
     // By default it publishes on the bus from the worker thread.
-    void setWorkerPost(std::function<void(ValuePtr)> post) { workerPost_ = std::move(post); }
+    void setWorkerPost(std::function<void(const StatusUpdate&)> post) {
+        workerPost_ = std::move(post);
+    }
     // Where the chosen port's display name is stored ("defaultPort").
     void setStoreDefaultPort(std::function<void(const std::string&)> f) {
         storeDefaultPort_ = std::move(f);
@@ -101,7 +103,7 @@ protected:
 
 private:
     StatusSink statusSink_;
-    std::function<void(ValuePtr)> workerPost_;
+    std::function<void(const StatusUpdate&)> workerPost_;
     std::function<void(const std::string&)> storeDefaultPort_;
     IdentifyOptions identifyOptions_;
     SerialCommOptions commOptions_;

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "comm/stage_codec.h"
+#include "support/bus_topics.h"
 #include "support/log.h"
-#include "support/message_bus.h"
 
 namespace hyx {
 
@@ -411,16 +411,16 @@ void SerialComm::doPing() {
     // The lock is free again: handlers of these messages query the instrument.
     if (status) {
         if (timer) timer->start(options.pingRate);
-        messageBus().publish("updateRecords", Value::list({Value::integer((*status)[0]),
-                                                           Value::integer((*status)[1]),
-                                                           Value::integer((*status)[2])}));
+        messageBus().publish(topics::updateRecords, RecordsUpdate{static_cast<int>((*status)[0]),
+                                                                  static_cast<int>((*status)[1]),
+                                                                  static_cast<int>((*status)[2])});
         return;
     }
     logPrint("Keep-alive: no answer to " + std::to_string(options.numRetries) +
              " pings; the connection is lost");
     keepAlive = false;
     if (timer) timer->stop();
-    messageBus().publish("lostConnection");
+    messageBus().publish(topics::lostConnection);
 }
 
 bool SerialComm::verifyChecksum(const std::string& result, const std::string& lastLine) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "comm/stage_codec.h"
+#include "support/bus_topics.h"
 #include "support/log.h"
-#include "support/message_bus.h"
 
 namespace hyx {
 
@@ -34,8 +34,8 @@ double toDouble(const std::string& word) {
 }
 
 void publishWizStatus(long percent, const char* text) {
-    messageBus().publish("publishWizStatus",
-                         Value::list({Value::integer(percent), Value::text(text)}));
+    messageBus().publish(topics::publishWizStatus,
+                         StatusUpdate{static_cast<double>(percent), text});
 }
 
 // A value that would change the command it is put into (blanks split fields, CR ends it).

@@ -2,8 +2,8 @@
 
 #include <libudev.h>
 
+#include "support/bus_topics.h"
 #include "support/log.h"
-#include "support/message_bus.h"
 
 namespace hyx {
 
@@ -60,7 +60,7 @@ int UsbDeviceWatcher::fd() const {
 int UsbDeviceWatcher::onReadable() {
     if (!source_) return 0;
     int n = source_->drainEvents();
-    if (n > 0) messageBus().publish("UsbDeviceConnectionChange", Value::list());
+    if (n > 0) messageBus().publish(topics::usbDeviceConnectionChange);
     return n;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/value.h"
+#include "support/utf8.h"
 
 namespace hyx::osforms {
 
@@ -39,7 +40,6 @@ ValuePtr recogniseArray(const Value& object);
 // The code point at byte i of a UTF-8 text, advancing i past it. A byte that does not start
 // a valid sequence stands for itself (as in Latin-1), so no text is ever refused.
 char32_t nextCodePoint(std::string_view utf8, std::size_t& i);
-// Appends code point cp as UTF-8.
-void appendUtf8(std::string& out, char32_t cp);
+using hyx::appendUtf8;
 
 }  // namespace hyx::osforms

@@ -1,6 +1,7 @@
 #include "model/test_document.h"
 
 #include "model/object_stream.h"
+#include "support/app_identity.h"
 
 namespace hyx {
 
@@ -22,7 +23,7 @@ void setOptionalNumber(Value& doc, std::string_view k, std::optional<double> val
 }  // namespace
 
 std::vector<int> softwareVersion() {
-    return {HYX_VERSION_MAJOR, HYX_VERSION_MINOR, HYX_VERSION_PATCH};
+    return {identity::kVersionMajor, identity::kVersionMinor, identity::kVersionBuild};
 }
 
 ValuePtr softwareVersionValue() {

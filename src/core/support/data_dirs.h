@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <string_view>
 
+#include "support/app_identity.h"
 #include "support/support_error.h"
 
 namespace hyx {
 
-inline constexpr std::string_view APP_NAME = "HYX Downloader";  // data folder, logs, settings
-inline constexpr std::string_view APP_TITLE = "Hygrana Suite";  // window title, preferences
-inline constexpr std::string_view MAKER_FOLDER = "Quorvane";
+inline constexpr std::string_view APP_NAME = identity::kLongName;  // data folder, logs, settings
+inline constexpr std::string_view APP_TITLE = identity::kTitle;    // window title, preferences
+inline constexpr std::string_view MAKER_FOLDER = identity::kMakerFolder;
 
 // The user's local application data folder: $XDG_DATA_HOME when it is an absolute path,
 // else ~/.local/share (the home folder from $HOME or the password database).

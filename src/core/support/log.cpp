@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <typeinfo>
-
-#include "model/time_base.h"
 
 namespace hyx {
 
@@ -76,7 +75,16 @@ std::string typeName(const std::exception& e) {
 }  // namespace
 
 std::string logTimeStamp() {
-    return formatQuorTime(getQuorSec(), "[%I:%M:%S%p, %d %b %Y]");
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "[%02d:%02d:%02d%s, %02d %s %04d]", hour12, t.tm_min, t.tm_sec,
+                  t.tm_hour < 12 ? "AM" : "PM", t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900);
+    return buf;
 }
 
 std::string cleanUnicode(std::string_view text) {

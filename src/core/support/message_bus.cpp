@@ -1,8 +1,10 @@
 #include "support/message_bus.h"
 
+#include <algorithm>
+
 namespace hyx {
 
-MessageBus::Token MessageBus::subscribe(const std::string& topic, Handler handler) {
+MessageBus::Token MessageBus::add(std::string_view topic, Erased handler) {
     std::lock_guard lock(mutex_);
     Token t = next_++;
     entries_.push_back({t, topic, std::move(handler)});
@@ -14,7 +16,7 @@ void MessageBus::unsubscribe(Token token) {
     std::erase_if(entries_, [token](const Entry& e) { return e.token == token; });
 }
 
-void MessageBus::publish(const std::string& topic, const ValuePtr& data) {
+void MessageBus::deliver(std::string_view topic, const void* data) {
     // Handlers may subscribe or unsubscribe while being called: deliver from a snapshot.
     std::vector<Entry> targets;
     {
@@ -38,9 +40,6 @@ MessageBus& messageBus() {
     return bus;
 }
 
-Subscription::Subscription(const std::string& topic, MessageBus::Handler handler, MessageBus& bus)
-    : bus_(&bus), token_(bus.subscribe(topic, std::move(handler))) {}
-
 Subscription::Subscription(Subscription&& other) noexcept : bus_(other.bus_), token_(other.token_) {
     other.bus_ = nullptr;
 }
@@ -55,7 +54,9 @@ Subscription& Subscription::operator=(Subscription&& other) noexcept {
     return *this;
 }
 
-Subscription::~Subscription() { reset(); }
+Subscription::~Subscription() {
+    reset();
+}
 
 void Subscription::reset() {
     if (bus_) bus_->unsubscribe(token_);

@@ -3,12 +3,9 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include "model/value.h"
 
 namespace hyx {
 
@@ -34,13 +31,4 @@ std::string settingText(const nlohmann::json& settings, const std::string& k,
 // The preferences folder (created when missing) and file.
 std::filesystem::path getPrefsDir(std::string_view title);
 std::filesystem::path getPrefsFile(std::string_view title);
-// {"Application": {"detailed_log": true, "check_updates": false}}
-ValuePtr defaultPrefs();
-// Reads the preferences map: keys lower-cased, "localeselect" set to the interface
-// language. A file that cannot be read calls onCorrupt(title, text) (the caller shows the
-// box) and gives the defaults; no file gives the defaults.
-ValuePtr loadPrefs(
-    std::string_view title, const ValuePtr& defaults = defaultPrefs(),
-    const std::function<void(const std::string&, const std::string&)>& onCorrupt = {});
-
 }  // namespace hyx

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "comm/scripted_transport.h"
 #include "comm/serial_comm.h"
+#include "scripted_transport.h"
 
-namespace hyx::testing {
+namespace hyx::testsupport {
 
 inline std::string withChecksum(const std::string& body) {
     // body ends with "<count> "; the checksum covers it up to that last space.
@@ -138,4 +138,4 @@ inline SerialCommOptions fastOptions() {
     return o;
 }
 
-}  // namespace hyx::testing
+}  // namespace hyx::testsupport

@@ -1,4 +1,4 @@
-#include "support/run_log.h"
+#include "app/run_log.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "comm/scripted_transport.h"
+#include "scripted_transport.h"
 
 #include <cerrno>
 

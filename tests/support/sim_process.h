@@ -17,27 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace e2e {
 
-inline std::string binary(const std::string& name) { return std::string(HYX_BINARY_DIR) + "/" + name; }
+inline std::string binary(const std::string& name) {
+    return std::string(HYX_BINARY_DIR) + "/" + name;
+}
 
 // A private scratch folder, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "hyx-e2e-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = hyx::testsupport::TempDir;
 
 struct RunResult {
     int exitCode = -1;  // -1: killed at the time limit
@@ -70,7 +59,8 @@ inline void drain(int outFd, int errFd, std::string& out, std::string& err,
 
 inline pid_t spawn(const std::vector<std::string>& argv, int& outFd, int& errFd) {
     int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
@@ -126,8 +116,8 @@ public:
     explicit Sim(std::vector<std::string> options, const ScratchDir& dir) {
         records_ = dir.file("records.txt");
         transcript_ = dir.file("transcript.txt");
-        std::vector<std::string> argv{binary("hyx-sim"), "--dump-records", records_,
-                                      "--transcript", transcript_};
+        std::vector<std::string> argv{binary("hyx-sim"), "--dump-records", records_, "--transcript",
+                                      transcript_};
         argv.insert(argv.end(), options.begin(), options.end());
         pid_ = detail::spawn(argv, outFd_, errFd_);
         std::string out;

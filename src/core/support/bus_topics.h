@@ -1,0 +1,34 @@
+// The messages that subsystems exchange on the bus, with the data each carries.
+#pragma once
+
+#include <string>
+
+#include "support/message_bus.h"
+
+namespace hyx {
+
+// The keep-alive's report: the running stage (-1 when none), readings taken since the
+// previous ping, and the sorption direction.
+struct RecordsUpdate {
+    int stage = -1;
+    int readings = 0;
+    int direction = 0;
+};
+
+// Progress of long work: percent (0 to 100) and the status text.
+struct StatusUpdate {
+    double percent = 0;
+    std::string text;
+};
+
+namespace topics {
+
+inline constexpr Topic<RecordsUpdate> updateRecords{"updateRecords"};
+inline constexpr Topic<NoData> lostConnection{"lostConnection"};
+inline constexpr Topic<NoData> testFinished{"testFinished"};
+inline constexpr Topic<StatusUpdate> publishStatus{"publishStatus"};
+inline constexpr Topic<StatusUpdate> publishWizStatus{"publishWizStatus"};
+inline constexpr Topic<NoData> usbDeviceConnectionChange{"UsbDeviceConnectionChange"};
+
+}  // namespace topics
+}  // namespace hyx

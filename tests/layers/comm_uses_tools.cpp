@@ -1,0 +1,2 @@
+// Must not compile: comm and tools are side by side.
+#include "tools/isotherm_models.h"

@@ -1,0 +1,2 @@
+// Must not compile: support is below model.
+#include "model/value.h"
