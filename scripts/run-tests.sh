@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test. The unit tests run a second time in
+# a core-only build with the address and undefined-behaviour sanitizers (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+echo "run-tests: unit tests under the sanitizers"
+HYX_BUILD_DIR=build-asan scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DHYX_SANITIZE=ON -DHYX_BUILD_GUI=OFF \
+  -DHYX_BUILD_BENCH=OFF
+(
+  cd build-asan
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest -L unit -j2 --output-on-failure --timeout 900
+)
 echo "run-tests: running ctest"
 (cd build && ctest -j2 --output-on-failure --timeout 900)
 # The core, the command-line programs and their tests build and pass without wxWidgets.

@@ -16,7 +16,6 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "model/quantities.h"
 #include "support/bus_topics.h"
 #include "support/log.h"
+#include "support/resources.h"
 #include "tools/isotherm_models.h"
 #include "wx_dialogs.h"
 
@@ -563,16 +563,15 @@ void HYXDownloaderGUI::OnHelp() {
         wxFileSystem::AddHandler(new wxArchiveFSHandler);
         handlerAdded = true;
     }
-    wxFileName book(wxStandardPaths::Get().GetExecutablePath());
-    book.AppendDir("resources");
-    book.SetFullName(app::kHelpFile);
-    if (!book.FileExists()) {
-        dt.dialogs.showerror("Help", "The help book " + str(book.GetFullPath()) + " is missing.");
+    const std::filesystem::path book = findInResourceFolders(app::kHelpFile);
+    if (book.empty()) {
+        dt.dialogs.showerror("Help", std::string("The help book ") + app::kHelpFile +
+                                         " is missing; reinstalling the program restores it.");
         return;
     }
     if (!help_) {
         help_ = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
-        help_->AddBook(book);
+        help_->AddBook(wxFileName(wxs(book.string())));
     }
     help_->DisplayContents();
     routeHelpLinks(*help_);

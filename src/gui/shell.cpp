@@ -25,6 +25,7 @@
 #include "main_frame.h"
 #include "support/data_dirs.h"
 #include "support/log.h"
+#include "support/resources.h"
 #include "support/settings.h"
 
 namespace hyx::gui {
@@ -90,6 +91,10 @@ Shell::Shell(const ShellOptions& options) {
     }
     if (options.benchOpen) benchOut_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     std::filesystem::path log = startLogging(APP_NAME);
+    if (const auto book = findInResourceFolders(app::kHelpFile); !book.empty())
+        logPrint("Help book: " + book.string());
+    else
+        logPrint(std::string("The help book ") + app::kHelpFile + " is missing");
     if (!options.screenshot.empty() || options.benchOpen) {
         static AnswerEveryDialog answerAll;
         answerAll.Register();

@@ -123,7 +123,9 @@ TEST_F(ControllerTest, CloseGuardAnswers) {
             dialogs.savePaths.push_back(c.savePath.empty() ? "" : (dir / c.savePath).string());
         dt.OnCloseFile();
         EXPECT_EQ(dt.docs.openFiles.size(), c.stillOpen ? 1u : 0u);
-        if (!c.savePath.empty()) EXPECT_TRUE(fs::exists(dir / c.savePath));
+        if (!c.savePath.empty()) {
+            EXPECT_TRUE(fs::exists(dir / c.savePath));
+        }
         dt.closeAll();
     }
 }

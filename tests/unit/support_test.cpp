@@ -464,6 +464,20 @@ TEST_F(SupportTest, ResourcesAreCopiedOncePerProcessAndCleanedUp) {
     ::unsetenv("TMPDIR");
 }
 
+TEST_F(SupportTest, FilesBesideTheResourcesAreFoundByPlainName) {
+    const fs::path res = root_ / "res";
+    fs::create_directories(res / "sub");
+    writeFile(res / "book.htb", "zip");
+    writeFile(res / "sub" / "deep.htb", "zip");
+    writeFile(root_ / "outside.htb", "zip");
+    ::setenv("HYX_RESOURCE_DIR", res.c_str(), 1);
+    EXPECT_EQ(findInResourceFolders("book.htb"), res / "book.htb");
+    for (const char* name : {"deep.htb", "sub/deep.htb", "../outside.htb", "", "sub", "none"}) {
+        EXPECT_EQ(findInResourceFolders(name), fs::path()) << name;
+    }
+    ::unsetenv("HYX_RESOURCE_DIR");
+}
+
 // --- Localisation --------------------------------------------------------------------------
 
 TEST(Localization, StringTableAndReverseLookup) {

@@ -109,6 +109,15 @@ std::vector<std::filesystem::path> resourceFolders() {
     return folders;
 }
 
+std::filesystem::path findInResourceFolders(std::string_view fileName) {
+    if (fileName.empty() || fileName.find('/') != std::string_view::npos) return {};
+    std::error_code ec;
+    for (const auto& folder : resourceFolders()) {
+        if (std::filesystem::is_regular_file(folder / fileName, ec)) return folder / fileName;
+    }
+    return {};
+}
+
 std::filesystem::path findResourceFile(std::string_view name) {
     if (!isResourceName(name)) throw SupportError("Unknown resource: " + std::string(name));
     std::error_code ec;

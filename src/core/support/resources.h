@@ -17,6 +17,9 @@ bool isResourceName(std::string_view name);
 
 // The folders searched, in order (only those that exist).
 std::vector<std::filesystem::path> resourceFolders();
+// The first regular file called fileName (a plain name the program chooses, such as the
+// help book) directly inside one of the resource folders; empty when there is none.
+std::filesystem::path findInResourceFolders(std::string_view fileName);
 // The file of a resource; throws SupportError for a name outside the table or a missing file.
 std::filesystem::path findResourceFile(std::string_view name);
 // The resource's bytes; throws SupportError as above.
