@@ -51,7 +51,11 @@ void TerminalDialogs::showerror(const std::string& title, const std::string& tex
     std::cerr << title << ": " << text << "\n";
 }
 
-bool TerminalDialogs::askyesno(const std::string& title, const std::string& text) {
+void TerminalDialogs::showwarning(const std::string& title, const std::string& text) {
+    std::cerr << title << ": " << text << "\n";
+}
+
+bool TerminalDialogs::askyesno(const std::string&, const std::string&, hyx::Icon) {
     return yes_;
 }
 

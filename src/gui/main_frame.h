@@ -30,16 +30,11 @@ public:
     HYXDownloaderGUI(app::HYXDownloader& controller, const app::WindowPlace& place);
     ~HYXDownloaderGUI() override;
 
-    // Runs a menu handler by its name ("maingui.OnCopy", "controller.principalaxis").
-    void runCommand(const std::string& handler);
-    void OnToolClick(const std::string& key);
-
     LargeGridPane* largeGridPane = nullptr;
     wxPanel* graphAndMiniGridPane = nullptr;
     wxChoice* portCH = nullptr;
     wxStaticText* selectionTxt = nullptr;
     std::map<std::string, wxButton*> toolbaritems;
-    std::string logPath;  // this start's run log, opened by Ctrl+L
 
     // MainWindow
     void setTitle(const std::string& title) override;
@@ -54,10 +49,15 @@ public:
     std::string getSelectedPort() const override;
     void RefreshCommPortChoice() override;
 
-    void OnCopy();
-    void OnHelp();
-    void OnAbout();
-    void viewModels();
+    void requestClose() override;
+    void copySelection() override;
+    void selectAllCells() override;
+    void selectVisibleRows() override;
+    void viewModels() override;
+    void showHelp() override;
+    void showAbout() override;
+    void showConsole() override;
+    void openWithDefaultApplication(const std::string& path) override;
 
 protected:
     void applyMenus() override;
@@ -67,25 +67,22 @@ protected:
 private:
     // First filling of the port choice: the remembered port when listed, else the first.
     void fillPortChoice();
-    void createCommands();
+    void bindAccelerators();
     void createMenus();
     void fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items);
     void syncItems(const std::vector<app::MenuItem>& items);
     void rebuildIsothermsMenu();
     wxPanel* createButtonPanel(wxWindow* parent);
-    void notAvailable();
     void onMenu(wxCommandEvent& e);
     void onClose(wxCloseEvent& e);
     void onSize(wxSizeEvent& e);
 
-    std::map<std::string, std::function<void()>> commands_;
     std::map<int, wxMenuItem*> nativeItems_;
     wxMenu* isothermsMenu_ = nullptr;
     std::vector<app::MenuItem> shownIsotherms_;
     wxGauge* gauge_ = nullptr;
     wxPanel* chartPane_ = nullptr;
     wxPanel* mainPanel_ = nullptr;
-    bool buttonLock_ = false;
     bool busy_ = false;
     std::string chartText_;
     std::unique_ptr<wxHtmlHelpController> help_;
