@@ -8,6 +8,7 @@
 #include "comm/connection_controller.h"
 #include "comm/serial_port.h"
 #include "comm/usb_watcher.h"
+#include "support/bus_topics.h"
 #include "comm_fake_hyx.h"
 #include "scripted_dialogs.h"
 
