@@ -74,6 +74,8 @@ std::unique_ptr<hyx::SerialCommHYX> openInstrument(const std::string& port) {
     return std::move(result.comm);
 }
 
-std::string takePort(std::vector<std::string>& args) { return takeSingle(args, "the serial port"); }
+std::string takePort(std::vector<std::string>& args) {
+    return takeSingle(args, "the serial port");
+}
 
 }  // namespace hyxtool

@@ -2,13 +2,12 @@
 // message boxes of the connection logic as terminal output, and opening a communicator.
 #pragma once
 
-#include "args.h"
-
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "comm/connection_controller.h"
 #include "comm/serial_comm_hyx.h"
 

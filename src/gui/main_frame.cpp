@@ -191,6 +191,7 @@ void HYXDownloaderGUI::onMenu(wxCommandEvent& e) {
         return;
     }
     runCommand(item->handler);
+    CallAfter([this] { redrawToolButtons(); });
 }
 
 wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
@@ -220,10 +221,14 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         auto* b = new wxButton(panel, wxID_ANY, capitalised(key), wxDefaultPosition, wxDefaultSize,
                                wxBORDER_NONE);
         b->SetBitmap(toolBitmap(entry.image), wxTOP);
-        b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) { OnToolClick(key); });
+        b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) {
+            OnToolClick(key);
+            CallAfter([this] { redrawToolButtons(); });
+        });
         std::string lower = key;
         lower[0] = static_cast<char>(std::tolower(lower[0]));
         toolbaritems[lower] = b;
+        toolImages_[lower] = entry.image;
         h->Add(b, 0, wxALL, 2);
     }
     panel->SetSizer(h);
@@ -236,7 +241,7 @@ void HYXDownloaderGUI::applyToolbar() {
         auto* b = toolbaritems[key];
         if (!b) return;
         if (str(b->GetLabel()) != label) b->SetLabel(wxs(label));
-        if (!image.empty()) b->SetBitmap(toolBitmap(image), wxTOP);
+        if (!image.empty()) toolImages_[key] = image;
         b->Enable(enabled);
     };
     set("connect", toolbar.connectLabel, toolbar.connectImage, true);
@@ -247,7 +252,20 @@ void HYXDownloaderGUI::applyToolbar() {
     set("configure", "Configure", "", toolbar.configureEnabled);
     set("stop", "Stop", "", toolbar.stopEnabled);
     portCH->Enable(toolbar.portEnabled);
+    redrawToolButtons();
     if (mainPanel_) mainPanel_->Layout();
+}
+
+void HYXDownloaderGUI::redrawToolButtons() {
+    // A button picks its normal or greyed image when its own state changes; one whose frame
+    // was disabled by a modal dialog or the busy state keeps the greyed image until the
+    // pointer passes over it. Setting the images again picks the right one now.
+    for (const auto& [key, b] : toolbaritems) {
+        auto image = toolImages_.find(key);
+        if (!b || image == toolImages_.end()) continue;
+        b->SetBitmap(toolBitmap(image->second), wxTOP);
+        b->Refresh();
+    }
 }
 
 void HYXDownloaderGUI::applyConnectionText() {
@@ -343,6 +361,7 @@ void HYXDownloaderGUI::updateStatus(int percent, const std::string& message) {
     if (wxMenuBar* bar = GetMenuBar())
         for (size_t i = 0; i < bar->GetMenuCount(); ++i) bar->EnableTop(i, !busy);
     mainPanel_->Enable(!busy);
+    if (!busy) redrawToolButtons();
 }
 
 app::WindowPlace HYXDownloaderGUI::place() const {
@@ -384,7 +403,8 @@ void HYXDownloaderGUI::bindAccelerators() {
         e.Set(e.GetFlags(), e.GetKeyCode(), id);
         entries.push_back(e);
         std::string command = a.command;
-        Bind(wxEVT_MENU, [this, command](wxCommandEvent&) { runCommand(command); }, id);
+        Bind(
+            wxEVT_MENU, [this, command](wxCommandEvent&) { runCommand(command); }, id);
         ++id;
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));

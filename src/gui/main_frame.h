@@ -73,11 +73,13 @@ private:
     void syncItems(const std::vector<app::MenuItem>& items);
     void rebuildIsothermsMenu();
     wxPanel* createButtonPanel(wxWindow* parent);
+    void redrawToolButtons();
     void onMenu(wxCommandEvent& e);
     void onClose(wxCloseEvent& e);
     void onSize(wxSizeEvent& e);
 
     std::map<int, wxMenuItem*> nativeItems_;
+    std::map<std::string, std::string> toolImages_;  // current image of each tool button
     wxMenu* isothermsMenu_ = nullptr;
     std::vector<app::MenuItem> shownIsotherms_;
     wxGauge* gauge_ = nullptr;

@@ -7,6 +7,8 @@
 #include "app/command_registry.h"
 #include "app/hyx_downloader.h"
 #include "app_fakes.h"
+#include "model/test_document.h"
+#include "temp_dir.h"
 
 using namespace hyx;
 using namespace hyx::app;
@@ -122,4 +124,35 @@ TEST_F(CommandsTest, ToolbarKeysAreFoundInAnyCase) {
     EXPECT_STREQ(toolbarEntry("STOP")->command, "maingui.OnStop");
     EXPECT_STREQ(toolbarEntry("Table")->command, "maingui.toggleTable");
     EXPECT_EQ(toolbarEntry("print"), nullptr);
+}
+
+TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
+    testsupport::TempDir dir("hyx-commands");
+    writeTestFile(dir.file("a.hyx"), makeTestDocument(3));
+    dt.open(dir.file("a.hyx"));
+    EXPECT_TRUE(win.toolbar.exportEnabled);
+    EXPECT_TRUE(win.toolbar.configureEnabled);
+
+    win.OnToolClick("table");
+    EXPECT_TRUE(win.gridShown);
+    EXPECT_EQ(win.toolbar.tableLabel, "Chart");
+    EXPECT_EQ(win.toolbar.tableImage, "chart.png");
+
+    // Back to the chart with a record marked: the chart is drawn again in the default layout.
+    int draws = win.draws;
+    win.marks = {2};
+    win.OnToolClick("table");
+    EXPECT_FALSE(win.gridShown);
+    EXPECT_EQ(win.toolbar.tableLabel, "Table");
+    EXPECT_GT(win.draws, draws);
+    EXPECT_FALSE(win.lastPreserve);
+    EXPECT_EQ(dt.view.hiddenRids, std::vector<std::int64_t>{2});
+
+    // No dependent axis: the grid stays and says why.
+    win.OnToolClick("table");
+    dt.view.axisSelections.clear();
+    win.OnToolClick("table");
+    EXPECT_TRUE(win.gridShown);
+    EXPECT_EQ(dialogs.shown.back(), "error:No Data To Chart");
+    EXPECT_FALSE(win.buttonLocked());
 }

@@ -35,7 +35,7 @@ protected:
         dt.docs.backupPath = dir / "backup.hyx";
         dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
         dt.session().identifyOptions().opener = [this](const std::string&, const std::string&,
-                                             double) -> TransportPtr {
+                                                       double) -> TransportPtr {
             auto t = std::make_unique<ScriptedTransport>(fake.responder());
             if (silent) t->setPeerBaud(1);
             return t;

@@ -8,9 +8,9 @@
 #include "comm/connection_controller.h"
 #include "comm/serial_port.h"
 #include "comm/usb_watcher.h"
-#include "support/bus_topics.h"
 #include "comm_fake_hyx.h"
 #include "scripted_dialogs.h"
+#include "support/bus_topics.h"
 
 using namespace hyx;
 using namespace hyx::testsupport;
@@ -195,9 +195,9 @@ TEST_F(ConnectionTest, LineJobsReportTypedProgressAndEndReady) {
                                      throw CommError(kCommErrorText);
                                  }),
                  CommError);
-    EXPECT_EQ(statuses, (std::vector<std::string>{"Downloading...",
-                                                  "Downloading 5 of 10 (59 seconds remaining)",
-                                                  "Ready"}));
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Downloading...",
+                                        "Downloading 5 of 10 (59 seconds remaining)", "Ready"}));
     EXPECT_FALSE(ctrl.jobs().busy());
 }
 

@@ -30,8 +30,7 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
          "maingui.OnGlassTransition", "maingui.OnChemStability", "maingui.OnSurfaceArea",
          "maingui.OnKinetics"});
     // Online services
-    add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates",
-         "maingui.OnCheckFirmwareUpdates"});
+    add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates", "maingui.OnCheckFirmwareUpdates"});
 }
 
 }  // namespace hyx::app

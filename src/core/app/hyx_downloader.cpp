@@ -426,7 +426,8 @@ void HYXDownloader::doDownload() {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected) docs.currentConnected = session_.comm()->getSerial() + "-Untitled.hyx";
+    if (!docs.currentConnected)
+        docs.currentConnected = session_.comm()->getSerial() + "-Untitled.hyx";
     const std::string key = *docs.currentConnected;
     if (!docs.openFiles.count(key)) {
         docs.openFiles[key] = createEmptyData();

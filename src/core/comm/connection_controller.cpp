@@ -181,8 +181,8 @@ void ConnectionController::doErase() {
         tick = makeOneShotTimer([&] {
             double elapsed = monotonicSeconds() - start;
             if (elapsed >= kEraseSeconds) return;
-            progress.report({100.0 * elapsed / kEraseSeconds, "Erasing...", std::nullopt,
-                             std::nullopt});
+            progress.report(
+                {100.0 * elapsed / kEraseSeconds, "Erasing...", std::nullopt, std::nullopt});
             tick->start(0.1);
         });
         tick->start(0.1);

@@ -8,7 +8,10 @@ class JobRunner::WorkerProgress : public Progress {
 public:
     WorkerProgress(UiPost post, ProgressSink* sink, std::shared_ptr<bool> alive,
                    std::shared_ptr<std::atomic<bool>> cancel)
-        : post_(std::move(post)), sink_(sink), alive_(std::move(alive)), cancel_(std::move(cancel)) {}
+        : post_(std::move(post)),
+          sink_(sink),
+          alive_(std::move(alive)),
+          cancel_(std::move(cancel)) {}
     void report(const JobProgress& p) override {
         ProgressSink* sink = sink_;
         auto alive = alive_;
