@@ -130,6 +130,7 @@ TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
     testsupport::TempDir dir("hyx-commands");
     writeTestFile(dir.file("a.hyx"), makeTestDocument(3));
     dt.open(dir.file("a.hyx"));
+    dt.updateMenuAndToolbar();
     EXPECT_TRUE(win.toolbar.exportEnabled);
     EXPECT_TRUE(win.toolbar.configureEnabled);
 
