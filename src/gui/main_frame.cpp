@@ -197,9 +197,13 @@ void HYXDownloaderGUI::onMenu(wxCommandEvent& e) {
 wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     auto* panel = new wxPanel(parent);
     auto* h = new wxBoxSizer(wxHORIZONTAL);
-    selectionTxt = new wxStaticText(panel, wxID_ANY, "New Devices" + wxString(' ', 24));
-    selectionTxt->SetMinSize(wxSize(200, -1));
-    h->Add(selectionTxt, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    // The caption takes the room the buttons leave, so that every button fits at the default
+    // window size; a long status is cut with an ellipsis.
+    selectionTxt = new wxStaticText(panel, wxID_ANY, "New Devices" + wxString(' ', 24),
+                                    wxDefaultPosition, wxDefaultSize,
+                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    selectionTxt->SetMinSize(wxSize(90, -1));
+    h->Add(selectionTxt, 1, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
            wxEXPAND | wxTOP | wxBOTTOM, 4);
     auto* portBox = new wxBoxSizer(wxVERTICAL);
@@ -229,7 +233,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         lower[0] = static_cast<char>(std::tolower(lower[0]));
         toolbaritems[lower] = b;
         toolImages_[lower] = entry.image;
-        h->Add(b, 0, wxALL, 2);
+        h->Add(b, 0, wxTOP | wxBOTTOM, 2);
     }
     panel->SetSizer(h);
     return panel;
