@@ -199,9 +199,9 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     auto* h = new wxBoxSizer(wxHORIZONTAL);
     // The caption takes the room the buttons leave, so that every button fits at the default
     // window size; a long status is cut with an ellipsis.
-    selectionTxt = new wxStaticText(panel, wxID_ANY, "New Devices" + wxString(' ', 24),
-                                    wxDefaultPosition, wxDefaultSize,
-                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    selectionTxt =
+        new wxStaticText(panel, wxID_ANY, "New Devices" + wxString(' ', 24), wxDefaultPosition,
+                         wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     selectionTxt->SetMinSize(wxSize(90, -1));
     h->Add(selectionTxt, 1, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,

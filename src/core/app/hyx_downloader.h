@@ -1,5 +1,6 @@
-// The application controller: owns the open documents, the view state and the settings, asks
-// the user through Dialogs and keeps the main window in step. Runs on the user-interface thread.
+// The application controller: owns the open documents, the view state, the settings and the
+// instrument's connection session, asks the user through Dialogs and keeps the main window
+// in step. Runs on the user-interface thread.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
-// The main window as the controller sees it. The state shared by every implementation (the
-// menu-bar model, flags, tool-bar state) lives here; the desktop window mirrors it into native
-// controls, and tests use a fake that records what it was asked to show.
+// The main window as the controller sees it. The logic shared by every implementation (the
+// command registry, the menu-bar model and flags, the tool-bar state and dispatch, the
+// chart/grid swap) lives here and is tested headless; the pure virtual operations are the
+// view that the desktop window implements with native controls and tests with a fake.
 #pragma once
 
 #include <cstdint>
