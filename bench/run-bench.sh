@@ -2,7 +2,11 @@
 # Builds the benchmarks (Release, in their own build folder) and prints their ratios with goals:
 #   open + process + table/series vs Python's pickle.loads of the same file,
 #   the desktop program opening that file to a painted grid vs pickle.loads,
-#   a 5,000-record download from hyx-sim vs the 115200-baud line's limit.
+#   a 5,000-record download from hyx-sim vs the 115200-baud line's limit,
+# and whole processes side by side, each the best of several runs, against one whole-process
+# reference (python3 reading the file and calling pickle.loads on it): `hyxtool table --format
+# csv`, `hyxtool info`, the desktop program from start to a painted grid and exit, and the
+# window's Select All + Calculate Models (timed inside the program) against `hyxtool fit`.
 # The 100,000-record test file is made inside the build folder on the first run. The desktop
 # program runs under xvfb-run when there is no DISPLAY, with a scratch data folder.
 set -eu
@@ -26,8 +30,9 @@ for a in "$@"; do
 done
 build=${build:-"$here/build-bench"}
 desktopRuns=3
+processRuns=5
 
-targets="bench_open_process hygrana"
+targets="bench_open_process hygrana hyxtool"
 [ $quick -eq 1 ] || targets="$targets bench_download_speed hyx-sim"
 echo "== building $targets in $build (Release)"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHYX_BUILD_GUI=ON \
@@ -69,6 +74,74 @@ if [ -n "$desktop" ] && [ -n "$pickle" ]; then
     desktopRatio=$(awk -v a="$desktop" -v b="$pickle" 'BEGIN { printf "%.2f", a / b }')
 fi
 
+# Wall-clock seconds of one run of a command, its output discarded.
+seconds() {
+    s0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 || return 1
+    s1=$(date +%s.%N)
+    awk -v a="$s0" -v b="$s1" 'BEGIN { printf "%.4f", b - a }'
+}
+
+# Best of processRuns runs of a whole process.
+best() {
+    b=""
+    n=0
+    while [ $n -lt $processRuns ]; do
+        n=$((n + 1))
+        t=$(seconds "$@") || { echo ""; return 0; }
+        b=$(awk -v a="$b" -v c="$t" 'BEGIN { print (a == "" || c < a) ? c : a }')
+    done
+    echo "$b"
+}
+
+ratio() {
+    if [ -n "$1" ] && [ -n "$2" ]; then awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; fi
+}
+
+echo "== whole processes (best of $processRuns)"
+pyRef=$(best /usr/bin/python3 -c "import pickle, sys
+pickle.loads(open(sys.argv[1], 'rb').read().replace(b'\\r\\n', b'\\n'), encoding='latin1')" "$file")
+echo "python3 reading + pickle.loads: ${pyRef:-failed} s"
+tableTime=$(best ./hyxtool table --format csv "$file")
+echo "hyxtool table --format csv:    ${tableTime:-failed} s"
+infoTime=$(best ./hyxtool info "$file")
+echo "hyxtool info:                  ${infoTime:-failed} s"
+fitTime=$(best ./hyxtool fit "$file")
+echo "hyxtool fit:                   ${fitTime:-failed} s"
+if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f "peak memory of hyxtool table: %M KB" ./hyxtool table --format csv "$file" \
+        2>&1 >/dev/null | tail -n 1
+fi
+tableRatio=$(ratio "$tableTime" "$pyRef")
+infoRatio=$(ratio "$infoTime" "$pyRef")
+
+# The desktop program as a whole process (start, open, painted grid, exit), and the window's
+# fit timed inside it; all runs share one display.
+desktopScript='
+n=0
+while [ $n -lt "$1" ]; do
+    n=$((n + 1))
+    s0=$(date +%s.%N)
+    ./hygrana --bench-open "$2" >/dev/null 2>&1 || { echo "open failed"; continue; }
+    s1=$(date +%s.%N)
+    awk -v a="$s0" -v b="$s1" "BEGIN { printf \"open %.4f\\n\", b - a }"
+    t=$(./hygrana --bench-fit "$2" 2>/dev/null | tail -n 1)
+    echo "fit $t"
+done'
+if [ -n "${DISPLAY:-}" ]; then set -- sh -c; else set -- xvfb-run -a sh -c; fi
+procOut=$(XDG_DATA_HOME="$home" timeout 900 "$@" "$desktopScript" sh "$desktopRuns" "$file") \
+    || procOut=""
+minOf() {
+    printf '%s\n' "$procOut" | awk -v k="$1" '$1 == k && $2 ~ /^[0-9]/ {
+        if (m == "" || $2 < m) m = $2 } END { print m }'
+}
+desktopProc=$(minOf open)
+windowFit=$(minOf fit)
+echo "hygrana start to painted grid to exit: ${desktopProc:-failed} s"
+echo "window Select All + Calculate Models:  ${windowFit:-failed} s (inside the program)"
+desktopProcRatio=$(ratio "$desktopProc" "$pyRef")
+fitRatio=$(ratio "$windowFit" "$fitTime")
+
 download=""
 downloadRatio=""
 if [ $quick -eq 0 ]; then
@@ -96,9 +169,14 @@ echo
 printf '%-34s %10s %8s %9s %s\n' "benchmark" "time" "ratio" "goal" ""
 row "open + process vs pickle.loads" "$ours" "$openRatio" "<=" 1.0
 row "desktop open vs pickle.loads" "$desktop" "$desktopRatio" "<=" 2.0
+row "table csv vs python process" "$tableTime" "$tableRatio" "<=" 0.5
+row "info vs python process" "$infoTime" "$infoRatio" "<=" 0.5
+row "desktop process vs python process" "$desktopProc" "$desktopProcRatio" "<=" 0.5
+row "window fit vs hyxtool fit" "$windowFit" "$fitRatio" "<=" 1.5
 if [ $quick -eq 1 ]; then
     row "download vs wire limit" "" "" ">=" 0.9 skipped
 else
     row "download vs wire limit" "$download" "$downloadRatio" ">=" 0.9
 fi
-[ -n "$openRatio" ] && [ -n "$desktopRatio" ] && { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }
+[ -n "$openRatio" ] && [ -n "$desktopRatio" ] && [ -n "$tableRatio" ] && [ -n "$infoRatio" ] &&
+    [ -n "$desktopProcRatio" ] && [ -n "$fitRatio" ] && { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }

@@ -1,5 +1,6 @@
 // hyxtool table FILE: the grid of a test or isotherm file, cell by cell as the desktop
 // program shows it.
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -12,22 +13,34 @@
 
 namespace {
 
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
+void appendCsvField(std::string& out, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
-    return out + "\"";
+    out += '"';
 }
 
-void writeCsvLine(std::ostream& out, const std::vector<std::string>& cells) {
+void appendCsvLine(std::string& out, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i) out << ',';
-        out << csvField(cells[i]);
+        if (i) out += ',';
+        appendCsvField(out, cells[i]);
     }
-    out << "\r\n";
+    out += "\r\n";
+}
+
+// Lines are gathered into blocks of about this size and written in one call each.
+constexpr std::size_t kOutputBlock = 1 << 16;
+
+bool writeBlock(std::string& block) {
+    const bool ok = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
+    block.clear();
+    return ok;
 }
 
 int runTable(const std::vector<std::string>& args) {
@@ -71,13 +84,20 @@ int runTable(const std::vector<std::string>& args) {
         }
         std::cout << (rows ? "\n]}\n" : "]}\n");
     } else {
-        writeCsvLine(std::cout, labels);
+        std::cout.flush();
+        std::string block;
+        block.reserve(2 * kOutputBlock);
+        appendCsvLine(block, labels);
         std::vector<std::string> cells(static_cast<std::size_t>(cols));
-        for (int r = 0; r < rows; ++r) {
+        bool ok = true;
+        for (int r = 0; r < rows && ok; ++r) {
             for (int c = 0; c < cols; ++c)
                 cells[static_cast<std::size_t>(c)] = table.GetValue(r, c);
-            writeCsvLine(std::cout, cells);
+            appendCsvLine(block, cells);
+            if (block.size() >= kOutputBlock) ok = writeBlock(block);
         }
+        ok = ok && writeBlock(block) && std::fflush(stdout) == 0;
+        return ok ? 0 : 1;
     }
     std::cout.flush();
     return std::cout ? 0 : 1;

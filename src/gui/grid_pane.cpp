@@ -202,13 +202,18 @@ GridSelection LargeGridPane::selection() const {
         s.blocks.push_back({tl[i].GetRow(), tl[i].GetCol(), br[i].GetRow(), br[i].GetCol()});
     wxArrayInt selCols = grid->GetSelectedCols();
     for (size_t i = 0; i < selCols.GetCount(); ++i) s.columns.push_back(selCols[i]);
-    // Whole rows (Select All selects every row) count as one block over all columns.
-    wxArrayInt selRows = grid->GetSelectedRows();
-    if (!selRows.IsEmpty() && s.blocks.empty()) {
-        int lo = selRows[0], hi = selRows[0];
-        for (size_t i = 0; i < selRows.GetCount(); ++i)
-            lo = std::min(lo, selRows[i]), hi = std::max(hi, selRows[i]);
-        s.blocks.push_back({lo, 0, hi, data.GetNumberCols() - 1});
+    // Whole rows (Select All selects every row) count as one block over all columns. They are
+    // read from the selection's blocks: the grid's list of selected rows takes time quadratic
+    // in their number (minutes for a long test).
+    if (s.blocks.empty()) {
+        const int lastCol = data.GetNumberCols() - 1;
+        int lo = -1, hi = -1;
+        for (const wxGridBlockCoords& b : grid->GetSelectedBlocks()) {
+            if (b.GetLeftCol() != 0 || b.GetRightCol() != lastCol) continue;
+            lo = lo < 0 ? b.GetTopRow() : std::min(lo, b.GetTopRow());
+            hi = std::max(hi, b.GetBottomRow());
+        }
+        if (lo >= 0) s.blocks.push_back({lo, 0, hi, lastCol});
     }
     return s;
 }

@@ -448,23 +448,29 @@ void HYXDownloaderGUI::copySelection() {
                             std::string(TableData::kNothingToCopy));
 }
 
-void HYXDownloaderGUI::viewModels() {
+std::optional<std::string> HYXDownloaderGUI::selectedModelsReport() {
     auto times = largeGridPane->data.getSelectedTimes(largeGridPane->selection());
-    if (!times) {
+    if (!times) return std::nullopt;
+    bool iso = dt.getOpenFullName() && isIsothermKey(*dt.getOpenFullName());
+    auto rows = gridModelRows(largeGridPane->data, times->firstRow, times->lastRow, iso);
+    return viewModelsReport(calculateModels(rows), times->firstTime, times->lastTime);
+}
+
+void HYXDownloaderGUI::viewModels() {
+    std::optional<std::string> report;
+    try {
+        report = selectedModelsReport();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Model calculation failed: ") + e.what());
+        dt.dialogs.showerror(kModelCalculationFailedTitle, kModelCalculationFailedText);
+        return;
+    }
+    if (!report) {
         dt.dialogs.showinfo(std::string(TableData::kTimeSelectionTitle),
                             std::string(TableData::kTimeSelectionText));
         return;
     }
-    bool iso = dt.getOpenFullName() && isIsothermKey(*dt.getOpenFullName());
-    try {
-        auto rows = gridModelRows(largeGridPane->data, times->firstRow, times->lastRow, iso);
-        auto models = calculateModels(rows);
-        dt.dialogs.showinfo("Isotherm Models",
-                            viewModelsReport(models, times->firstTime, times->lastTime));
-    } catch (const std::exception& e) {
-        logPrint(std::string("Model calculation failed: ") + e.what());
-        dt.dialogs.showerror(kModelCalculationFailedTitle, kModelCalculationFailedText);
-    }
+    dt.dialogs.showinfo("Isotherm Models", *report);
 }
 
 void HYXDownloaderGUI::showHelp() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/hyx_downloader.h"
@@ -58,6 +59,9 @@ public:
     void showAbout() override;
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
+    // The models report of the selected rows; nullopt when the selection gives no time
+    // range. A failed fit throws.
+    std::optional<std::string> selectedModelsReport();
 
 protected:
     void applyMenus() override;

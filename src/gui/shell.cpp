@@ -69,6 +69,8 @@ ShellOptions parseArguments(int argc, char** argv) {
             o.splash = false;
         else if (a == "--bench-open")
             o.benchOpen = true;
+        else if (a == "--bench-fit")
+            o.benchOpen = o.benchFit = true;
         else
             o.files.push_back(a);
     }
@@ -113,7 +115,7 @@ Shell::Shell(const ShellOptions& options) {
     controller.updateMenuAndToolbar();
     controller.updateStatus(0, "Ready");
     if (options.benchOpen)
-        startOpenBenchmark(options.files);
+        startOpenBenchmark(options.files, options.benchFit);
     else
         controller.OnPostSplash(options.files);
 
@@ -139,7 +141,9 @@ Shell::~Shell() {
     if (benchOut_ >= 0) ::close(benchOut_);
 }
 
-void Shell::startOpenBenchmark(const std::vector<std::string>& files) {
+// Prints the seconds from opening the files to a painted grid; with `fit`, instead the seconds
+// of Select All and Calculate Models on that grid (the report box is not shown).
+void Shell::startOpenBenchmark(const std::vector<std::string>& files, bool fit) {
     using Clock = std::chrono::steady_clock;
     if (!frame->gridShown) frame->toggleTable();
     wxWindow* cells = frame->largeGridPane->grid->GetGridWindow();
@@ -147,14 +151,28 @@ void Shell::startOpenBenchmark(const std::vector<std::string>& files) {
     const Clock::time_point start = Clock::now();
     // Handlers bound here run before the grid's own painting; the time is taken once the
     // paint event has been handled completely.
-    cells->Bind(wxEVT_PAINT, [this, cells, painted, start](wxPaintEvent& e) {
+    cells->Bind(wxEVT_PAINT, [this, cells, painted, start, fit](wxPaintEvent& e) {
         e.Skip();
         if (*painted || frame->largeGridPane->data.GetNumberRows() == 0) return;
         *painted = true;
-        cells->CallAfter([this, start] {
+        cells->CallAfter([this, start, fit] {
             double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (fit) {
+                const Clock::time_point fitStart = Clock::now();
+                frame->largeGridPane->SelectAllCells();
+                std::string report;
+                try {
+                    report = frame->selectedModelsReport().value_or("no time selection");
+                } catch (const std::exception& e) {
+                    report = e.what();
+                }
+                seconds = std::chrono::duration<double>(Clock::now() - fitStart).count();
+                logPrint("Select All + Calculate Models in " + std::to_string(seconds) +
+                         " s: " + report);
+            } else {
+                logPrint("Opened and painted in " + std::to_string(seconds) + " s");
+            }
             ::dprintf(benchOut_, "%.4f\n", seconds);
-            logPrint("Opened and painted in " + std::to_string(seconds) + " s");
             frame->Close();
         });
     });

@@ -23,6 +23,7 @@ struct ShellOptions {
     // Benchmark run: shows the grid, opens the files, prints the seconds from just before the
     // opening to the end of the first paint of the filled grid on standard output, then quits.
     bool benchOpen = false;
+    bool benchFit = false;  // with benchOpen: time Select All + Calculate Models instead
 };
 
 // Parses the command line: "--screenshot PATH", "--bench-open" and "--no-splash" are test and
@@ -41,7 +42,7 @@ public:
 
 private:
     void takeScreenshot(const std::string& path);
-    void startOpenBenchmark(const std::vector<std::string>& files);
+    void startOpenBenchmark(const std::vector<std::string>& files, bool fit);
     int instanceSocket_ = -1;
     std::unique_ptr<UsbWatch> usbWatch_;
     std::unique_ptr<wxTimer> screenshotTimer_;

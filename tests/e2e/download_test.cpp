@@ -9,6 +9,7 @@
 #include "model/object_stream.h"
 #include "model/test_document.h"
 #include "sim_process.h"
+#include "support/monotonic_clock.h"
 
 using namespace hyx;
 
@@ -112,6 +113,10 @@ TEST(Download, FailsCleanlyAndLeavesTheDocumentAlone) {
         {"pulled cable", {"--pull-cable-after", "3:ack"}},
         {"endless ERROR to ack", {"--ack-error", "1000000"}},
     };
+    // A ManualClock gives the simulator up to 50 ms of real time per wait on the line; the
+    // stalled line's time-outs and the pauses around reopening the port then pass at once.
+    ManualClock clock(MonotonicClock::Duration(0.05));
+    ScopedMonotonicClock useClock(clock);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::ScratchDir dir;
@@ -119,6 +124,7 @@ TEST(Download, FailsCleanlyAndLeavesTheDocumentAlone) {
         args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
         e2e::Sim sim(args, dir);
         auto comm = connect(sim);
+        comm->port().setReadTimeout(0.5);
         auto doc = createEmptyData();
         std::string before = writeObjectStream(doc, LineEnd::CRLF);
         auto start = std::chrono::steady_clock::now();
@@ -147,5 +153,6 @@ TEST(Download, HyxtoolWritesATestFile) {
     ASSERT_TRUE(data);
     auto stored = sim.records();
     ASSERT_EQ(data->items().size(), stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(data->items()[i]->asText(), stored[i]);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(data->items()[i]->asText(), stored[i]);
 }

@@ -5,6 +5,7 @@
 
 #include "comm/port_discovery.h"
 #include "sim_process.h"
+#include "support/monotonic_clock.h"
 
 using namespace hyx;
 
@@ -12,6 +13,24 @@ namespace {
 
 int count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// Time on this side of the line is a ManualClock: each wait gives the simulator up to 50 ms of
+// real time to answer and then counts as the full poll period, so the probes of a silent rate
+// and the waits on an echoing line take a fraction of their clock time.
+class PeerTime {
+public:
+    PeerTime() : use_(clock_) {}
+
+private:
+    ManualClock clock_{MonotonicClock::Duration(0.05)};
+    ScopedMonotonicClock use_;
+};
+
+IdentifyOptions probeOptions() {
+    IdentifyOptions o;
+    o.timeout = 0.25;
+    return o;
 }
 
 }  // namespace
@@ -30,18 +49,21 @@ TEST(Identify, RecognisesTheInstrumentAndReadsItsFirmware) {
         {"three-part version", {"--firmware", "HYX 1.52.20"}, "HYX 1.52.20", {1, 52, 20}, false},
         {"very old firmware answers ?", {"--firmware", "?"}, "?", {1, 10}, false},
     };
+    PeerTime time;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::ScratchDir dir;
         e2e::Sim sim(c.simArgs, dir);
-        EXPECT_EQ(identify(sim.path()), std::optional<std::string>("HYX"));
+        EXPECT_EQ(identify(sim.path(), probeOptions()), std::optional<std::string>("HYX"));
         SerialCommOptions options;
-        options.settleSeconds = 0;
-        auto result = createCommunicator(sim.path(), options);
+        options.timeout = 0.25;
+        auto result = createCommunicator(sim.path(), options, probeOptions());
         ASSERT_TRUE(result.comm);
         EXPECT_EQ(result.deviceType, std::optional<std::string>("HYX"));
         EXPECT_EQ(result.comm->firmwareVersion(), c.firmware);
-        if (c.firmwareStr != "?") EXPECT_EQ(result.comm->firmwareString(), c.firmwareStr);
+        if (c.firmwareStr != "?") {
+            EXPECT_EQ(result.comm->firmwareString(), c.firmwareStr);
+        }
         EXPECT_EQ(result.comm->getSerial(), "HYX1067");
         result.comm->close();
         auto transcript = sim.transcript();
@@ -61,12 +83,13 @@ TEST(Identify, ReportsUploaderAndEchoingLines) {
          "The firmware uploader in your device is looking for a connection."},
         {{"--echo"}, ""},
     };
+    PeerTime time;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.simArgs[0]);
         e2e::ScratchDir dir;
         e2e::Sim sim(c.simArgs, dir);
         try {
-            identify(sim.path());
+            identify(sim.path(), probeOptions());
             ADD_FAILURE() << "identification succeeded";
         } catch (const CommError& e) {
             std::string text = e.what();
@@ -82,8 +105,8 @@ TEST(Identify, ReportsUploaderAndEchoingLines) {
 TEST(Identify, FirmwareBelowThePingGate) {
     e2e::ScratchDir dir;
     e2e::Sim sim({"--firmware", "HYX 1.27", "--start-test", "--speed", "600"}, dir);
+    PeerTime time;
     SerialCommOptions options;
-    options.settleSeconds = 0;
     auto result = createCommunicator(sim.path(), options);
     ASSERT_TRUE(result.comm);
     auto& comm = *result.comm;
@@ -99,9 +122,11 @@ TEST(Identify, FirmwareBelowThePingGate) {
     EXPECT_EQ(count(transcript, "set -baud 4"), 0);
 }
 
+// The rate probe itself is covered above; at 9600 baud the command runs without waiting out
+// the silent probes.
 TEST(Identify, HyxtoolIdentify) {
     e2e::ScratchDir dir;
-    e2e::Sim sim({"--rate", "115200"}, dir);
+    e2e::Sim sim({}, dir);
     auto r = e2e::hyxtool({"identify", sim.path()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("HYX"), std::string::npos) << r.out;

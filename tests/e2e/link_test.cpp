@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "comm/port_discovery.h"
 #include "comm/screen_form.h"
@@ -24,14 +25,15 @@ std::unique_ptr<SerialCommHYX> connect(const e2e::Sim& sim, int pingRate = 20) {
     return std::move(result.comm);
 }
 
-// Lets the default timers run until done() or the seconds have passed.
+// Polls until done() or the seconds of real time have passed: the simulator runs in real
+// time whatever clock this side reads.
 template <class F>
 bool waitFor(F done, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         runDueTimers();
-        sleepSeconds(0.02);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }
@@ -45,35 +47,48 @@ std::vector<std::string> after(const std::vector<std::string>& lines, std::size_
 TEST(KeepAlive, ReportsReadingsThenLostConnectionOnce) {
     e2e::ScratchDir dir;
     auto sim = std::make_unique<e2e::Sim>(
-        std::vector<std::string>{"--start-test", "--speed", "1200"}, dir);
-    auto comm = connect(*sim, 1);
+        std::vector<std::string>{"--start-test", "--speed", "6000"}, dir);
+    // The 20 s keep-alive period passes on a ManualClock; each wait on the line still gives the
+    // simulator up to 2 s of real time to answer.
+    ManualClock clock(MonotonicClock::Duration(2.0));
+    ScopedMonotonicClock useClock(clock);
+    auto comm = connect(*sim);
     std::vector<std::vector<std::int64_t>> updates;
     int lost = 0;
     Subscription s1(topics::updateRecords, [&](const RecordsUpdate& d) {
         updates.push_back({d.stage, d.readings, d.direction});
     });
     Subscription s2(topics::lostConnection, [&](const NoData&) { ++lost; });
+    auto silentPeriod = [&] {
+        clock.advance(MonotonicClock::Duration(comm->pingRate()));
+        runDueTimers();
+    };
     comm->startTimer();
+    silentPeriod();
+    ASSERT_EQ(updates.size(), 1u);  // one ping per silent period
+    // The simulator takes its readings in real time: ping until it reports some.
     ASSERT_TRUE(waitFor(
         [&] {
+            silentPeriod();
             return std::any_of(updates.begin(), updates.end(), [](auto& u) { return u[1] > 0; });
         },
-        15));
+        10));
     for (auto& u : updates) {
         ASSERT_EQ(u.size(), 3u);
         EXPECT_EQ(u[0], 0);  // the first stage runs
         EXPECT_TRUE(u[2] == 0 || u[2] == 1);
     }
     sim->stop();
-    EXPECT_TRUE(waitFor([&] { return lost > 0; }, 30));
-    waitFor([] { return false; }, 2.5);
+    silentPeriod();
+    EXPECT_EQ(lost, 1);
+    for (int i = 0; i < 5; ++i) silentPeriod();  // the keep-alive has stopped
     EXPECT_EQ(lost, 1);
     comm->close();
 }
 
 TEST(LineLock, NestedQueryGetsEmptyAnswerAndWritesNothing) {
     e2e::ScratchDir dir;
-    e2e::Sim sim({"--records", "3", "--erase-seconds", "0.6"}, dir);
+    e2e::Sim sim({"--records", "3", "--erase-seconds", "0.2"}, dir);
     auto comm = connect(sim);
     comm->getSerial();
     std::string nested = "unset", cached;

@@ -9,7 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace hyx::guitest {
 
@@ -17,10 +20,8 @@ class WxEnvironment : public ::testing::Environment {
 public:
     explicit WxEnvironment(std::string name) : name_(std::move(name)) {}
     void SetUp() override {
-        dataHome = std::filesystem::temp_directory_path() /
-                   ("hyx-" + name_ + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataHome);
-        std::filesystem::create_directories(dataHome);
+        dataDir_ = std::make_unique<hyx::testsupport::TempDir>("hyx-" + name_);
+        dataHome = dataDir_->path();
         ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         static int argc = 1;
         static char* argv[] = {name_.data(), nullptr};
@@ -30,8 +31,9 @@ public:
     }
     void TearDown() override {
         wxEntryCleanup();
-        std::filesystem::remove_all(dataHome);
+        dataDir_.reset();
     }
+    std::unique_ptr<hyx::testsupport::TempDir> dataDir_;
     std::filesystem::path dataHome;
 
 private:

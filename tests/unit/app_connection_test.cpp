@@ -11,6 +11,8 @@
 #include "comm_fake_hyx.h"
 #include "model/test_document.h"
 #include "support/bus_topics.h"
+#include "support/monotonic_clock.h"
+#include "temp_dir.h"
 
 using namespace hyx;
 using namespace hyx::app;
@@ -27,11 +29,7 @@ const std::string kKey = "HYX1067-Untitled.hyx";
 class AppConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hyx-appconn-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = tmp.path();
         dt.docs.backupPath = dir / "backup.hyx";
         dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
         dt.session().identifyOptions().opener = [this](const std::string&, const std::string&,
@@ -61,6 +59,7 @@ protected:
         return data ? static_cast<long>(data->items().size()) : 0;
     }
 
+    hyx::testsupport::TempDir tmp{"hyx-appconn"};
     fs::path dir;
     FakeHyx fake;
     bool silent = false;
@@ -133,6 +132,8 @@ TEST_F(AppConnectionTest, ConnectReusesTheOpenInstrumentDocument) {
 }
 
 TEST_F(AppConnectionTest, RefusedConnectionsLeaveNothingBehind) {
+    ManualClock clock;  // the silent port's probes time out without real waiting
+    ScopedMonotonicClock useClock(clock);
     struct Case {
         const char* what;
         std::string port;

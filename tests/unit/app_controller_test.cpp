@@ -7,6 +7,7 @@
 #include "app_fakes.h"
 #include "model/object_stream.h"
 #include "model/test_document.h"
+#include "temp_dir.h"
 
 using namespace hyx;
 using namespace hyx::app;
@@ -18,11 +19,7 @@ namespace {
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hyx-app-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = tmp.path();
         dt.docs.backupPath = dir / "backup.hyx";
         dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
     }
@@ -35,6 +32,7 @@ protected:
     }
     void markDirty(const std::string& key) { setDirty(*dt.docs.openFiles.at(key), true); }
 
+    hyx::testsupport::TempDir tmp{"hyx-app"};
     fs::path dir;
     ScriptedDialogs dialogs;
     HYXDownloader dt{dialogs};

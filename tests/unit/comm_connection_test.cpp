@@ -11,6 +11,7 @@
 #include "comm_fake_hyx.h"
 #include "scripted_dialogs.h"
 #include "support/bus_topics.h"
+#include "support/monotonic_clock.h"
 
 using namespace hyx;
 using namespace hyx::testsupport;
@@ -109,6 +110,8 @@ TEST_F(ConnectionTest, ConnectRunsTheStepsAndFilesTheInstrumentDocument) {
 }
 
 TEST_F(ConnectionTest, RefusedConnectionsSayWhy) {
+    ManualClock clock;  // the silent port's probes time out without real waiting
+    ScopedMonotonicClock useClock(clock);
     struct Case {
         const char* what;
         std::string display;

@@ -1,5 +1,6 @@
 // The query engine, rate probe, firmware identification, keep-alive and packet checksum,
-// against a scripted instrument.
+// against a scripted instrument. Time is a ManualClock: every wait for a silent instrument
+// passes at once, and the time-outs are checked on that clock.
 #include <gtest/gtest.h>
 
 #include "comm/serial_comm_hyx.h"
@@ -44,6 +45,10 @@ protected:
         return std::make_unique<SerialCommHYX>(std::move(t), options);
     }
 
+    double elapsedSince(double start) const { return monotonicSeconds() - start; }
+
+    ManualClock clock;
+    ScopedMonotonicClock useClock{clock};
     FakeHyx fake;
     ScriptedTransport* port = nullptr;
 };
@@ -110,12 +115,16 @@ TEST_F(CommTest, AttemptsAreLimitedAndFailureIsReported) {
     EXPECT_EQ(fake.count("get -batt"), 3u);
 
     fake.overrides["get -batt"] = {"<silent>", "<silent>", "<silent>"};
+    double start = monotonicSeconds();
     try {
         comm->query("get -batt");
         FAIL() << "no failure";
     } catch (const CommError& e) {
         EXPECT_STREQ(e.what(), "There was an error communicating with attached device.");
     }
+    // Three attempts of the 0.3 s read time-out, each ending at the first poll past it.
+    EXPECT_GE(elapsedSince(start), 0.9);
+    EXPECT_LT(elapsedSince(start), 0.9 + 3 * 0.15);
     EXPECT_EQ(fake.count("get -batt"), 6u);
     EXPECT_FALSE(comm->isLineBusy());
     EXPECT_EQ(comm->query("get -batt"), "100%");  // the line is usable afterwards
@@ -123,13 +132,20 @@ TEST_F(CommTest, AttemptsAreLimitedAndFailureIsReported) {
 
 TEST_F(CommTest, PerAttemptLimitOverridesTheReadTimeout) {
     auto comm = connect();
-    fake.overrides["slow"] = {"<silent>"};
+    // The answer comes 1.5 s after the command: beyond the 0.3 s read time-out.
+    fake.overrides["slow"] = {"<silent>", "<silent>", "<silent>", "<silent>"};
+    double sent = 0;
     setEventLoopHook([&] {
-        static double first = monotonicSeconds();
-        if (monotonicSeconds() - first > 0.5) port->feed("ok>");
+        if (sent > 0 && elapsedSince(sent) > 1.5) port->feed("ok>");
     });
+    sent = monotonicSeconds();
     EXPECT_EQ(comm->longTimeoutQuery("slow", 2.0), "ok");
     EXPECT_EQ(fake.count("slow"), 1u);
+    EXPECT_LT(elapsedSince(sent), 1.5 + 0.15 + 1e-9);  // seen at the next poll
+
+    sent = monotonicSeconds();
+    EXPECT_THROW(comm->query("slow"), CommError);  // three attempts of 0.3 s
+    EXPECT_EQ(fake.count("slow"), 4u);
 }
 
 TEST_F(CommTest, PortErrorWhileWaitingReopensAndResends) {
@@ -233,7 +249,8 @@ TEST_F(CommTest, RateChangeAnswerIsBoundedByTheReadTimeout) {
     fake.overrides["set -baud 4"] = {"<raw>O", "<raw>O", "<raw>O"};
     double start = monotonicSeconds();
     EXPECT_FALSE(comm->changeDeviceBaud("set -baud 4"));
-    EXPECT_LT(monotonicSeconds() - start, 5.0);
+    // Each of the three attempts waits out the 0.3 s read time-out once, no longer.
+    EXPECT_NEAR(elapsedSince(start), 3 * 0.3, 1e-6);
     EXPECT_EQ(comm->changeDeviceBaud("set -baud 4"), "OK");
     fake.overrides["set -baud 4"] = {"LOW BAT"};
     comm->changeBaud(115200);  // logged; the port switches all the same
@@ -265,6 +282,25 @@ TEST_F(CommTest, PacketChecksum) {
     splitPacket(damaged, records, last);
     EXPECT_FALSE(SerialComm::verifyChecksum(damaged, last));
     EXPECT_THROW(SerialComm::verifyChecksum("1 abc", "1 abc"), CommError);
+}
+
+TEST_F(CommTest, FirstPingComesAfterPingRateSecondsOfSilence) {
+    auto comm = connect();  // keep-alive period 5 s, on the default timers
+    using Seconds = MonotonicClock::Duration;
+    comm->startTimer();
+    clock.advance(Seconds(4.9));
+    runDueTimers();
+    EXPECT_EQ(fake.count("ping"), 0u);
+    comm->query("get -batt");  // traffic pushes the ping back
+    clock.advance(Seconds(4.9));
+    runDueTimers();
+    EXPECT_EQ(fake.count("ping"), 0u);
+    clock.advance(Seconds(0.2));
+    runDueTimers();
+    EXPECT_EQ(fake.count("ping"), 1u);
+    clock.advance(Seconds(5));  // re-armed by the good answer
+    runDueTimers();
+    EXPECT_EQ(fake.count("ping"), 2u);
 }
 
 class KeepAliveTest : public CommTest {

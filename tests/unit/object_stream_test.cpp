@@ -376,9 +376,11 @@ TEST(ObjectStreamReader, LineEndsAndSpellings) {
 // Input that is not an object stream fails with a reason, never a crash or a hang.
 
 TEST(ObjectStreamReader, FailuresGiveAReason) {
+    // Deep enough to pass the nesting limit, small enough to stay within the memory a file of
+    // its size may take.
     std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "(l";
-    for (int i = 0; i < 99999; ++i) deep += "a";
+    for (int i = 0; i < 5000; ++i) deep += "(l";
+    for (int i = 0; i < 4999; ++i) deep += "a";
     deep += ".";
     std::string deepTuple = std::string(100000, '(') + std::string(100000, 't') + ".";
     struct Case {

@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 #include "comm/port_discovery.h"
-#include "support/hooks.h"
+#include "support/monotonic_clock.h"
+#include "temp_dir.h"
 
 using namespace hyx;
 
@@ -49,6 +51,18 @@ public:
     std::string path;
 };
 
+// Reads until the text holds `count` bytes or 5 s have passed; a loaded machine may hand the
+// bytes over in pieces.
+std::string readBytes(SerialPort& port, std::size_t count) {
+    std::string text;
+    double end = monotonicSeconds() + 5.0;
+    while (text.size() < count && monotonicSeconds() < end) {
+        if (!port.waitReadable(0.1)) continue;
+        text += port.read(port.waiting());
+    }
+    return text;
+}
+
 TEST(SerialPort, TransfersBytesBothWays) {
     Pty pty;
     SerialPort port(pty.path, 9600, 0.2);
@@ -56,21 +70,35 @@ TEST(SerialPort, TransfersBytesBothWays) {
     port.write("get -ver\r");
     EXPECT_EQ(pty.receive(), "get -ver\r");
     pty.send("HYX 1.42\r\n>");
-    ASSERT_TRUE(port.waitReadable(1.0));
-    sleepSeconds(0.05);
-    std::size_t n = port.waiting();
-    EXPECT_EQ(n, 11u);
-    EXPECT_EQ(port.read(n), "HYX 1.42\r\n>");
-
-    double start = monotonicSeconds();
-    EXPECT_EQ(port.read(1), "");  // nothing came within the read time-out
-    EXPECT_GE(monotonicSeconds() - start, 0.15);
+    EXPECT_EQ(readBytes(port, 11), "HYX 1.42\r\n>");
+    EXPECT_EQ(port.waiting(), 0u);
 
     port.setBaudRate(115200);  // a pseudo-terminal takes the rate and ignores it
     EXPECT_EQ(port.baudRate(), 115200);
     EXPECT_THROW(port.setBaudRate(12345), PortError);
     port.close();
     EXPECT_THROW(port.waiting(), PortError);
+}
+
+TEST(SerialPort, TimeOutsPassOnTheMonotonicClock) {
+    ManualClock clock;
+    ScopedMonotonicClock useClock(clock);
+    Pty pty;
+    SerialPort port(pty.path, 9600, 0.2, 0.8);
+    port.open();
+    double start = monotonicSeconds();
+    EXPECT_EQ(port.read(1), "");  // nothing came within the read time-out
+    EXPECT_NEAR(monotonicSeconds() - start, 0.2, 1e-6);
+
+    // Nobody reads the other end: the write blocks and fails after the write time-out.
+    start = monotonicSeconds();
+    try {
+        port.write(std::string(1 << 20, 'x'));
+        FAIL() << "the write went through";
+    } catch (const PortError& e) {
+        EXPECT_EQ(e.errorCode(), ETIMEDOUT) << e.what();
+    }
+    EXPECT_NEAR(monotonicSeconds() - start, 0.8, 1e-6);
 }
 
 TEST(SerialPort, SecondOpenIsReportedBusy) {
@@ -122,12 +150,10 @@ TEST(SerialPort, OpenFailureMessages) {
                      "Comm Port \"/dev/no-such-port\" isn't available.\nPlease Choose a different "
                      "Comm Port.");
     }
-    char name[] = "/tmp/hyx-not-a-tty-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    hyx::testsupport::TempDir dir;
+    std::string name = dir.file("not-a-tty");
+    { std::ofstream(name) << "text"; }
     EXPECT_THROW(smartOpen(name), PortError);
-    ::unlink(name);
 }
 
 TEST(SerialPort, HungUpLineIsAPortError) {

@@ -11,6 +11,7 @@
 
 #include "model/object_stream.h"
 #include "python_runner.h"
+#include "temp_dir.h"
 
 namespace hyx {
 namespace {
@@ -33,11 +34,8 @@ ValuePtr stage(int type, std::string start, bool startCurrent, std::string final
 
 class StageFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("hyx_stage_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { dir_ = tmp_.path(); }
+    hyx::testsupport::TempDir tmp_;
     fs::path dir_;
 };
 

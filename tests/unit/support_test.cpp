@@ -21,6 +21,7 @@
 #include "support/log.h"
 #include "support/resources.h"
 #include "support/settings.h"
+#include "temp_dir.h"
 
 namespace hyx {
 namespace {
@@ -44,11 +45,7 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 class SupportTest : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("hyx_support_test_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = tmp_.path();
         ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
         savedLevel_ = getLogLevel();
         logFile_ = root_ / "test.log";
@@ -62,6 +59,7 @@ protected:
     }
     std::string logText() { return readFile(logFile_); }
 
+    hyx::testsupport::TempDir tmp_{"hyx-support"};
     fs::path root_;
     fs::path logFile_;
     int savedLevel_ = 0;

@@ -12,6 +12,7 @@
 #include "model/object_stream.h"
 #include "python_runner.h"
 #include "support/app_identity.h"
+#include "temp_dir.h"
 
 namespace hyx {
 namespace {
@@ -27,11 +28,8 @@ std::string readFile(const fs::path& p) {
 
 class TestDocumentFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("hyx_doc_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { dir_ = tmp_.path(); }
+    hyx::testsupport::TempDir tmp_;
     fs::path dir_;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/log.h"
+#include "temp_dir.h"
 
 namespace hyx {
 namespace {
@@ -74,15 +75,14 @@ TEST(TimeBase, RecordsThatCannotBeConvertedGiveZero) {
 }
 
 TEST(TimeBase, NegativeTimesShowAsTheEpochAndAreLogged) {
-    const auto log = std::filesystem::temp_directory_path() /
-                     ("time_base_test_" + std::to_string(::getpid()) + ".log");
+    hyx::testsupport::TempDir dir;
+    const auto log = dir.path() / "time_base_test.log";
     ASSERT_TRUE(openLogFile(log));
     EXPECT_EQ(getUnixSec(-5), 946684800);
     EXPECT_EQ(quorToAsciiClean24(-5), "01 Jan 2000 00:00");
     closeLogFile();
     std::ifstream in(log);
     std::string content((std::istreambuf_iterator<char>(in)), {});
-    std::filesystem::remove(log);
     EXPECT_THAT(content, testing::HasSubstr("Warning: corrupted time data: -5"));
 }
 

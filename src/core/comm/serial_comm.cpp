@@ -147,7 +147,7 @@ bool SerialComm::runAttempt(const std::string& cmd, const std::string& payload, 
             }
         }
         double elapsed = monotonicSeconds() - start;
-        if (elapsed > limit) {
+        if (elapsed >= limit) {
             // Bootstrap states of the instrument and an echoing line answer without a prompt;
             // the basic tests recognise them.
             if (cmd == "get -ver" &&

@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
-#include "support/hooks.h"
+#include "support/monotonic_clock.h"
 
 namespace hyx {
 
@@ -44,11 +43,6 @@ speed_t speedCode(int baud) {
 
 std::string sysText(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
-}
-
-int pollMillis(double seconds) {
-    if (seconds <= 0) return 0;
-    return static_cast<int>(std::ceil(seconds * 1000.0));
 }
 
 }  // namespace
@@ -135,8 +129,7 @@ void SerialPort::write(std::string_view bytes) {
         }
         double left = deadline - monotonicSeconds();
         if (left <= 0) throw PortError("Write to " + path_ + " timed out", ETIMEDOUT);
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, pollMillis(left));
+        monotonicClock().waitFd(fd_, POLLOUT, MonotonicClock::Duration(left));
     }
 }
 
@@ -178,15 +171,7 @@ std::size_t SerialPort::waiting() {
 
 bool SerialPort::waitReadable(double seconds) {
     requireOpen();
-    double deadline = monotonicSeconds() + seconds;
-    for (;;) {
-        pollfd p{fd_, POLLIN, 0};
-        int r = ::poll(&p, 1, pollMillis(deadline - monotonicSeconds()));
-        if (r > 0) return (p.revents & POLLIN) != 0;
-        if (r == 0) return false;
-        if (errno != EINTR) return false;
-        if (monotonicSeconds() >= deadline) return false;
-    }
+    return waitReadableFd(fd_, seconds);
 }
 
 void SerialPort::discardInput() {

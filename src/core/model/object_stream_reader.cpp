@@ -1,7 +1,9 @@
 // Reader of the object stream: a stack machine over the operations of the text form.
 // It works on the bytes in place (one pass, no per-byte stream calls) and keeps every value it
 // builds bounded: nesting is limited, a value may not contain itself, and numbers in the input
-// never decide how much memory is reserved.
+// never decide how much memory is reserved. What the values take grows with the file: the
+// reader keeps an estimate of the memory it has built and refuses a file that would need far
+// more than its size (a few bytes of operations can otherwise make a node each).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -20,6 +22,17 @@ namespace {
 
 using osforms::kMaxDepth;
 constexpr std::size_t kSmallMap = 32;  // maps up to this size look keys up by a linear scan
+
+// Memory the values of a stream may take: a multiple of its size plus a little for small
+// files. A test of 100,000 records takes about twice its size.
+constexpr std::size_t kMemoryPerByte = 16;
+constexpr std::size_t kMemorySlack = 1 << 20;
+// Estimates of what the parts take, including the spare room of growing vectors.
+constexpr std::size_t kNodeBytes = sizeof(Value) + 2 * sizeof(void*);
+constexpr std::size_t kSlotBytes = 2 * sizeof(ValuePtr);
+constexpr std::size_t kIndexBytes = 64;  // one entry of a hash table of ours
+// Immutable values met again and again (nulls, truth values, small numbers) are shared.
+constexpr std::int64_t kSmallIntMin = -5, kSmallIntMax = 256;
 
 bool isContainer(const Value& v) {
     switch (v.kind()) {
@@ -108,7 +121,10 @@ std::string printable(char c) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in), budget_(8 * in.size() + 100000) {}
+    explicit Reader(std::string_view in)
+        : in_(in),
+          budget_(8 * in.size() + 100000),
+          memoryLeft_(kMemoryPerByte * in.size() + kMemorySlack) {}
 
     ValuePtr run();
 
@@ -126,7 +142,10 @@ private:
     std::unordered_map<const Value*, std::uint32_t> depth_;
     std::vector<ValuePtr> depthKeep_;
     std::unordered_map<const Value*, std::unordered_map<std::string, std::size_t>> keyIndex_;
-    std::size_t budget_;  // work allowed for checks of shared values
+    std::size_t budget_;      // work allowed for checks of shared values
+    std::size_t memoryLeft_;  // estimated bytes the values may still take
+    ValuePtr none_, true_, false_;
+    std::vector<ValuePtr> smallInts_;
 
     [[noreturn]] void fail(const std::string& why) const;
     std::string_view line();
@@ -150,6 +169,11 @@ private:
     void beforeAdding(const ValuePtr& parent, const Value& child);
     void checkAllDepths();
     void spend(std::size_t n);
+    void hold(std::size_t bytes);
+    void push(ValuePtr v);
+    ValuePtr fresh(ValuePtr v);
+    ValuePtr shared(ValuePtr& slot, ValuePtr (*make)());
+    ValuePtr integer(std::int64_t i);
 
     ValuePtr container(Kind kind, Value::List items);
     void append(const ValuePtr& list, ValuePtr item);
@@ -368,9 +392,11 @@ void Reader::remember(std::uint64_t n, const ValuePtr& v) {
     if (n < memo_.size()) {
         memo_[n] = v;
     } else if (n < memo_.size() + 1024) {
+        hold((n + 1 - memo_.size()) * kSlotBytes);
         memo_.resize(n + 1);
         memo_[n] = v;
     } else {
+        hold(kIndexBytes);
         sparseMemo_[n] = v;
         return;
     }
@@ -395,15 +421,53 @@ void Reader::noteDepth(const ValuePtr& parent, std::uint32_t d) {
         fail("values nested more than " + std::to_string(kMaxDepth) + " levels deep");
     if (d <= depthOf(*parent)) return;
     auto [it, inserted] = depth_.emplace(parent.get(), d);
-    if (inserted)
+    if (inserted) {
+        hold(kIndexBytes + kSlotBytes);
         depthKeep_.push_back(parent);
-    else
+    } else {
         it->second = d;
+    }
 }
 
 void Reader::spend(std::size_t n) {
     if (n > budget_) fail("too many shared values to check");
     budget_ -= n;
+}
+
+void Reader::hold(std::size_t bytes) {
+    if (bytes > memoryLeft_) {
+        const std::size_t mb = (kMemoryPerByte * in_.size() + kMemorySlack) >> 20;
+        fail("its values would take more than " + std::to_string(mb) +
+             " MB, out of proportion to the size of the file");
+    }
+    memoryLeft_ -= bytes;
+}
+
+void Reader::push(ValuePtr v) {
+    // The new block of a growing stack is charged before it exists (the old one is already).
+    if (stack_.size() == stack_.capacity()) hold(2 * stack_.capacity() * sizeof(ValuePtr));
+    stack_.push_back(std::move(v));
+}
+
+// A value made by this reader: its node and what its text holds outside the node.
+ValuePtr Reader::fresh(ValuePtr v) {
+    std::size_t bytes = kNodeBytes;
+    if (v->isText() && v->asText().size() >= sizeof(std::string)) bytes += v->asText().size() + 1;
+    hold(bytes);
+    return v;
+}
+
+ValuePtr Reader::shared(ValuePtr& slot, ValuePtr (*make)()) {
+    if (!slot) slot = fresh(make());
+    return slot;
+}
+
+ValuePtr Reader::integer(std::int64_t i) {
+    if (i < kSmallIntMin || i > kSmallIntMax) return fresh(Value::integer(i));
+    if (smallInts_.empty()) smallInts_.resize(kSmallIntMax - kSmallIntMin + 1);
+    ValuePtr& slot = smallInts_[static_cast<std::size_t>(i - kSmallIntMin)];
+    if (!slot) slot = fresh(Value::integer(i));
+    return slot;
 }
 
 // Before a container goes into a parent that is also referenced elsewhere: refuse it when it
@@ -463,6 +527,7 @@ void Reader::checkAllDepths() {
 }
 
 ValuePtr Reader::container(Kind kind, Value::List items) {
+    hold(kNodeBytes + items.size() * sizeof(ValuePtr));
     std::uint32_t d = 0;
     for (const auto& item : items) d = std::max(d, depthOf(*item));
     ValuePtr v =
@@ -474,6 +539,7 @@ ValuePtr Reader::container(Kind kind, Value::List items) {
 void Reader::append(const ValuePtr& list, ValuePtr item) {
     if (list->kind() != Kind::List) fail(std::string("append to a ") + list->kindName());
     beforeAdding(list, *item);
+    hold(kSlotBytes);
     const Value& ref = *item;
     list->items().push_back(std::move(item));
     childAdded(list, ref);
@@ -492,13 +558,17 @@ void Reader::setEntry(const ValuePtr& map, ValuePtr key, ValuePtr value) {
         auto idx = keyIndex_.find(map.get());
         if (idx != keyIndex_.end()) {
             auto [it, inserted] = idx->second.emplace(*id, entries.size());
-            if (!inserted) found = it->second;
+            if (!inserted)
+                found = it->second;
+            else
+                hold(kIndexBytes + it->first.size());
         } else {
             for (std::size_t i = 0; i < entries.size() && !found; ++i) {
                 auto other = keyId(*entries[i].first);
                 if (other && *other == *id) found = i;
             }
             if (!found && entries.size() >= kSmallMap) {
+                hold(entries.size() * kIndexBytes);
                 auto& index = keyIndex_[map.get()];
                 for (std::size_t i = 0; i < entries.size(); ++i)
                     if (auto other = keyId(*entries[i].first)) index.emplace(*other, i);
@@ -507,10 +577,12 @@ void Reader::setEntry(const ValuePtr& map, ValuePtr key, ValuePtr value) {
             }
         }
     }
-    if (found)
+    if (found) {
         entries[*found].second = std::move(value);
-    else
+    } else {
+        hold(2 * kSlotBytes);
         entries.emplace_back(std::move(key), std::move(value));
+    }
     childAdded(map, k);
     childAdded(map, v);
 }
@@ -520,7 +592,8 @@ ValuePtr Reader::global() {
     std::string name(line());
     if (module.find('\r') != std::string::npos || name.find('\r') != std::string::npos)
         fail("bad global reference");
-    return Value::global(std::move(module), std::move(name));
+    hold(module.size() + name.size());
+    return fresh(Value::global(std::move(module), std::move(name)));
 }
 
 void Reader::build() {
@@ -553,6 +626,7 @@ ValuePtr Reader::run() {
         char op = in_[pos_++];
         switch (op) {
             case '(':
+                hold(2 * sizeof(std::size_t));
                 marks_.push_back(stack_.size());
                 break;
             case '.': {
@@ -574,31 +648,31 @@ ValuePtr Reader::run() {
             case '2': {
                 need(1, op);
                 ValuePtr v = stack_.back();
-                if (isContainer(*v)) aliased_.insert(v.get());
-                stack_.push_back(std::move(v));
+                if (isContainer(*v) && aliased_.insert(v.get()).second) hold(kIndexBytes);
+                push(std::move(v));
                 break;
             }
             case 'N':
-                stack_.push_back(Value::none());
+                push(shared(none_, Value::none));
                 break;
             case 'I': {
                 std::string_view a = line();
                 if (a == "01")
-                    stack_.push_back(Value::boolean(true));
+                    push(shared(true_, [] { return Value::boolean(true); }));
                 else if (a == "00")
-                    stack_.push_back(Value::boolean(false));
+                    push(shared(false_, [] { return Value::boolean(false); }));
                 else
-                    stack_.push_back(Value::integer(parseInt(a)));
+                    push(integer(parseInt(a)));
                 break;
             }
             case 'L': {
                 std::string_view a = trim(line());
                 if (!a.empty() && a.back() == 'L') a.remove_suffix(1);
-                stack_.push_back(Value::integer(parseInt(a)));
+                push(integer(parseInt(a)));
                 break;
             }
             case 'F':
-                stack_.push_back(Value::real(parseFloat(line())));
+                push(fresh(Value::real(parseFloat(line()))));
                 break;
             case 'S': {
                 std::string_view a = line();
@@ -607,9 +681,9 @@ ValuePtr Reader::run() {
                 if (a.size() < 2 || a.back() != a.front()) fail("unterminated text");
                 std::string_view body = a.substr(1, a.size() - 2);
                 if (std::memchr(body.data(), '\\', body.size()))
-                    stack_.push_back(Value::text(decodeText(body)));
+                    push(fresh(Value::text(decodeText(body))));
                 else
-                    stack_.push_back(Value::text(std::string(body)));
+                    push(fresh(Value::text(std::string(body))));
                 break;
             }
             case 'V': {
@@ -617,22 +691,22 @@ ValuePtr Reader::run() {
                 bool plain = std::none_of(a.begin(), a.end(), [](char c) {
                     return c == '\\' || static_cast<unsigned char>(c) >= 0x80;
                 });
-                stack_.push_back(Value::wide(plain ? std::string(a) : decodeWide(a)));
+                push(fresh(Value::wide(plain ? std::string(a) : decodeWide(a))));
                 break;
             }
             case 'l':
-                stack_.push_back(container(Kind::List, popToMark(op)));
+                push(container(Kind::List, popToMark(op)));
                 break;
             case 't':
-                stack_.push_back(container(Kind::Tuple, popToMark(op)));
+                push(container(Kind::Tuple, popToMark(op)));
                 break;
             case 'd': {
                 Value::List items = popToMark(op);
                 if (items.size() % 2) fail("map with a key but no value");
-                ValuePtr m = Value::map();
+                ValuePtr m = fresh(Value::map());
                 for (std::size_t i = 0; i < items.size(); i += 2)
                     setEntry(m, std::move(items[i]), std::move(items[i + 1]));
-                stack_.push_back(std::move(m));
+                push(std::move(m));
                 break;
             }
             case 'a': {
@@ -670,12 +744,12 @@ ValuePtr Reader::run() {
             }
             case 'g': {
                 ValuePtr v = recall(parseMemoIndex(line()));
-                if (isContainer(*v)) aliased_.insert(v.get());
-                stack_.push_back(std::move(v));
+                if (isContainer(*v) && aliased_.insert(v.get()).second) hold(kIndexBytes);
+                push(std::move(v));
                 break;
             }
             case 'c':
-                stack_.push_back(global());
+                push(global());
                 break;
             case 'i': {
                 ValuePtr callable = global();
@@ -683,10 +757,10 @@ ValuePtr Reader::run() {
                 ValuePtr v = osforms::recogniseCall(callable, args);
                 if (!v) {
                     std::uint32_t d = depthOf(*args);
-                    v = Value::object(std::move(callable), std::move(args));
+                    v = fresh(Value::object(std::move(callable), std::move(args)));
                     if (d > 0) noteDepth(v, d + 1);
                 }
-                stack_.push_back(std::move(v));
+                push(std::move(v));
                 break;
             }
             case 'R': {
@@ -696,10 +770,10 @@ ValuePtr Reader::run() {
                 ValuePtr v = osforms::recogniseCall(callable, args);
                 if (!v) {
                     std::uint32_t d = std::max(depthOf(*args), depthOf(*callable));
-                    v = Value::object(std::move(callable), std::move(args));
+                    v = fresh(Value::object(std::move(callable), std::move(args)));
                     if (d > 0) noteDepth(v, d + 1);
                 }
-                stack_.push_back(std::move(v));
+                push(std::move(v));
                 break;
             }
             case 'b':

@@ -86,16 +86,18 @@ const std::string& getFormatFromDescription(std::string_view description) {
 }
 
 std::optional<std::string> formatNumber(std::string_view format, double value) {
+    // Same text as printf's "%lld", "%.0f" and "%.Nf" (exact decimal rounding), without the
+    // cost of a format string per cell.
     char buf[400];
     if (format == "%d") {
         if (!std::isfinite(value)) return std::nullopt;
         double whole = std::trunc(value);
-        int n;
-        if (std::fabs(whole) < 9.2e18)
-            n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(whole));
-        else
-            n = std::snprintf(buf, sizeof buf, "%.0f", whole);
-        return std::string(buf, static_cast<std::size_t>(n));
+        std::to_chars_result r =
+            std::fabs(whole) < 9.2e18
+                ? std::to_chars(buf, buf + sizeof buf, static_cast<long long>(whole))
+                : std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
+        if (r.ec != std::errc{}) return std::nullopt;
+        return std::string(buf, r.ptr);
     }
     if (format.size() < 4 || format.substr(0, 2) != "%." || format.back() != 'f')
         return std::nullopt;
@@ -107,9 +109,9 @@ std::optional<std::string> formatNumber(std::string_view format, double value) {
     if (std::isnan(value)) return std::string("nan");
     if (std::isinf(value)) return std::string(value > 0 ? "inf" : "-inf");
     // Values beyond 1e300 need at most ~330 characters with 20 decimals.
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::nullopt;
-    return std::string(buf, static_cast<std::size_t>(n));
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{}) return std::nullopt;
+    return std::string(buf, r.ptr);
 }
 
 const std::vector<std::string>& labels() {

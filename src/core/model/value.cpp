@@ -89,26 +89,49 @@ ValuePtr Value::make(Kind kind, Data data) {
     return v;
 }
 
-ValuePtr Value::none() { return std::make_shared<Value>(); }
-ValuePtr Value::boolean(bool b) { return make(Kind::Bool, b); }
-ValuePtr Value::integer(std::int64_t i) { return make(Kind::Int, i); }
-ValuePtr Value::real(double d) { return make(Kind::Float, d); }
-ValuePtr Value::text(std::string s) { return make(Kind::Text, std::move(s)); }
-ValuePtr Value::wide(std::string utf8) { return make(Kind::WideText, std::move(utf8)); }
-ValuePtr Value::list(List items) { return make(Kind::List, std::move(items)); }
-ValuePtr Value::tuple(List items) { return make(Kind::Tuple, std::move(items)); }
-ValuePtr Value::map() { return make(Kind::Map, MapEntries{}); }
+ValuePtr Value::none() {
+    return std::make_shared<Value>();
+}
+ValuePtr Value::boolean(bool b) {
+    return make(Kind::Bool, b);
+}
+ValuePtr Value::integer(std::int64_t i) {
+    return make(Kind::Int, i);
+}
+ValuePtr Value::real(double d) {
+    return make(Kind::Float, d);
+}
+ValuePtr Value::text(std::string s) {
+    return make(Kind::Text, std::move(s));
+}
+ValuePtr Value::wide(std::string utf8) {
+    return make(Kind::WideText, std::move(utf8));
+}
+ValuePtr Value::list(List items) {
+    return make(Kind::List, std::move(items));
+}
+ValuePtr Value::tuple(List items) {
+    return make(Kind::Tuple, std::move(items));
+}
+ValuePtr Value::map() {
+    return make(Kind::Map, MapEntries{});
+}
 
 ValuePtr Value::global(std::string module, std::string name) {
-    return make(Kind::Global, GlobalRef{std::move(module), std::move(name)});
+    return make(Kind::Global, Boxed<GlobalRef>(GlobalRef{std::move(module), std::move(name)}));
 }
 
 ValuePtr Value::object(ValuePtr callable, ValuePtr args, ValuePtr state) {
-    return make(Kind::Object, ObjectData{std::move(callable), std::move(args), std::move(state)});
+    return make(Kind::Object, Boxed<ObjectData>(ObjectData{std::move(callable), std::move(args),
+                                                           std::move(state)}));
 }
 
-ValuePtr Value::numArray(NumericData data) { return make(Kind::NumArray, std::move(data)); }
-ValuePtr Value::numScalar(NumericData data) { return make(Kind::NumScalar, std::move(data)); }
+ValuePtr Value::numArray(NumericData data) {
+    return make(Kind::NumArray, Boxed<NumericData>(std::move(data)));
+}
+ValuePtr Value::numScalar(NumericData data) {
+    return make(Kind::NumScalar, Boxed<NumericData>(std::move(data)));
+}
 
 bool Value::isNumber() const {
     return kind_ == Kind::Bool || kind_ == Kind::Int || kind_ == Kind::Float ||
@@ -117,19 +140,32 @@ bool Value::isNumber() const {
 
 const char* Value::kindName() const {
     switch (kind_) {
-        case Kind::None: return "null";
-        case Kind::Bool: return "truth value";
-        case Kind::Int: return "integer";
-        case Kind::Float: return "float";
-        case Kind::Text: return "text";
-        case Kind::WideText: return "wide text";
-        case Kind::List: return "list";
-        case Kind::Tuple: return "fixed sequence";
-        case Kind::Map: return "map";
-        case Kind::Global: return "global reference";
-        case Kind::Object: return "object";
-        case Kind::NumArray: return "numeric array";
-        case Kind::NumScalar: return "numeric scalar";
+        case Kind::None:
+            return "null";
+        case Kind::Bool:
+            return "truth value";
+        case Kind::Int:
+            return "integer";
+        case Kind::Float:
+            return "float";
+        case Kind::Text:
+            return "text";
+        case Kind::WideText:
+            return "wide text";
+        case Kind::List:
+            return "list";
+        case Kind::Tuple:
+            return "fixed sequence";
+        case Kind::Map:
+            return "map";
+        case Kind::Global:
+            return "global reference";
+        case Kind::Object:
+            return "object";
+        case Kind::NumArray:
+            return "numeric array";
+        case Kind::NumScalar:
+            return "numeric scalar";
     }
     return "value";
 }
@@ -140,17 +176,23 @@ static ValueError mismatch(const Value& v, const char* wanted) {
 
 bool Value::asBool() const {
     switch (kind_) {
-        case Kind::Bool: return std::get<bool>(data_);
-        case Kind::Int: return std::get<std::int64_t>(data_) != 0;
-        case Kind::Float: return std::get<double>(data_) != 0.0;
-        default: throw mismatch(*this, "a truth value");
+        case Kind::Bool:
+            return std::get<bool>(data_);
+        case Kind::Int:
+            return std::get<std::int64_t>(data_) != 0;
+        case Kind::Float:
+            return std::get<double>(data_) != 0.0;
+        default:
+            throw mismatch(*this, "a truth value");
     }
 }
 
 std::int64_t Value::asInt() const {
     switch (kind_) {
-        case Kind::Bool: return std::get<bool>(data_) ? 1 : 0;
-        case Kind::Int: return std::get<std::int64_t>(data_);
+        case Kind::Bool:
+            return std::get<bool>(data_) ? 1 : 0;
+        case Kind::Int:
+            return std::get<std::int64_t>(data_);
         case Kind::Float:
         case Kind::NumScalar: {
             double d = asDouble();
@@ -158,17 +200,23 @@ std::int64_t Value::asInt() const {
                 return static_cast<std::int64_t>(d);
             throw mismatch(*this, "an integer");
         }
-        default: throw mismatch(*this, "an integer");
+        default:
+            throw mismatch(*this, "an integer");
     }
 }
 
 double Value::asDouble() const {
     switch (kind_) {
-        case Kind::Bool: return std::get<bool>(data_) ? 1.0 : 0.0;
-        case Kind::Int: return static_cast<double>(std::get<std::int64_t>(data_));
-        case Kind::Float: return std::get<double>(data_);
-        case Kind::NumScalar: return std::get<NumericData>(data_).at(0);
-        default: throw mismatch(*this, "a number");
+        case Kind::Bool:
+            return std::get<bool>(data_) ? 1.0 : 0.0;
+        case Kind::Int:
+            return static_cast<double>(std::get<std::int64_t>(data_));
+        case Kind::Float:
+            return std::get<double>(data_);
+        case Kind::NumScalar:
+            return (*std::get<Boxed<NumericData>>(data_)).at(0);
+        default:
+            throw mismatch(*this, "a number");
     }
 }
 
@@ -204,22 +252,23 @@ Value::MapEntries& Value::entries() {
 
 const GlobalRef& Value::globalRef() const {
     if (kind_ != Kind::Global) throw mismatch(*this, "a global reference");
-    return std::get<GlobalRef>(data_);
+    return *std::get<Boxed<GlobalRef>>(data_);
 }
 
 const ObjectData& Value::objectData() const {
     if (kind_ != Kind::Object) throw mismatch(*this, "an object");
-    return std::get<ObjectData>(data_);
+    return *std::get<Boxed<ObjectData>>(data_);
 }
 
 ObjectData& Value::objectData() {
     if (kind_ != Kind::Object) throw mismatch(*this, "an object");
-    return std::get<ObjectData>(data_);
+    return *std::get<Boxed<ObjectData>>(data_);
 }
 
 const NumericData& Value::numeric() const {
-    if (kind_ != Kind::NumArray && kind_ != Kind::NumScalar) throw mismatch(*this, "a numeric array");
-    return std::get<NumericData>(data_);
+    if (kind_ != Kind::NumArray && kind_ != Kind::NumScalar)
+        throw mismatch(*this, "a numeric array");
+    return *std::get<Boxed<NumericData>>(data_);
 }
 
 ValuePtr Value::get(std::string_view key) const {
@@ -287,8 +336,9 @@ ValuePtr Value::cloneWith(std::vector<std::pair<const Value*, ValuePtr>>& seen) 
         copy.reserve(m->size());
         for (auto& [k, v] : *m) copy.emplace_back(cl(k), cl(v));
         out->data_ = std::move(copy);
-    } else if (auto* o = std::get_if<ObjectData>(&data_)) {
-        out->data_ = ObjectData{cl(o->callable), cl(o->args), cl(o->state)};
+    } else if (auto* b = std::get_if<Boxed<ObjectData>>(&data_)) {
+        const ObjectData& o = **b;
+        out->data_ = Boxed<ObjectData>(ObjectData{cl(o.callable), cl(o.args), cl(o.state)});
     } else {
         out->data_ = data_;
     }

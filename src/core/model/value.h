@@ -62,7 +62,8 @@ struct NumericData {
     std::size_t count() const;
     double at(std::size_t i) const;  // element i converted to double
     std::vector<double> toDoubles() const;
-    static NumericData fromDoubles(const std::vector<double>& values, const std::string& typeCode = "f8");
+    static NumericData fromDoubles(const std::vector<double>& values,
+                                   const std::string& typeCode = "f8");
     static NumericData scalar(double value, const std::string& typeCode = "f8");
 };
 
@@ -96,8 +97,8 @@ public:
 
     // Accessors; each throws ValueError when the kind does not fit.
     bool asBool() const;
-    std::int64_t asInt() const;  // Bool, Int, or a Float/NumScalar holding a whole number
-    double asDouble() const;     // any number
+    std::int64_t asInt() const;         // Bool, Int, or a Float/NumScalar holding a whole number
+    double asDouble() const;            // any number
     const std::string& asText() const;  // Text (bytes) or WideText (UTF-8)
     std::string& textRef();
     const List& items() const;  // List or Tuple
@@ -112,8 +113,8 @@ public:
     // Map access by text key (8-bit or wide key alike). get() gives nullptr when missing;
     // a stored null comes back as a None value. Callers treat both as absent.
     ValuePtr get(std::string_view key) const;
-    bool has(std::string_view key) const;      // present and not null
-    void set(std::string_view key, ValuePtr v);  // replaces the value of an existing key
+    bool has(std::string_view key) const;            // present and not null
+    void set(std::string_view key, ValuePtr v);      // replaces the value of an existing key
     void setWide(std::string_view key, ValuePtr v);  // new keys written as wide text
     bool erase(std::string_view key);
 
@@ -123,8 +124,26 @@ public:
     const char* kindName() const;
 
 private:
+    // The rare, large payloads live behind a pointer so that the node of a number, a text
+    // or a container stays small (a long test holds one node per record and per field).
+    template <typename T>
+    class Boxed {
+    public:
+        explicit Boxed(T v) : p_(std::make_unique<T>(std::move(v))) {}
+        Boxed(const Boxed& o) : p_(std::make_unique<T>(*o.p_)) {}
+        Boxed(Boxed&&) noexcept = default;
+        Boxed& operator=(const Boxed& o) {
+            if (this != &o) p_ = std::make_unique<T>(*o.p_);
+            return *this;
+        }
+        Boxed& operator=(Boxed&&) noexcept = default;
+        T& operator*() const { return *p_; }
+
+    private:
+        std::unique_ptr<T> p_;
+    };
     using Data = std::variant<std::monostate, bool, std::int64_t, double, std::string, List,
-                              MapEntries, GlobalRef, ObjectData, NumericData>;
+                              MapEntries, Boxed<GlobalRef>, Boxed<ObjectData>, Boxed<NumericData>>;
     static ValuePtr make(Kind kind, Data data);
 
     Kind kind_ = Kind::None;

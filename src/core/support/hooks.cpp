@@ -1,9 +1,7 @@
 #include "support/hooks.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 namespace hyx {
@@ -105,15 +103,6 @@ void runDueTimers() {
         auto& list = defaultTimers();
         if (std::find(list.begin(), list.end(), t) != list.end() && t->due(now)) t->fire();
     }
-}
-
-double monotonicSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-void sleepSeconds(double seconds) {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 void setQuorClock(QuorClock clock) {

@@ -1,4 +1,6 @@
-// Time and waiting hooks: the event-loop "yield", one-shot timers and the clocks.
+// Time and waiting hooks: the event-loop "yield", one-shot timers and the instrument clock.
+// Durations and time-outs read the monotonic clock (support/monotonic_clock.h); the default
+// timers run on it too, so a test that advances a ManualClock fires them.
 // The desktop program installs wx-backed versions at start; hyxtool and the tests use the
 // simple defaults below. Everything here is meant for the user-interface thread.
 #pragma once
@@ -6,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "support/monotonic_clock.h"
 
 namespace hyx {
 
@@ -33,11 +37,6 @@ void setTimerFactory(TimerFactory factory);
 std::unique_ptr<OneShotTimer> makeOneShotTimer(std::function<void()> onTick);
 // Fires every default timer whose time has come (what the default event-loop hook does).
 void runDueTimers();
-
-// Monotonic seconds, for durations and time-outs.
-double monotonicSeconds();
-// Sleeps on the calling thread.
-void sleepSeconds(double seconds);
 
 // "Now" as a quorsecond (seconds since 2000-01-01 00:00 on the local wall clock).
 using QuorClock = std::function<std::int64_t()>;

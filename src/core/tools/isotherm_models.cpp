@@ -1,6 +1,7 @@
 #include "tools/isotherm_models.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -240,10 +241,20 @@ ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<st
     return CalculateModels(aw, values, runBET);
 }
 
+namespace {
+
+// The grid columns of a model row: water activity, moisture content, data type and method.
+std::array<std::size_t, 4> modelCells(bool isothermDocument) {
+    if (isothermDocument) return {4, 7, 9, 10};
+    return {4, 8, 10, 11};
+}
+
+}  // namespace
+
 GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isothermDocument) {
     auto cell = [&](std::size_t i) { return i < tableRow.size() ? tableRow[i] : std::string(); };
-    if (isothermDocument) return GridModelRow{cell(4), cell(7), cell(9), cell(10)};
-    return GridModelRow{cell(4), cell(8), cell(10), cell(11)};
+    const auto at = modelCells(isothermDocument);
+    return GridModelRow{cell(at[0]), cell(at[1]), cell(at[2]), cell(at[3])};
 }
 
 std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int last,
@@ -251,12 +262,17 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     std::vector<GridModelRow> rows;
     first = std::max(first, 0);
     last = std::min(last, table.GetNumberRows() - 1);
-    const int cols = table.GetNumberCols();
-    std::vector<std::string> cells(static_cast<std::size_t>(std::max(cols, 0)));
-    for (int r = first; r <= last; ++r) {
-        for (int c = 0; c < cols; ++c) cells[static_cast<std::size_t>(c)] = table.GetValue(r, c);
-        rows.push_back(gridModelRow(cells, isothermDocument));
-    }
+    if (last < first) return rows;
+    // Only the four cells a model row takes are formatted.
+    const auto cols = static_cast<std::size_t>(std::max(table.GetNumberCols(), 0));
+    const auto at = modelCells(isothermDocument);
+    auto cell = [&](int r, std::size_t c) {
+        return c < cols ? table.GetValue(r, static_cast<int>(c)) : std::string();
+    };
+    rows.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int r = first; r <= last; ++r)
+        rows.push_back(
+            GridModelRow{cell(r, at[0]), cell(r, at[1]), cell(r, at[2]), cell(r, at[3])});
     return rows;
 }
 
