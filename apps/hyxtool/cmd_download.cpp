@@ -71,15 +71,9 @@ int runDownload(const std::vector<std::string>& argv) {
     }
 
     comm.stopTimer();
-    controller.updateStatus(0, "Downloading...");
     hyx::DownloadResult result;
-    try {
-        result = hyx::downloadInto(comm, doc);
-    } catch (...) {
-        controller.updateStatus(0, "Ready");
-        throw;
-    }
-    controller.updateStatus(0, "Ready");
+    controller.runLineJob("Downloading...",
+                          [&](hyx::Progress&) { result = hyx::downloadInto(comm, doc); });
     if (result.added == 0) {
         std::cout << "No new records are available for download.\n";
         return 0;

@@ -51,7 +51,11 @@ void TerminalDialogs::showerror(const std::string& title, const std::string& tex
     std::cerr << title << ": " << text << "\n";
 }
 
-bool TerminalDialogs::askyesno(const std::string& title, const std::string& text) {
+void TerminalDialogs::showwarning(const std::string& title, const std::string& text) {
+    std::cerr << title << ": " << text << "\n";
+}
+
+bool TerminalDialogs::askyesno(const std::string&, const std::string&, hyx::Icon) {
     return yes_;
 }
 
@@ -70,6 +74,8 @@ std::unique_ptr<hyx::SerialCommHYX> openInstrument(const std::string& port) {
     return std::move(result.comm);
 }
 
-std::string takePort(std::vector<std::string>& args) { return takeSingle(args, "the serial port"); }
+std::string takePort(std::vector<std::string>& args) {
+    return takeSingle(args, "the serial port");
+}
 
 }  // namespace hyxtool

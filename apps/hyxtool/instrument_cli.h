@@ -2,13 +2,12 @@
 // message boxes of the connection logic as terminal output, and opening a communicator.
 #pragma once
 
-#include "args.h"
-
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "comm/connection_controller.h"
 #include "comm/serial_comm_hyx.h"
 
@@ -29,12 +28,41 @@ private:
 };
 
 // Message boxes printed to standard error; questions answered by a fixed answer.
-class TerminalDialogs : public hyx::ConnectionDialogs {
+class TerminalDialogs : public hyx::Dialogs {
 public:
     explicit TerminalDialogs(bool yes = false) : yes_(yes) {}
     void showinfo(const std::string& title, const std::string& text) override;
+    void showwarning(const std::string& title, const std::string& text) override;
     void showerror(const std::string& title, const std::string& text) override;
-    bool askyesno(const std::string& title, const std::string& text) override;
+    bool askyesno(const std::string& title, const std::string& text, hyx::Icon icon) override;
+    // The command line asks nothing else: every other question counts as cancelled.
+    std::optional<bool> askyesnocancel(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::string askopenfilename(const std::string&, const hyx::FileTypes&,
+                                const std::string&) override {
+        return {};
+    }
+    std::string asksavefilename(const std::string&, const hyx::FileTypes&, const std::string&,
+                                const std::string&, bool) override {
+        return {};
+    }
+    std::optional<std::string> promptString(const std::string&, const std::string&,
+                                            const std::string&, int) override {
+        return std::nullopt;
+    }
+    std::optional<int> singleChoice(const std::string&, const std::string&,
+                                    const std::vector<std::string>&, int) override {
+        return std::nullopt;
+    }
+    std::optional<std::vector<int>> multiChoice(const std::string&, const std::string&,
+                                                const std::vector<std::string>&,
+                                                const std::vector<int>&) override {
+        return std::nullopt;
+    }
+    std::optional<hyx::ConfigureChoice> configure(const hyx::ConfigureChoice&) override {
+        return std::nullopt;
+    }
     bool errorShown() const { return errorShown_; }
 
 private:

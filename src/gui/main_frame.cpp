@@ -36,14 +36,16 @@ namespace hyx::gui {
 
 namespace {
 
-const char* const kToolKeys[] = {"connect", "download",  "export", "table",
-                                 "wizard",  "configure", "Stop"};
-const char* const kToolImages[] = {"connect.png", "download.png",   "report.png", "table.png",
-                                   "wand.png",    "calculator.png", "stop.png"};
-
 wxString capitalised(const std::string& key) {
     wxString s = wxs(key);
     return s.Left(1).Upper() + s.Mid(1);
+}
+
+// The label with its declared shortcut after a tab, which shows the keys and binds them.
+wxString nativeLabel(const app::MenuItem& it) {
+    wxString label = wxs(it.label);
+    if (!it.shortcut.empty()) label += "\t" + wxs(it.shortcut);
+    return label;
 }
 
 }  // namespace
@@ -57,7 +59,6 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
         icon.CopyFromBitmap(appIconBitmap());
         SetIcon(icon);
     }
-    createCommands();
     createMenus();
 
     auto* sb = CreateStatusBar(2);
@@ -92,15 +93,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     Bind(wxEVT_CLOSE_WINDOW, &HYXDownloaderGUI::onClose, this);
     Bind(wxEVT_SIZE, &HYXDownloaderGUI::onSize, this);
 
-    wxAcceleratorEntry acc[] = {{wxACCEL_CTRL, 'L', wxID_HIGHEST + 1}};
-    SetAcceleratorTable(wxAcceleratorTable(1, acc));
-    Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&) {
-            flushLog();  // what was printed so far is in the file the viewer shows
-            if (!logPath.empty()) wxLaunchDefaultApplication(wxs(logPath));
-        },
-        wxID_HIGHEST + 1);
+    bindAccelerators();
 
     fillPortChoice();
     UpdateDynamicMenus();
@@ -123,93 +116,6 @@ void HYXDownloaderGUI::BringToFront() {
 
 HYXDownloaderGUI::~HYXDownloaderGUI() = default;
 
-void HYXDownloaderGUI::createCommands() {
-    auto& c = commands_;
-    auto na = [this] { notAvailable(); };
-    c["maingui.OnOpenFile"] = [this] { dt.OnOpenFile(); };
-    c["maingui.OnCloseFile"] = [this] { dt.OnCloseFile(); };
-    c["maingui.OnSaveFile"] = [this] { dt.OnSaveFile(); };
-    c["maingui.OnSaveAsFile"] = [this] { dt.OnSaveAsFile(); };
-    c["maingui.OnPreviousFile"] = [this] { dt.OnPreviousFile(); };
-    c["maingui.OnNextFile"] = [this] { dt.OnNextFile(); };
-    c["maingui.OnCloseAll"] = [this] { dt.OnCloseAll(); };
-    c["maingui.OnSaveAll"] = [this] { dt.OnSaveAll(); };
-    c["maingui.OnQuit"] = [this] { Close(); };
-    c["maingui.OnCopy"] = [this] { OnCopy(); };
-    c["maingui.OnSelectVisible"] = [this] { largeGridPane->SelectVisible(); };
-    c["maingui.OnSelectAll"] = [this] { largeGridPane->SelectAllCells(); };
-    c["maingui.toggleTable"] = [this] { toggleTable(); };
-    c["maingui.OnSetupConfigure"] = [this] { dt.calculateMoistureContent(); };
-    c["maingui.OnHelp"] = [this] { OnHelp(); };
-    c["maingui.OnAbout"] = [this] { OnAbout(); };
-    c["maingui.OnStandardComparison"] = [this] {
-        dt.OnOpenFile();
-        notAvailable();
-    };
-    c["controller.principalaxis"] = [this] { dt.principalaxis(); };
-    c["controller.axisselection"] = [this] { dt.axisselection(); };
-    c["controller.ViewDefaultLayout"] = [this] { dt.ViewDefaultLayout(); };
-    c["controller.OnToggleMultipleIsotherms"] = [this] { dt.OnToggleMultipleIsotherms(); };
-    c["controller.OnToggleOverlapAxes"] = [this] { dt.OnToggleOverlapAxes(); };
-    c["controller.viewModels"] = [this] { viewModels(); };
-    c["controller.ToggleConnection"] = [this] { dt.ToggleConnection(); };
-    c["maingui.OnDownload"] = [this] { OnDownload(); };
-    c["NoOperation"] = [] { logPrint("No Operation Defined For Menu Item!"); };
-    // Commands whose windows and instrument work are not part of this program yet.
-    for (const char* name : {"maingui.createReport",
-                             "maingui.exportPlot",
-                             "maingui.copyPlotToClipboard",
-                             "maingui.OnSetDateTime",
-                             "maingui.OnStop",
-                             "maingui.OnEraseData",
-                             "maingui.OnWizard",
-                             "maingui.OnStandardsWizard",
-                             "maingui.OnViewInformation",
-                             "controller.viewScreen",
-                             "controller.OnViewStages",
-                             "maingui.OnImport_HYXData",
-                             "maingui.OnImport_File",
-                             "maingui.OnImport_Data",
-                             "maingui.OnGroverAwPrediction",
-                             "maingui.OnGroverRecipe",
-                             "maingui.OnGroverAddedSolute",
-                             "maingui.OnNorrishAwPrediction",
-                             "maingui.OnNorrishCalcSolute",
-                             "maingui.OnRossRecipe",
-                             "maingui.OnViewModels",
-                             "maingui.OnCompareIso",
-                             "maingui.OnHeatSorption",
-                             "maingui.OnChiMixing",
-                             "maingui.OnDlpMixing",
-                             "maingui.OnAwInPackage",
-                             "maingui.OnPackageConductForShelf",
-                             "maingui.OnPackageConduct",
-                             "maingui.OnShelfLife",
-                             "maingui.OnGlassTransition",
-                             "maingui.OnChemStability",
-                             "maingui.OnSurfaceArea",
-                             "maingui.OnKinetics",
-                             "maingui.OnFeedback",
-                             "maingui.OnCheckSoftwareUpdates",
-                             "maingui.OnCheckFirmwareUpdates"})
-        c[name] = na;
-}
-
-void HYXDownloaderGUI::notAvailable() {
-    dt.dialogs.showinfo("Not Available", "This feature is not available yet.");
-}
-
-void HYXDownloaderGUI::runCommand(const std::string& handler) {
-    auto it = commands_.find(handler);
-    if (it == commands_.end()) return;
-    try {
-        it->second();
-    } catch (const std::exception& e) {
-        logPrint(std::string("Error in menu command ") + handler + ": " + e.what());
-        dt.dialogs.showerror("Error", std::string("The following error has occurred: ") + e.what());
-    }
-}
-
 void HYXDownloaderGUI::createMenus() {
     auto* bar = new wxMenuBar;
     for (const auto& top : menuModel.menus()) {
@@ -221,7 +127,7 @@ void HYXDownloaderGUI::createMenus() {
     // A handler name that no command answers to leaves the item doing nothing.
     std::function<void(const std::vector<app::MenuItem>&)> check = [&](const auto& items) {
         for (const auto& it : items) {
-            if (!it.separator && !it.isSubMenu && !commands_.count(it.handler))
+            if (!it.separator && !it.isSubMenu && !commands.has(it.handler))
                 logPrint("Menu Error: " + it.label + " can't find " + it.handler);
             check(it.children);
         }
@@ -241,8 +147,8 @@ void HYXDownloaderGUI::fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& 
             fillMenu(sub, it.children);
             native = menu->AppendSubMenu(sub, wxs(it.label));
         } else {
-            native =
-                menu->Append(it.id, wxs(it.label), "", it.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+            native = menu->Append(it.id, nativeLabel(it), "",
+                                  it.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
         }
         nativeItems_[it.id] = native;
     }
@@ -253,7 +159,7 @@ void HYXDownloaderGUI::syncItems(const std::vector<app::MenuItem>& items) {
         auto n = nativeItems_.find(it.id);
         if (n != nativeItems_.end() && n->second) {
             wxMenuItem* w = n->second;
-            if (str(w->GetItemLabel()) != it.label) w->SetItemLabel(wxs(it.label));
+            if (w->GetItemLabel() != nativeLabel(it)) w->SetItemLabel(nativeLabel(it));
             if (w->IsEnabled() != it.enabled) w->Enable(it.enabled);
             if (w->IsCheckable() && w->IsChecked() != it.checked) w->Check(it.checked);
         }
@@ -305,23 +211,31 @@ void HYXDownloaderGUI::onMenu(wxCommandEvent& e) {
         return;
     }
     runCommand(item->handler);
+    CallAfter([this] { redrawToolButtons(); });
 }
 
 wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     auto* panel = new wxPanel(parent);
     auto* h = new wxBoxSizer(wxHORIZONTAL);
     // The caption: the instrument or test on the first line, details below in a smaller font.
+    // It takes the room the buttons leave, so that every button fits at the default window
+    // size; a long status is cut with an ellipsis.
     auto* caption = new wxBoxSizer(wxVERTICAL);
-    selectionTxt = new wxStaticText(panel, wxID_ANY, "New Devices" + wxString(' ', 24));
-    selectionTxt->SetMinSize(wxSize(200, -1));
+    selectionTxt =
+        new wxStaticText(panel, wxID_ANY, "New Devices" + wxString(' ', 24), wxDefaultPosition,
+                         wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    selectionTxt->SetMinSize(wxSize(90, -1));
     captionFont_ = selectionTxt->GetFont();
     smallFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     smallFont_.SetPointSize(std::max(1, smallFont_.GetPointSize() - 1));
-    selectionFirmwareTxt = new wxStaticText(panel, wxID_ANY, "");
+    selectionFirmwareTxt =
+        new wxStaticText(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                         wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     selectionFirmwareTxt->SetFont(smallFont_);
-    caption->Add(selectionTxt, 0);
-    caption->Add(selectionFirmwareTxt, 0, wxTOP, 2);
-    h->Add(caption, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    selectionFirmwareTxt->SetMinSize(wxSize(90, -1));
+    caption->Add(selectionTxt, 0, wxEXPAND);
+    caption->Add(selectionFirmwareTxt, 0, wxEXPAND | wxTOP, 2);
+    h->Add(caption, 1, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
            wxEXPAND | wxTOP | wxBOTTOM, 4);
     auto* portBox = new wxBoxSizer(wxVERTICAL);
@@ -336,47 +250,25 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     portCH->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { updateToolbar(); });
     portBox->Add(portCH, 0);
     h->Add(portBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
-    for (std::size_t i = 0; i < std::size(kToolKeys); ++i) {
-        std::string key = kToolKeys[i];
+    for (const auto& entry : app::toolbarEntries()) {
+        std::string key = entry.key;
         h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
                0, wxEXPAND | wxTOP | wxBOTTOM, 4);
         auto* b = new wxButton(panel, wxID_ANY, capitalised(key), wxDefaultPosition, wxDefaultSize,
                                wxBORDER_NONE);
-        b->SetBitmap(toolBitmap(kToolImages[i]), wxTOP);
-        b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) { OnToolClick(key); });
+        b->SetBitmap(toolBitmap(entry.image), wxTOP);
+        b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) {
+            OnToolClick(key);
+            CallAfter([this] { redrawToolButtons(); });
+        });
         std::string lower = key;
         lower[0] = static_cast<char>(std::tolower(lower[0]));
         toolbaritems[lower] = b;
-        h->Add(b, 0, wxALL, 2);
+        toolImages_[lower] = entry.image;
+        h->Add(b, 0, wxTOP | wxBOTTOM, 2);
     }
     panel->SetSizer(h);
     return panel;
-}
-
-void HYXDownloaderGUI::OnToolClick(const std::string& key) {
-    if (buttonLock_) {
-        logPrint("Sorry, locked!");
-        return;
-    }
-    buttonLock_ = true;
-    try {
-        if (key == "table")
-            toggleTable();
-        else if (key == "configure")
-            dt.calculateMoistureContent();
-        else if (key == "connect")
-            dt.ToggleConnection();
-        else if (key == "download")
-            OnDownload();
-        else
-            notAvailable();
-        if (key != "configure" && key != "connect") updateToolbar();
-    } catch (const std::exception& e) {
-        logPrint(std::string("Tool command failed: ") + e.what());
-        dt.dialogs.showerror("Error", std::string("The following error has occurred: ") + e.what());
-    }
-    buttonLock_ = false;
-    updateStatus(0, "Ready");
 }
 
 void HYXDownloaderGUI::applyToolbar() {
@@ -385,7 +277,7 @@ void HYXDownloaderGUI::applyToolbar() {
         auto* b = toolbaritems[key];
         if (!b) return;
         if (str(b->GetLabel()) != label) b->SetLabel(wxs(label));
-        if (!image.empty()) b->SetBitmap(toolBitmap(image), wxTOP);
+        if (!image.empty()) toolImages_[key] = image;
         b->Enable(enabled);
     };
     set("connect", toolbar.connectLabel, toolbar.connectImage, true);
@@ -396,7 +288,20 @@ void HYXDownloaderGUI::applyToolbar() {
     set("configure", "Configure", "", toolbar.configureEnabled);
     set("stop", "Stop", "", toolbar.stopEnabled);
     portCH->Enable(toolbar.portEnabled);
+    redrawToolButtons();
     if (mainPanel_) mainPanel_->Layout();
+}
+
+void HYXDownloaderGUI::redrawToolButtons() {
+    // A button picks its normal or greyed image when its own state changes; one whose frame
+    // was disabled by a modal dialog or the busy state keeps the greyed image until the
+    // pointer passes over it. Setting the images again picks the right one now.
+    for (const auto& [key, b] : toolbaritems) {
+        auto image = toolImages_.find(key);
+        if (!b || image == toolImages_.end()) continue;
+        b->SetBitmap(toolBitmap(image->second), wxTOP);
+        b->Refresh();
+    }
 }
 
 void HYXDownloaderGUI::applyConnectionText() {
@@ -497,6 +402,7 @@ void HYXDownloaderGUI::updateStatus(int percent, const std::string& message) {
     if (wxMenuBar* bar = GetMenuBar())
         for (size_t i = 0; i < bar->GetMenuCount(); ++i) bar->EnableTop(i, !busy);
     mainPanel_->Enable(!busy);
+    if (!busy) redrawToolButtons();
 }
 
 app::WindowPlace HYXDownloaderGUI::place() const {
@@ -526,7 +432,54 @@ void HYXDownloaderGUI::onSize(wxSizeEvent& e) {
     e.Skip();
 }
 
-void HYXDownloaderGUI::OnCopy() {
+void HYXDownloaderGUI::bindAccelerators() {
+    std::vector<wxAcceleratorEntry> entries;
+    int id = wxID_HIGHEST + 1;
+    for (const auto& a : app::windowAccelerators()) {
+        wxAcceleratorEntry e;
+        if (!e.FromString(a.keys)) {
+            logPrint(std::string("Unknown accelerator keys ") + a.keys);
+            continue;
+        }
+        e.Set(e.GetFlags(), e.GetKeyCode(), id);
+        entries.push_back(e);
+        std::string command = a.command;
+        Bind(
+            wxEVT_MENU, [this, command](wxCommandEvent&) { runCommand(command); }, id);
+        ++id;
+    }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+void HYXDownloaderGUI::requestClose() {
+    Close();
+}
+
+void HYXDownloaderGUI::selectAllCells() {
+    largeGridPane->SelectAllCells();
+}
+
+void HYXDownloaderGUI::selectVisibleRows() {
+    largeGridPane->SelectVisible();
+}
+
+void HYXDownloaderGUI::openWithDefaultApplication(const std::string& path) {
+    if (!wxLaunchDefaultApplication(wxs(path)))
+        logPrint("Could not open " + path + " with the default application");
+}
+
+void HYXDownloaderGUI::showConsole() {
+    std::string text = "Open documents: " + std::to_string(dt.docs.openFiles.size()) + "\n";
+    for (const auto& key : dt.docs.sortedKeys()) text += "  " + key + "\n";
+    text += "Current: " + dt.getOpenFullName().value_or("(none)") + "\n";
+    text += "Instrument link: " + (dt.hasLink() ? dt.connectedPort() : std::string("none")) + "\n";
+    text += "Status: " + dt.statusText() + "\n";
+    text += "Run log: " + currentLogFile().string() + "\n";
+    text += "Commands: " + std::to_string(commands.ids().size());
+    dt.dialogs.showinfo("Developer Console", text);
+}
+
+void HYXDownloaderGUI::copySelection() {
     if (!largeGridPane->copyToClipboard())
         dt.dialogs.showinfo(std::string(TableData::kCopyTitle),
                             std::string(TableData::kNothingToCopy));
@@ -557,7 +510,7 @@ void HYXDownloaderGUI::viewModels() {
     dt.dialogs.showinfo("Isotherm Models", *report);
 }
 
-void HYXDownloaderGUI::OnHelp() {
+void HYXDownloaderGUI::showHelp() {
     static bool handlerAdded = false;
     if (!handlerAdded) {
         wxFileSystem::AddHandler(new wxArchiveFSHandler);
@@ -577,7 +530,7 @@ void HYXDownloaderGUI::OnHelp() {
     routeHelpLinks(*help_);
 }
 
-void HYXDownloaderGUI::OnAbout() {
+void HYXDownloaderGUI::showAbout() {
     wxAboutDialogInfo info;
     info.SetName(app::kTitle);
     info.SetVersion(wxs(app::versionStr()));

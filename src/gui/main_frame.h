@@ -33,17 +33,12 @@ public:
     HYXDownloaderGUI(app::HYXDownloader& controller, const app::WindowPlace& place);
     ~HYXDownloaderGUI() override;
 
-    // Runs a menu handler by its name ("maingui.OnCopy", "controller.principalaxis").
-    void runCommand(const std::string& handler);
-    void OnToolClick(const std::string& key);
-
     LargeGridPane* largeGridPane = nullptr;
     wxPanel* graphAndMiniGridPane = nullptr;
     wxChoice* portCH = nullptr;
     wxStaticText* selectionTxt = nullptr;
     wxStaticText* selectionFirmwareTxt = nullptr;  // the caption's later lines
     std::map<std::string, wxButton*> toolbaritems;
-    std::string logPath;  // this start's run log, opened by Ctrl+L
 
     // MainWindow
     void setTitle(const std::string& title) override;
@@ -61,10 +56,15 @@ public:
     // Requests the user's attention; restores the window when minimised, else focuses it.
     // Also run for the bus message "BringToFront".
     void BringToFront();
-    void OnCopy();
-    void OnHelp();
-    void OnAbout();
-    void viewModels();
+    void requestClose() override;
+    void copySelection() override;
+    void selectAllCells() override;
+    void selectVisibleRows() override;
+    void viewModels() override;
+    void showHelp() override;
+    void showAbout() override;
+    void showConsole() override;
+    void openWithDefaultApplication(const std::string& path) override;
     // The models report of the selected rows; nullopt when the selection gives no time
     // range. A failed fit throws.
     std::optional<std::string> selectedModelsReport();
@@ -77,25 +77,24 @@ protected:
 private:
     // First filling of the port choice: the remembered port when listed, else the first.
     void fillPortChoice();
-    void createCommands();
+    void bindAccelerators();
     void createMenus();
     void fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items);
     void syncItems(const std::vector<app::MenuItem>& items);
     void rebuildIsothermsMenu();
     wxPanel* createButtonPanel(wxWindow* parent);
-    void notAvailable();
+    void redrawToolButtons();
     void onMenu(wxCommandEvent& e);
     void onClose(wxCloseEvent& e);
     void onSize(wxSizeEvent& e);
 
-    std::map<std::string, std::function<void()>> commands_;
     std::map<int, wxMenuItem*> nativeItems_;
+    std::map<std::string, std::string> toolImages_;  // current image of each tool button
     wxMenu* isothermsMenu_ = nullptr;
     std::vector<app::MenuItem> shownIsotherms_;
     wxGauge* gauge_ = nullptr;
     wxPanel* chartPane_ = nullptr;
     wxPanel* mainPanel_ = nullptr;
-    bool buttonLock_ = false;
     bool busy_ = false;
     std::string chartText_;
     std::unique_ptr<wxHtmlHelpController> help_;

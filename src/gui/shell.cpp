@@ -101,7 +101,7 @@ Shell::Shell(const ShellOptions& options) {
     }
 
     installWxHooks();
-    marshalWorkerPosts(controller);
+    controller.session().setJobRunner(makeWxJobRunner());
     controller.callAfter = [](std::function<void()> work) {
         if (wxTheApp) wxTheApp->CallAfter(std::move(work));
     };
@@ -118,7 +118,6 @@ Shell::Shell(const ShellOptions& options) {
 
     app::WindowPlace place = controller.placeFromSettings();
     frame = new HYXDownloaderGUI(controller, place);
-    frame->logPath = log.string();
     dialogs.parent = frame;
     if (place.posx == -1 && place.posy == -1) frame->Centre();
     frame->Show();

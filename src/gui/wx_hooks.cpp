@@ -79,10 +79,9 @@ void removeWxHooks() {
     setTimerFactory({});
 }
 
-void marshalWorkerPosts(ConnectionController& controller) {
-    controller.setWorkerPost([](const StatusUpdate& s) {
-        if (!wxTheApp) return;
-        wxTheApp->CallAfter([s] { messageBus().publish(topics::publishStatus, s); });
+std::unique_ptr<JobRunner> makeWxJobRunner() {
+    return std::make_unique<JobRunner>([](std::function<void()> work) {
+        if (wxTheApp) wxTheApp->CallAfter(std::move(work));
     });
 }
 

@@ -1,6 +1,6 @@
 // The wx side of the core's waiting hooks: the event-loop pump used while the serial line is
-// waited on, one-shot timers on wxTimer, the hand-over of worker-thread status updates and the
-// USB hot-plug watcher on the event loop.
+// waited on, one-shot timers on wxTimer, the job runner whose progress and finish steps run
+// on the UI thread, and the USB hot-plug watcher on the event loop.
 #pragma once
 
 #include <wx/evtloopsrc.h>
@@ -8,10 +8,7 @@
 #include <memory>
 
 #include "comm/usb_watcher.h"
-
-namespace hyx {
-class ConnectionController;
-}
+#include "support/job.h"
 
 namespace hyx::gui {
 
@@ -21,8 +18,9 @@ void installWxHooks();
 // Restores the core's defaults (for tests that end the toolkit).
 void removeWxHooks();
 
-// Status updates of the controller's progress worker are delivered on the UI thread.
-void marshalWorkerPosts(ConnectionController& controller);
+// A job runner whose progress reports and finish steps are queued on the UI thread
+// (CallAfter), in the order they were made.
+std::unique_ptr<JobRunner> makeWxJobRunner();
 
 // Watches USB device changes through the event loop; does nothing where udev is missing.
 class UsbWatch : public wxEventLoopSourceHandler {

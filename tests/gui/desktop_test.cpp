@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "wx_test_env.h"
 #include "grid_pane.h"
 #include "main_frame.h"
 #include "model/table_data.h"
@@ -22,6 +21,7 @@
 #include "support/data_dirs.h"
 #include "support/settings.h"
 #include "tools/isotherm_models.h"
+#include "wx_test_env.h"
 
 namespace fs = std::filesystem;
 using namespace hyx;
@@ -97,6 +97,23 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
 
     EXPECT_EQ(frame->GetTitle(), "Hygrana Suite 1.0.1391 - " + *shell.controller.getOpenName());
     EXPECT_TRUE(shell.dialogs.parent == frame);
+
+    // The declared shortcuts are on the menu items, and every tool button fits in the window.
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (const auto& [menu, item, keys] :
+         {std::tuple{"File", "Open", "Ctrl+O"}, std::tuple{"File", "Save As...", "Ctrl+Shift+S"},
+          std::tuple{"Edit", "Copy", "Ctrl+C"}, std::tuple{"Help", "Hygrana Suite Help", "F1"}}) {
+        int id = bar->FindMenuItem(menu, item);
+        ASSERT_NE(id, wxNOT_FOUND) << item;
+        std::unique_ptr<wxAcceleratorEntry> accel(bar->FindItem(id)->GetAccel());
+        ASSERT_TRUE(accel) << item;
+        EXPECT_EQ(accel->ToRawString(), wxString(keys)) << item;
+    }
+    if (frame->GetSize() == wxSize(1024, 600)) {
+        wxButton* stop = frame->toolbaritems["stop"];
+        wxPoint right = stop->GetScreenRect().GetTopRight();
+        EXPECT_LE(frame->ScreenToClient(right).x, frame->GetClientSize().x);
+    }
 
     // Chart to grid.
     frame->runCommand("maingui.toggleTable");

@@ -1,90 +1,17 @@
-// A scripted Dialogs and a fake main window for headless tests of the desktop controller.
+// A fake main window for headless tests of the desktop controller, and test documents.
 #pragma once
 
-#include <deque>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
 #include "app/hyx_downloader.h"
 #include "app/main_window.h"
 #include "model/test_document.h"
+#include "scripted_dialogs.h"
 
 namespace hyx::app::testing {
 
-// Answers questions from queues and records every box shown ("info:Title", "yesnocancel:...")
-// and, in the same order, the texts of the boxes and questions.
-class ScriptedDialogs : public Dialogs {
-public:
-    std::vector<std::string> shown, texts;
-    std::deque<std::optional<bool>> yesNoCancel;
-    std::deque<bool> yesNo;
-    std::deque<std::string> openPaths, savePaths;
-    std::deque<std::optional<std::string>> prompts;
-    std::deque<std::optional<int>> singles;
-    std::deque<std::optional<std::vector<int>>> multis;
-    std::deque<std::optional<ConfigureChoice>> configures;
-    std::optional<ConfigureChoice> lastConfigureStart;
-    std::string lastSaveDefault, lastOpenPrompt;
-
-    void showinfo(const std::string& t, const std::string& m) override { record("info:" + t, m); }
-    void showwarning(const std::string& t, const std::string& m) override {
-        record("warning:" + t, m);
-    }
-    void showerror(const std::string& t, const std::string& m) override { record("error:" + t, m); }
-    bool askyesno(const std::string& t, const std::string& m, Icon) override {
-        record("yesno:" + t, m);
-        return take(yesNo, false);
-    }
-    std::optional<bool> askyesnocancel(const std::string& t, const std::string& m) override {
-        record("yesnocancel:" + t, m);
-        return take(yesNoCancel, std::optional<bool>{});
-    }
-    std::string askopenfilename(const std::string&, const FileTypes&,
-                                const std::string& p) override {
-        lastOpenPrompt = p;
-        return take(openPaths, std::string());
-    }
-    std::string asksavefilename(const std::string& dir, const FileTypes&, const std::string&,
-                                const std::string& def, bool) override {
-        lastSaveDefault = (std::filesystem::path(dir) / def).string();
-        return take(savePaths, std::string());
-    }
-    std::optional<std::string> promptString(const std::string&, const std::string&,
-                                            const std::string&, int) override {
-        return take(prompts, std::optional<std::string>{});
-    }
-    std::optional<int> singleChoice(const std::string& t, const std::string& m,
-                                    const std::vector<std::string>&, int) override {
-        record("single:" + t, m);
-        return take(singles, std::optional<int>{});
-    }
-    std::optional<std::vector<int>> multiChoice(const std::string& t, const std::string& m,
-                                                const std::vector<std::string>&,
-                                                const std::vector<int>&) override {
-        record("multi:" + t, m);
-        return take(multis, std::optional<std::vector<int>>{});
-    }
-    std::optional<ConfigureChoice> configure(const ConfigureChoice& start) override {
-        lastConfigureStart = start;
-        return take(configures, std::optional<ConfigureChoice>{});
-    }
-
-private:
-    void record(const std::string& box, const std::string& text) {
-        shown.push_back(box);
-        texts.push_back(text);
-    }
-    template <class Q, class T>
-    static T take(Q& q, T fallback) {
-        if (q.empty()) return fallback;
-        T v = q.front();
-        q.pop_front();
-        return v;
-    }
-};
+using hyx::testsupport::ScriptedDialogs;
 
 class FakeWindow : public MainWindow {
 public:
@@ -121,6 +48,19 @@ public:
     void RefreshCommPortChoice() override { ++portRefreshes; }
     WindowPlace place() const override { return where; }
     void destroyAll() override { destroyed = true; }
+    // The window commands that only the desktop window can carry out, in call order.
+    std::vector<std::string> viewCalls;
+    void requestClose() override { viewCalls.push_back("close"); }
+    void copySelection() override { viewCalls.push_back("copy"); }
+    void selectAllCells() override { viewCalls.push_back("selectAll"); }
+    void selectVisibleRows() override { viewCalls.push_back("selectVisible"); }
+    void viewModels() override { viewCalls.push_back("viewModels"); }
+    void showHelp() override { viewCalls.push_back("help"); }
+    void showAbout() override { viewCalls.push_back("about"); }
+    void showConsole() override { viewCalls.push_back("console"); }
+    void openWithDefaultApplication(const std::string& path) override {
+        viewCalls.push_back("open:" + path);
+    }
 
 protected:
     void applyMenus() override { ++menuApplies; }

@@ -33,14 +33,14 @@ protected:
         dir = tmp.path();
         dt.docs.backupPath = dir / "backup.hyx";
         dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
-        dt.identifyOptions().opener = [this](const std::string&, const std::string&,
-                                             double) -> TransportPtr {
+        dt.session().identifyOptions().opener = [this](const std::string&, const std::string&,
+                                                       double) -> TransportPtr {
             auto t = std::make_unique<ScriptedTransport>(fake.responder());
             if (silent) t->setPeerBaud(1);
             return t;
         };
-        dt.identifyOptions().timeout = 0.2;
-        dt.commOptions().settleSeconds = 0;
+        dt.session().identifyOptions().timeout = 0.2;
+        dt.session().commOptions().settleSeconds = 0;
         dt.callAfter = [this](std::function<void()> work) { queued.push_back(std::move(work)); };
         win.port = kPort;
         fake.records = {record(0), record(1), record(2)};

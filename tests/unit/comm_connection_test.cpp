@@ -9,27 +9,14 @@
 #include "comm/serial_port.h"
 #include "comm/usb_watcher.h"
 #include "comm_fake_hyx.h"
+#include "scripted_dialogs.h"
+#include "support/bus_topics.h"
 #include "support/monotonic_clock.h"
 
 using namespace hyx;
 using namespace hyx::testsupport;
 
 namespace {
-
-struct ScriptedDialogs : ConnectionDialogs {
-    void showinfo(const std::string& t, const std::string& m) override {
-        shown.push_back("info|" + t + "|" + m);
-    }
-    void showerror(const std::string& t, const std::string& m) override {
-        shown.push_back("error|" + t + "|" + m);
-    }
-    bool askyesno(const std::string& t, const std::string& m) override {
-        shown.push_back("ask|" + t + "|" + m);
-        return yes;
-    }
-    std::vector<std::string> shown;
-    bool yes = true;
-};
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -48,10 +35,7 @@ protected:
             statuses.push_back(t);
         });
         ctrl.setStoreDefaultPort([this](const std::string& n) { storedPort = n; });
-        ctrl.setWorkerPost([this](const StatusUpdate& s) {
-            std::lock_guard<std::mutex> g(mutex);
-            posted.push_back(s.text);
-        });
+        dialogs.defaultYes = true;
     }
 
     std::vector<std::string> sent(const std::string& prefix) const {
@@ -77,7 +61,7 @@ protected:
     int openError = 0;
     bool silent = false;
     std::mutex mutex;
-    std::vector<std::string> statuses, posted;
+    std::vector<std::string> statuses;
     std::string storedPort;
 };
 
@@ -118,7 +102,7 @@ TEST_F(ConnectionTest, ConnectRunsTheStepsAndFilesTheInstrumentDocument) {
     EXPECT_EQ(fake.count("get -ver"), 4u);  // three while identifying, one while connecting
     EXPECT_EQ(sent("set -sec").size(), 1u);
     EXPECT_EQ(fake.count("ping"), 1u);
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(dialogs.boxes.empty());
 
     ctrl.disconnect();
     EXPECT_EQ(ctrl.comm(), nullptr);
@@ -145,11 +129,11 @@ TEST_F(ConnectionTest, RefusedConnectionsSayWhy) {
          "error|Connection Error|Could not find HYX on specified port!"},
     };
     for (const auto& c : cases) {
-        dialogs.shown.clear();
+        dialogs.boxes.clear();
         openError = c.openError;
         silent = c.silent;
         EXPECT_FALSE(ctrl.connect(c.display)) << c.what;
-        EXPECT_EQ(dialogs.shown, std::vector<std::string>{c.shown}) << c.what;
+        EXPECT_EQ(dialogs.boxes, std::vector<std::string>{c.shown}) << c.what;
         EXPECT_EQ(ctrl.comm(), nullptr);
         EXPECT_EQ(ctrl.statusText(), "Ready") << c.what;
     }
@@ -172,15 +156,15 @@ TEST_F(ConnectionTest, FailedSetUpUndoesTheConnection) {
     EXPECT_FALSE(ctrl.connect("/dev/ttyUSB0"));
     EXPECT_EQ(ctrl.comm(), nullptr);
     EXPECT_EQ(ctrl.statusText(), "Ready");
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0],
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0],
               "error|Connection Error|There was an error communicating with attached device.");
     EXPECT_EQ(fake.count("ping"), 0u);
 }
 
 TEST_F(ConnectionTest, EraseAsksFirstAndReportsTheAnswer) {
     ASSERT_TRUE(ctrl.connect("/dev/ttyUSB0"));
-    dialogs.yes = false;
+    dialogs.defaultYes = false;
     ctrl.eraseData();
     EXPECT_EQ(fake.count("erase -y"), 0u);
 
@@ -189,33 +173,35 @@ TEST_F(ConnectionTest, EraseAsksFirstAndReportsTheAnswer) {
         std::string shown;
     } cases[] = {{"OK", "info|Erase Complete|Done erasing data"},
                  {"FAILED", "error|Communications error|Erase failed!"}};
-    dialogs.yes = true;
+    dialogs.defaultYes = true;
     for (const auto& c : cases) {
-        dialogs.shown.clear();
-        posted.clear();
+        dialogs.boxes.clear();
+        statuses.clear();
         fake.overrides["erase -y"] = {c.answer};
         ctrl.eraseData();
-        ASSERT_EQ(dialogs.shown.size(), 2u);
-        EXPECT_EQ(dialogs.shown[0],
-                  "ask|Confirm Erase|Are you sure you want to erase the data on the device?");
-        EXPECT_EQ(dialogs.shown[1], c.shown);
-        EXPECT_EQ(ctrl.statusText(), "Ready");
-        EXPECT_FALSE(ctrl.timerRunning);
-        ASSERT_FALSE(posted.empty());
-        EXPECT_EQ(posted.back(), "Ready");
+        ASSERT_EQ(dialogs.boxes.size(), 2u);
+        EXPECT_EQ(dialogs.boxes[0],
+                  "yesno|Confirm Erase|Are you sure you want to erase the data on the device?");
+        EXPECT_EQ(dialogs.boxes[1], c.shown);
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.front(), "Erasing...");
+        EXPECT_EQ(statuses.back(), "Ready");
+        EXPECT_FALSE(ctrl.jobs().busy());
     }
 }
 
-TEST_F(ConnectionTest, ProgressWorkerNeedsTheRunningFlag) {
-    ctrl.startBackgroundTimer(1.0, "Erasing...");
-    ctrl.joinBackgroundTimer();
-    EXPECT_TRUE(posted.empty());
-    ctrl.timerRunning = true;
-    ctrl.startBackgroundTimer(0.05, "Erasing...");
-    ctrl.joinBackgroundTimer();
-    ASSERT_GE(posted.size(), 2u);
-    EXPECT_EQ(posted.front(), "Erasing...");
-    EXPECT_EQ(posted.back(), "Ready");
+TEST_F(ConnectionTest, LineJobsReportTypedProgressAndEndReady) {
+    // Download progress inside a line job goes to the job; a failure still ends "Ready".
+    EXPECT_THROW(ctrl.runLineJob("Downloading...",
+                                 [&](Progress&) {
+                                     ctrl.progressBarCallback(50, 59, 5, 10);
+                                     throw CommError(kCommErrorText);
+                                 }),
+                 CommError);
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Downloading...",
+                                        "Downloading 5 of 10 (59 seconds remaining)", "Ready"}));
+    EXPECT_FALSE(ctrl.jobs().busy());
 }
 
 struct FakeSource : DeviceEventSource {

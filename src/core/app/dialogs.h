@@ -1,64 +1,13 @@
-// The questions and notices the controller puts to the user. The desktop shell implements
-// them with modal boxes; tests answer from a script and record what was shown.
+// The dialogs service under the names the desktop layer uses.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "model/processing.h"
+#include "model/dialogs.h"
 
 namespace hyx::app {
 
-enum class Icon { Information, Warning, Error, Question };
-
-// A file filter: either a ready pattern ("*.hyx") or (description, extension) pairs.
-struct FileTypes {
-    std::string pattern;
-    std::vector<std::pair<std::string, std::string>> pairs;
-};
-
-class Dialogs {
-public:
-    virtual ~Dialogs() = default;
-
-    virtual void showinfo(const std::string& title, const std::string& message) = 0;
-    virtual void showwarning(const std::string& title, const std::string& message) = 0;
-    virtual void showerror(const std::string& title, const std::string& message) = 0;
-    virtual bool askyesno(const std::string& title, const std::string& message,
-                          Icon icon = Icon::Information) = 0;
-    // true for Yes, false for No, nullopt for Cancel or the close box.
-    virtual std::optional<bool> askyesnocancel(const std::string& title,
-                                               const std::string& message) = 0;
-
-    // The chosen path, or empty text when cancelled.
-    virtual std::string askopenfilename(const std::string& initDir, const FileTypes& types,
-                                        const std::string& prompt = "Choose a file") = 0;
-    virtual std::string asksavefilename(const std::string& initDir, const FileTypes& types,
-                                        const std::string& prompt = "Save file as",
-                                        const std::string& defaultFile = {},
-                                        bool askOverwrite = true) = 0;
-
-    // One-line text prompt; nullopt on Cancel.
-    virtual std::optional<std::string> promptString(const std::string& title,
-                                                    const std::string& prompt,
-                                                    const std::string& defaultText,
-                                                    int maxLength = 0) = 0;
-    // Single choice: the chosen index, or nullopt on Cancel.
-    virtual std::optional<int> singleChoice(const std::string& title, const std::string& text,
-                                            const std::vector<std::string>& choices,
-                                            int selection) = 0;
-    // Multiple choice: the ticked indices in ascending order, or nullopt on Cancel.
-    virtual std::optional<std::vector<int>> multiChoice(const std::string& title,
-                                                        const std::string& text,
-                                                        const std::vector<std::string>& choices,
-                                                        const std::vector<int>& selections) = 0;
-    // The Configure form, started from the given answers; nullopt on Cancel.
-    virtual std::optional<ConfigureChoice> configure(const ConfigureChoice& start) = 0;
-};
-
-// Filter text in the platform form: "desc (*ext)|*ext| desc2 (*ext2)|*ext2", or the pattern.
-std::string filterText(const FileTypes& types);
+using hyx::Dialogs;
+using hyx::FileTypes;
+using hyx::filterText;
+using hyx::Icon;
 
 }  // namespace hyx::app

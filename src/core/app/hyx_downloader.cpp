@@ -22,15 +22,13 @@ const char* const kSaveChangesText = "Do you want to save changes before closing
 
 }  // namespace
 
-HYXDownloader::HYXDownloader(Dialogs& d)
-    : ConnectionDialogsBridge(d),
-      ConnectionController(static_cast<ConnectionDialogsBridge&>(*this)),
-      dialogs(d) {
+HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
     callAfter = [](std::function<void()> work) { work(); };
-    setStatusSink([this](double percent, const std::string& text) {
+    session_.setEnvironmentSetup([this](const std::string& key) { setupEnvironment(key); });
+    session_.setStatusSink([this](double percent, const std::string& text) {
         if (maingui) maingui->updateStatus(static_cast<int>(std::lround(percent)), text);
     });
-    setStoreDefaultPort([this](const std::string& name) {
+    session_.setStoreDefaultPort([this](const std::string& name) {
         settings["defaultPort"] = name;
         if (!saveSettings) return;
         try {
@@ -50,14 +48,14 @@ HYXDownloader::HYXDownloader(Dialogs& d)
 HYXDownloader::~HYXDownloader() {
     lostSubscription_.reset();
     usbSubscription_.reset();
-    ConnectionController::disconnect();
+    session_.disconnect();
 }
 
 bool HYXDownloader::isTestRunning() {
-    if (!comm_) return false;
+    if (!session_.comm()) return false;
     bool running = false;
     try {
-        running = comm_->isTestRunning();
+        running = session_.comm()->isTestRunning();
     } catch (const std::exception& e) {
         logPrint(std::string("Could not ask whether a test is running: ") + e.what());
         return false;
@@ -368,18 +366,16 @@ bool HYXDownloader::connect() {
     std::string port = maingui ? maingui->getSelectedPort() : std::string();
     bool ok = false;
     try {
-        ok = ConnectionController::connect(port);
+        ok = session_.connect(port);
     } catch (...) {
         docs.currentConnected.reset();
         throw;
     }
-    if (!comm_) docs.currentConnected.reset();
+    if (!session_.comm()) docs.currentConnected.reset();
     return ok;
 }
 
-void HYXDownloader::setupEnvironment() {
-    ConnectionController::setupEnvironment();
-    const std::string key = *currentConnected_;
+void HYXDownloader::setupEnvironment(const std::string& key) {
     if (!docs.openFiles.count(key)) docs.openFiles[key] = createEmptyData();
     docs.currentConnected = key;
     docs.select(key);
@@ -387,14 +383,14 @@ void HYXDownloader::setupEnvironment() {
 }
 
 void HYXDownloader::disconnect() {
-    ConnectionController::disconnect();
+    session_.disconnect();
     docs.currentConnected.reset();
     testWasRunning_ = false;
     if (maingui) maingui->setConnectionText("");
 }
 
 void HYXDownloader::lostConnection() {
-    if (!comm_) return;
+    if (!session_.comm()) return;
     dialogs.showinfo("Connection Lost",
                      "The connection has been lost. Please check the\nphysical connection to the "
                      "device and try again.");
@@ -405,10 +401,10 @@ void HYXDownloader::lostConnection() {
 
 void HYXDownloader::OnUsbDeviceConnectionChange() {
     if (maingui) maingui->RefreshCommPortChoice();
-    if (!comm_ || usbPingRunning_) return;
+    if (!session_.comm() || usbPingRunning_) return;
     usbPingRunning_ = true;
     try {
-        comm_->doPing();
+        session_.comm()->doPing();
     } catch (const std::exception& e) {
         logPrint(std::string("Error in OnUsbDeviceConnectionChange: Problem with 'doPing': ") +
                  e.what());
@@ -423,7 +419,7 @@ bool HYXDownloader::shouldDownloadContinue() {
     auto it = docs.openFiles.find(key);
     if (it == docs.openFiles.end() || key.find("Untitled") == std::string::npos) return true;
     ValuePtr old = it->second;
-    if (!comm_ || !deviceHasOtherData(*comm_, *old)) return true;
+    if (!session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
     auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
     if (!answer) return false;
     if (*answer) {
@@ -454,12 +450,13 @@ void HYXDownloader::download() {
 }
 
 void HYXDownloader::doDownload() {
-    if (!comm_) throw ConnectionError("No instrument is connected.");
+    if (!session_.comm()) throw ConnectionError("No instrument is connected.");
     if (!shouldDownloadContinue()) {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected) docs.currentConnected = comm_->getSerial() + "-Untitled.hyx";
+    if (!docs.currentConnected)
+        docs.currentConnected = session_.comm()->getSerial() + "-Untitled.hyx";
     const std::string key = *docs.currentConnected;
     if (!docs.openFiles.count(key)) {
         docs.openFiles[key] = createEmptyData();
@@ -467,20 +464,20 @@ void HYXDownloader::doDownload() {
         afterDocumentChange(true);
     }
     ValuePtr doc = docs.openFiles.at(key);
-    comm_->stopTimer();
-    updateStatus(0, "Downloading...");
-    DownloadResult result = downloadInto(*comm_, doc);
+    SerialCommHYX& comm = *session_.comm();
+    comm.stopTimer();
+    DownloadResult result;
+    session_.runLineJob("Downloading...", [&](Progress&) { result = downloadInto(comm, doc); });
     if (result.added == 0) {
-        updateStatus(0, "Ready");
         dialogs.showinfo("Nothing to Download", "No new records are available for download.");
-        if (comm_ && isTestRunning()) comm_->startTimer();
+        if (session_.comm() && isTestRunning()) session_.comm()->startTimer();
         return;
     }
     std::filesystem::path backup = docs.backupPath.empty() ? backupPath() : docs.backupPath;
     writeBackup(doc, backup);
     // The new records are unsaved whatever happens below.
     setDirty(*doc, true);
-    if (comm_) comm_->startTimer();
+    if (session_.comm()) session_.comm()->startTimer();
     if (docs.currentOpen == key) {
         open(backup.string(), key);
         setDirty(*docs.openFiles.at(key), true);

@@ -1,5 +1,6 @@
-// The application controller: owns the open documents, the view state and the settings, asks
-// the user through Dialogs and keeps the main window in step. Runs on the user-interface thread.
+// The application controller: owns the open documents, the view state, the settings and the
+// instrument's connection session, asks the user through Dialogs and keeps the main window
+// in step. Runs on the user-interface thread.
 #pragma once
 
 #include <functional>
@@ -24,28 +25,12 @@ inline constexpr const char* kNotOpenedText =
     "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "
     "Not opened:";
 
-// The connection logic's questions and notices, answered by the program's Dialogs.
-class ConnectionDialogsBridge : public ConnectionDialogs {
-public:
-    explicit ConnectionDialogsBridge(Dialogs& d) : target_(d) {}
-    void showinfo(const std::string& title, const std::string& text) override {
-        target_.showinfo(title, text);
-    }
-    void showerror(const std::string& title, const std::string& text) override {
-        target_.showerror(title, text);
-    }
-    bool askyesno(const std::string& title, const std::string& text) override {
-        return target_.askyesno(title, text, Icon::Question);
-    }
-
-private:
-    Dialogs& target_;
-};
-
-class HYXDownloader : private ConnectionDialogsBridge, public ConnectionController {
+class HYXDownloader {
 public:
     explicit HYXDownloader(Dialogs& dialogs);
-    ~HYXDownloader() override;
+    ~HYXDownloader();
+    HYXDownloader(const HYXDownloader&) = delete;
+    HYXDownloader& operator=(const HYXDownloader&) = delete;
 
     Dialogs& dialogs;
     MainWindow* maingui = nullptr;
@@ -62,8 +47,20 @@ public:
     // destroy the object that is reporting, such as the communicator that lost its line.
     std::function<void(std::function<void()>)> callAfter;
 
+    // The instrument connection: link, busy state, port list, jobs.
+    ConnectionController& session() { return session_; }
+    const ConnectionController& session() const { return session_; }
+    SerialCommHYX* comm() { return session_.comm(); }
+    const std::string& connectedPort() const { return session_.connectedPort(); }
+    std::vector<std::string> getPortOptions() { return session_.getPortOptions(); }
+    // "Status:  <message>" with the gauge at percent; anything but "Ready" is busy.
+    void updateStatus(double percent, const std::string& message) {
+        session_.updateStatus(percent, message);
+    }
+    std::string statusText() { return session_.statusText(); }
+
     // --- State queries ---
-    bool hasLink() const { return comm_ != nullptr; }
+    bool hasLink() const { return session_.hasLink(); }
     // Asks the instrument (false without a link or when the question fails). The first answer
     // "not running" after a "running" one logs "Test Finished!" and publishes "testFinished".
     bool isTestRunning();
@@ -118,6 +115,8 @@ public:
     bool connect();
     // Closes the link; the documents stay open.
     void disconnect();
+    // Erase Data: asks, erases, reports.
+    void eraseData() { session_.eraseData(); }
     // The keep-alive gave up: tell the user, close the link, refresh.
     void lostConnection();
     // A USB device came or went: refresh the port list; while connected, ping once.
@@ -140,10 +139,9 @@ public:
     // The window place to open at, from the settings (minimum 640 x 480, -1 = centre).
     WindowPlace placeFromSettings() const;
 
-protected:
-    void setupEnvironment() override;
-
 private:
+    // Files the instrument's document under key and makes it current.
+    void setupEnvironment(const std::string& key);
     void afterDocumentChange(bool defaultLayout);
     bool openAndReport(const std::string& fname);
     // Saves the current document to path, asking first when path is a read-only file; a
@@ -154,6 +152,7 @@ private:
     std::optional<WriteOptions> askHowToWrite(const std::string& path);
     void doDownload();
 
+    ConnectionController session_;
     bool testWasRunning_ = false;
     bool usbPingRunning_ = false;
     Subscription lostSubscription_, usbSubscription_;

@@ -1,12 +1,56 @@
 #include "app/main_window.h"
 
+#include "app/features.h"
 #include "app/hyx_downloader.h"
 #include "model/time_base.h"
+#include "support/log.h"
 
 namespace hyx::app {
 
+const std::vector<Accelerator>& windowAccelerators() {
+    static const std::vector<Accelerator> keys = {{"Ctrl+E", "controller.showConsole"},
+                                                  {"Ctrl+L", "controller.viewLog"},
+                                                  {"F3", "controller.OnF3Press"}};
+    return keys;
+}
+
 MainWindow::MainWindow(HYXDownloader& controller) : dt(controller) {
     dt.maingui = this;
+    registerAllCommands(commands, dt, *this);
+}
+
+bool MainWindow::runCommand(const std::string& id) {
+    try {
+        return commands.run(id);
+    } catch (const std::exception& e) {
+        logPrint("Error in command " + id + ": " + e.what());
+        dt.dialogs.showerror("Error", std::string("The following error has occurred: ") + e.what());
+        return true;
+    }
+}
+
+void MainWindow::OnToolClick(const std::string& key) {
+    if (buttonLock_) {
+        logPrint("Sorry, locked!");
+        return;
+    }
+    const ToolbarEntry* entry = toolbarEntry(key);
+    if (!entry) {
+        logPrint("No tool-bar command for " + key);
+        return;
+    }
+    buttonLock_ = true;
+    runCommand(entry->command);
+    std::string k = entry->key;
+    if (k != "configure" && k != "connect") {
+        try {
+            updateToolbar();
+        } catch (const std::exception& e) {
+            logPrint(std::string("Tool-bar refresh failed: ") + e.what());
+        }
+    }
+    buttonLock_ = false;
+    dt.updateStatus(0, "Ready");
 }
 
 MainWindow::~MainWindow() {

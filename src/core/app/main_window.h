@@ -1,6 +1,7 @@
-// The main window as the controller sees it. The state shared by every implementation (the
-// menu-bar model, flags, tool-bar state) lives here; the desktop window mirrors it into native
-// controls, and tests use a fake that records what it was asked to show.
+// The main window as the controller sees it. The logic shared by every implementation (the
+// command registry, the menu-bar model and flags, the tool-bar state and dispatch, the
+// chart/grid swap) lives here and is tested headless; the pure virtual operations are the
+// view that the desktop window implements with native controls and tests with a fake.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_registry.h"
 #include "app/menu_tree.h"
 #include "model/series_builder.h"
 
@@ -30,6 +32,13 @@ struct ToolbarState {
     bool wizardEnabled = false;
 };
 
+// The window's own keyboard accelerators besides the shortcuts the menus declare.
+struct Accelerator {
+    const char* keys;  // "Ctrl+L"
+    const char* command;
+};
+const std::vector<Accelerator>& windowAccelerators();
+
 struct WindowPlace {
     int posx = -1, posy = -1, sizex = 1024, sizey = 600;
 };
@@ -40,6 +49,8 @@ public:
     virtual ~MainWindow();
 
     HYXDownloader& dt;
+    // Every command of the menus, the tool bar and the accelerators, by id.
+    CommandRegistry commands;
     MenuBarModel menuModel;
     MenuFlags flags;
     ToolbarState toolbar;
@@ -55,6 +66,15 @@ public:
     virtual void RefreshCommPortChoice() {}
     // Download Data: pings first when a test runs, then downloads.
     void OnDownload();
+
+    // Runs a command by id; a failure is logged and shown as "Error" / "The following error
+    // has occurred: ...". False when no command has that id.
+    bool runCommand(const std::string& id);
+    // A tool-bar click: ignored while another tool command runs ("Sorry, locked!"); after it
+    // the tool bar is refreshed (except for "configure" and "connect") and the status is
+    // "Ready".
+    void OnToolClick(const std::string& key);
+    bool buttonLocked() const { return buttonLock_; }
 
     // Refreshes from the controller's state, then mirrors into the native controls.
     void updateToolbar(std::optional<bool> hasTestRunning = std::nullopt);
@@ -85,6 +105,19 @@ public:
     // "Status:  <message>" and the gauge; anything but "Ready" makes the window busy.
     virtual void updateStatus(int percent, const std::string& message) = 0;
     virtual WindowPlace place() const = 0;
+    // Asks the window to close; the controller's quit flow decides.
+    virtual void requestClose() = 0;
+    // Grid commands: copy the selection, select every cell, select the visible rows.
+    virtual void copySelection() = 0;
+    virtual void selectAllCells() = 0;
+    virtual void selectVisibleRows() = 0;
+    // Fits the isotherm models to the rows selected in the grid and shows the result.
+    virtual void viewModels() = 0;
+    virtual void showHelp() = 0;
+    virtual void showAbout() = 0;
+    // The developer console (Ctrl+E).
+    virtual void showConsole() = 0;
+    virtual void openWithDefaultApplication(const std::string& path) = 0;
     // Destroys the window (and every other top-level window); the event loop then ends.
     virtual void destroyAll() = 0;
 
@@ -92,6 +125,9 @@ protected:
     virtual void applyMenus() = 0;
     virtual void applyToolbar() = 0;
     virtual void applyConnectionText() {}
+
+private:
+    bool buttonLock_ = false;
 };
 
 }  // namespace hyx::app

@@ -223,6 +223,7 @@ MenuItem makeItem(const MenuDecl& d, int& nextId) {
     }
     m.label = d.menuName;
     m.handler = d.callbackName;
+    m.shortcut = d.keyboardShortcut;
     m.checkable = d.checkable;
     m.isSubMenu = d.hasSubMenus();
     for (const auto& c : d.subMenuList) m.children.push_back(makeItem(c, nextId));
@@ -354,11 +355,7 @@ void MenuBarModel::reloadDynamicList(const std::vector<DynamicEntry>& entries) {
         menu = &*menus_.insert(pos, std::move(m));
     }
     menu->children.clear();
-    const std::pair<const char*, const char*> statics[] = {{"Previous", "maingui.OnPreviousFile"},
-                                                           {"Next", "maingui.OnNextFile"},
-                                                           {"Close All", "maingui.OnCloseAll"},
-                                                           {"Save All", "maingui.OnSaveAll"}};
-    for (const auto& [label, handler] : statics) {
+    for (const auto& [label, handler] : isothermsMenuStatics()) {
         MenuItem m;
         m.id = nextId_++;
         m.label = label;
@@ -378,6 +375,14 @@ void MenuBarModel::reloadDynamicList(const std::vector<DynamicEntry>& entries) {
         m.checked = e.checked;
         menu->children.push_back(std::move(m));
     }
+}
+
+const std::vector<StaticMenuItem>& isothermsMenuStatics() {
+    static const std::vector<StaticMenuItem> items = {{"Previous", "maingui.OnPreviousFile"},
+                                                      {"Next", "maingui.OnNextFile"},
+                                                      {"Close All", "maingui.OnCloseAll"},
+                                                      {"Save All", "maingui.OnSaveAll"}};
+    return items;
 }
 
 std::vector<DynamicEntry> buildMenuList(const std::vector<std::string>& sortedKeys,

@@ -69,6 +69,7 @@ struct MenuItem {
     std::string className;
     std::string handler;   // callback name of a declared item, empty for separators
     std::string document;  // full document key, for the entries of the Isotherms menu
+    std::string shortcut;  // declared keyboard shortcut ("Ctrl+O"), shown and bound by the bar
     bool separator = false;
     bool checkable = false;
     bool checked = false;
@@ -85,6 +86,13 @@ struct DynamicEntry {
 };
 
 inline constexpr const char* kIsothermsMenu = "Isotherms";
+
+// The fixed items at the top of the Isotherms menu.
+struct StaticMenuItem {
+    const char* label;
+    const char* handler;
+};
+const std::vector<StaticMenuItem>& isothermsMenuStatics();
 
 class MenuBarModel {
 public:

@@ -1,6 +1,5 @@
 #include "comm/connection_controller.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "support/hooks.h"
@@ -24,20 +23,34 @@ std::string downloadProgressText(double eta, long done, long total) {
     return text + " remaining)";
 }
 
-ConnectionController::ConnectionController(ConnectionDialogs& dialogs) : dialogs_(dialogs) {
+ConnectionController::ConnectionController(Dialogs& dialogs) : dialogs_(dialogs) {
     commOptions_.timeout = 1.0;
     commOptions_.pingRate = 20;
     identifyOptions_.timeout = 1.0;
-    workerPost_ = [](const StatusUpdate& s) { messageBus().publish(topics::publishStatus, s); };
-    statusSubscription_ = Subscription(
-        topics::publishStatus, [this](const StatusUpdate& s) { updateStatus(s.percent, s.text); });
+    setJobRunner(std::make_unique<HeadlessJobRunner>());
 }
 
 ConnectionController::~ConnectionController() {
-    timerRunning = false;
-    joinBackgroundTimer();
-    statusSubscription_.reset();
+    jobs_.reset();
     disconnect();
+}
+
+void ConnectionController::setJobRunner(std::unique_ptr<JobRunner> runner) {
+    jobs_ = std::move(runner);
+    jobs_->setProgressSink([this](const JobProgress& p) { updateStatus(p.percent, p.text); });
+}
+
+void ConnectionController::runLineJob(const std::string& text,
+                                      const std::function<void(Progress&)>& work) {
+    FunctionJob job([&](Progress& progress) {
+        lineProgress_ = &progress;
+        progress.report({0, text, std::nullopt, std::nullopt});
+        work(progress);
+    });
+    JobOutcome outcome = jobs_->runHere(job);
+    lineProgress_ = nullptr;
+    updateStatus(0, "Ready");
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
 }
 
 void ConnectionController::updateStatus(double percent, const std::string& message) {
@@ -62,9 +75,11 @@ double ConnectionController::statusPercent() {
 }
 
 void ConnectionController::progressBarCallback(double percent, double eta, long done, long total) {
-    double shown = percent * 0.9 + 5;
-    messageBus().publish(topics::publishStatus,
-                         StatusUpdate{shown, downloadProgressText(eta, done, total)});
+    JobProgress p{percent * 0.9 + 5, downloadProgressText(eta, done, total), done, total};
+    if (lineProgress_)
+        lineProgress_->report(p);
+    else
+        updateStatus(p.percent, p.text);
 }
 
 CommunicatorResult ConnectionController::makeCommunicator(const std::string& path,
@@ -140,6 +155,7 @@ void ConnectionController::handleUnknownDevice(const std::string& deviceType) {
 
 void ConnectionController::setupEnvironment() {
     currentConnected_ = comm_->getSerial() + "-Untitled.hyx";
+    if (environmentSetup_) environmentSetup_(*currentConnected_);
 }
 
 void ConnectionController::setdatetime(bool) {
@@ -148,54 +164,35 @@ void ConnectionController::setdatetime(bool) {
 
 void ConnectionController::eraseData() {
     if (!dialogs_.askyesno("Confirm Erase",
-                           "Are you sure you want to erase the data on the device?"))
+                           "Are you sure you want to erase the data on the device?",
+                           Icon::Question))
         return;
     doErase();
 }
 
 void ConnectionController::doErase() {
     if (!comm_) throw ConnectionError("No instrument is connected.");
-    timerRunning = true;
-    startBackgroundTimer(15, "Erasing...");
     std::string answer;
-    try {
+    runLineJob("Erasing...", [&](Progress& progress) {
+        // The instrument says nothing until it is done: the gauge shows the time it may take,
+        // driven by a timer that ticks while the query lets the event loop run.
+        double start = monotonicSeconds();
+        std::unique_ptr<OneShotTimer> tick;
+        tick = makeOneShotTimer([&] {
+            double elapsed = monotonicSeconds() - start;
+            if (elapsed >= kEraseSeconds) return;
+            progress.report(
+                {100.0 * elapsed / kEraseSeconds, "Erasing...", std::nullopt, std::nullopt});
+            tick->start(0.1);
+        });
+        tick->start(0.1);
         answer = comm_->erase();
-    } catch (...) {
-        timerRunning = false;
-        joinBackgroundTimer();
-        updateStatus(0, "Ready");
-        throw;
-    }
-    timerRunning = false;
-    joinBackgroundTimer();
-    updateStatus(0, "Ready");
+        tick->stop();
+    });
     if (trim(answer) == "OK")
         dialogs_.showinfo("Erase Complete", "Done erasing data");
     else
         dialogs_.showerror("Communications error", "Erase failed!");
-}
-
-void ConnectionController::startBackgroundTimer(double duration, const std::string& msg) {
-    if (!timerRunning) {
-        logPrint("Timer was never running!");
-        return;
-    }
-    joinBackgroundTimer();
-    auto post = workerPost_;
-    worker_ = std::thread([this, duration, msg, post] {
-        double start = monotonicSeconds();
-        for (;;) {
-            double elapsed = monotonicSeconds() - start;
-            if (elapsed >= duration || !timerRunning) break;
-            post(StatusUpdate{100.0 * elapsed / duration, msg});
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        post(StatusUpdate{0, "Ready"});
-    });
-}
-
-void ConnectionController::joinBackgroundTimer() {
-    if (worker_.joinable()) worker_.join();
 }
 
 std::vector<std::string> ConnectionController::getPortOptions(

@@ -1,22 +1,21 @@
-// The connection logic without widgets: connect and disconnect, the busy state and its
-// status texts, download progress texts, the erase flow with its background progress
-// worker. Questions and message boxes go through ConnectionDialogs (the GUI's dialogs
-// service implements it; tests script the answers). Runs on the user-interface thread
-// except the progress worker, which only hands updates to `postFromWorker`.
+// The connection session without widgets: connect and disconnect, the busy state and its
+// status texts, download progress, the erase flow. Questions and message boxes go through
+// the program's Dialogs (tests script the answers). Long instrument work runs as a job on
+// the user-interface thread, because queries let the event loop run between polls; its
+// typed progress drives the status.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "comm/port_discovery.h"
 #include "comm/serial_comm_hyx.h"
-#include "support/bus_topics.h"
+#include "model/dialogs.h"
+#include "support/job.h"
 
 namespace hyx {
 
@@ -24,14 +23,6 @@ namespace hyx {
 class ConnectionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-class ConnectionDialogs {
-public:
-    virtual ~ConnectionDialogs() = default;
-    virtual void showinfo(const std::string& title, const std::string& text) = 0;
-    virtual void showerror(const std::string& title, const std::string& text) = 0;
-    virtual bool askyesno(const std::string& title, const std::string& text) = 0;
 };
 
 // "Downloading %d of %d (...remaining)" for a progress report; hours are dropped.
@@ -42,15 +33,19 @@ public:
     // Status sink: percent and text; "Ready" ends the busy state.
     using StatusSink = std::function<void(double percent, const std::string& text)>;
 
-    explicit ConnectionController(ConnectionDialogs& dialogs);
+    explicit ConnectionController(Dialogs& dialogs);
     virtual ~ConnectionController();
 
     void setStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
-    // How the progress worker delivers "publishStatus" data; the GUI marshals to its thread.
-    // By default it publishes on the bus from the worker thread.
-    void setWorkerPost(std::function<void(const StatusUpdate&)> post) {
-        workerPost_ = std::move(post);
+    // Connection step 10 after the instrument's document key is known (the controller files
+    // the document); a failure undoes the connection.
+    void setEnvironmentSetup(std::function<void(const std::string& key)> f) {
+        environmentSetup_ = std::move(f);
     }
+    // The runner of this session's jobs; by default a headless one. Its progress drives
+    // the status.
+    void setJobRunner(std::unique_ptr<JobRunner> runner);
+    JobRunner& jobs() { return *jobs_; }
     // Where the chosen port's display name is stored ("defaultPort").
     void setStoreDefaultPort(std::function<void(const std::string&)> f) {
         storeDefaultPort_ = std::move(f);
@@ -63,8 +58,12 @@ public:
     double statusPercent();
     bool isBusy() { return statusText() != "Ready"; }
 
-    // Download progress sink handed to the communicator; publishes "publishStatus".
+    // Download progress sink handed to the communicator: reported to the running job, or
+    // straight to the status when no job runs.
     void progressBarCallback(double percent, double eta, long done, long total);
+    // Runs instrument work as a job on this (the user-interface) thread with the given
+    // progress text; the status returns to "Ready" afterwards. Rethrows the work's failure.
+    void runLineJob(const std::string& text, const std::function<void(Progress&)>& work);
 
     // Connects to the port of a display name. False when refused (the reason was shown);
     // throws ConnectionError for a device that is not an HYX.
@@ -76,19 +75,19 @@ public:
     // Asks, erases, reports. Query failures propagate after the status is restored.
     void eraseData();
     void doErase();
-    void startBackgroundTimer(double duration, const std::string& msg = "Processing...");
-    void joinBackgroundTimer();
+    // Length of the erase progress display, seconds.
+    static constexpr double kEraseSeconds = 15;
 
     std::vector<std::string> getPortOptions(const std::vector<std::string>& extraPorts = {});
 
     SerialCommHYX* comm() { return comm_.get(); }
+    bool hasLink() const { return comm_ != nullptr; }
     const std::optional<std::string>& currentConnected() const { return currentConnected_; }
     const std::string& connectedPort() const { return connectedPort_; }
-    std::atomic<bool> timerRunning{false};
 
 protected:
-    // Connection step 10: file the instrument's document. The default names it after the
-    // serial number ("%s-Untitled.hyx") and remembers the key.
+    // Connection step 10: name the instrument's document after the serial number
+    // ("%s-Untitled.hyx"), remember the key and run the environment set-up.
     virtual void setupEnvironment();
     // Connection step 11: set the instrument clock without a message.
     virtual void setdatetime(bool quiet);
@@ -96,22 +95,22 @@ protected:
     virtual CommunicatorResult makeCommunicator(const std::string& path,
                                                 const std::string& prettyName);
 
-    ConnectionDialogs& dialogs_;
+    Dialogs& dialogs_;
     std::unique_ptr<SerialCommHYX> comm_;
     std::optional<std::string> currentConnected_;
     std::string connectedPort_;
 
 private:
     StatusSink statusSink_;
-    std::function<void(const StatusUpdate&)> workerPost_;
+    std::function<void(const std::string&)> environmentSetup_;
     std::function<void(const std::string&)> storeDefaultPort_;
+    std::unique_ptr<JobRunner> jobs_;
+    Progress* lineProgress_ = nullptr;  // the running line job's progress
     IdentifyOptions identifyOptions_;
     SerialCommOptions commOptions_;
     std::mutex statusMutex_;
     std::string statusText_ = "Ready";
     double statusPercent_ = 0;
-    std::thread worker_;
-    Subscription statusSubscription_;
 };
 
 }  // namespace hyx

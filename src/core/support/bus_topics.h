@@ -15,7 +15,7 @@ struct RecordsUpdate {
     int direction = 0;
 };
 
-// Progress of long work: percent (0 to 100) and the status text.
+// Progress of the wizard's stage transfer: percent (0 to 100) and the status text.
 struct StatusUpdate {
     double percent = 0;
     std::string text;
@@ -26,7 +26,6 @@ namespace topics {
 inline constexpr Topic<RecordsUpdate> updateRecords{"updateRecords"};
 inline constexpr Topic<NoData> lostConnection{"lostConnection"};
 inline constexpr Topic<NoData> testFinished{"testFinished"};
-inline constexpr Topic<StatusUpdate> publishStatus{"publishStatus"};
 inline constexpr Topic<StatusUpdate> publishWizStatus{"publishWizStatus"};
 inline constexpr Topic<NoData> usbDeviceConnectionChange{"UsbDeviceConnectionChange"};
 // Asks the main window to come to the front (restored when minimised, else focused).

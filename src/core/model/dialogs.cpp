@@ -1,6 +1,6 @@
-#include "app/dialogs.h"
+#include "model/dialogs.h"
 
-namespace hyx::app {
+namespace hyx {
 
 std::string filterText(const FileTypes& types) {
     if (types.pairs.empty()) return types.pattern;
@@ -12,4 +12,4 @@ std::string filterText(const FileTypes& types) {
     return out;
 }
 
-}  // namespace hyx::app
+}  // namespace hyx
