@@ -469,7 +469,7 @@ void HYXDownloaderGUI::openWithDefaultApplication(const std::string& path) {
 }
 
 void HYXDownloaderGUI::showConsole() {
-    std::string text = "Open documents: " + std::to_string(dt.docs.openFiles.size()) + "\n";
+    std::string text = "Open documents: " + std::to_string(dt.docs.openFiles().size()) + "\n";
     for (const auto& key : dt.docs.sortedKeys()) text += "  " + key + "\n";
     text += "Current: " + dt.getOpenFullName().value_or("(none)") + "\n";
     text += "Instrument link: " + (dt.hasLink() ? dt.connectedPort() : std::string("none")) + "\n";

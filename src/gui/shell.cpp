@@ -108,7 +108,7 @@ Shell::Shell(const ShellOptions& options) {
 
     controller.settings = loadSettings(APP_NAME);
     controller.saveSettings = [](const nlohmann::json& s) { hyx::saveSettings(APP_NAME, s); };
-    controller.docs.backupPath = privateTempDir() / "backup.hyx";
+    controller.docs.setBackupFile(privateTempDir() / "backup.hyx");
 
     // The window's preferences; a file that cannot be read is reported and the defaults used.
     prefs = loadPrefs(app::kTitle, defaultPrefs(),

@@ -108,7 +108,8 @@ TEST(LineLock, NestedQueryGetsEmptyAnswerAndWritesNothing) {
     auto t = sim.transcript();
     EXPECT_EQ(std::count(t.begin(), t.end(), "get -sec"), 0);
     EXPECT_EQ(std::count(t.begin(), t.end(), "get -sn"), 1);
-    EXPECT_TRUE(sim.records().empty());
+    // The simulator rewrites its record file just after it answers.
+    EXPECT_TRUE(waitFor([&] { return sim.records().empty(); }, 10));
     comm->close();
 }
 
@@ -170,7 +171,7 @@ TEST(Erase, HyxtoolErasesOnlyWhenConfirmed) {
     EXPECT_EQ(sim.records().size(), 20u);
     auto r = e2e::hyxtool({"erase", sim.path(), "--yes"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(e2e::Sim::lines(dir.file("records.txt")).empty());
+    EXPECT_TRUE(waitFor([&] { return e2e::Sim::lines(dir.file("records.txt")).empty(); }, 10));
 }
 
 TEST(Screen, BothFormsAndDigitKeys) {

@@ -63,8 +63,8 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Status:  Ready");
     EXPECT_TRUE(frame->IsEnabled());
     const std::string key = "HYX1067-Untitled.hyx";
-    EXPECT_EQ(dt.docs.currentOpen, key);
-    EXPECT_EQ(dt.docs.currentConnected, key);
+    EXPECT_EQ(dt.docs.currentOpen(), key);
+    EXPECT_EQ(dt.docs.currentConnected(), key);
     EXPECT_NE(frame->GetTitle().utf8_string().find("HYX1067-Untitled"), std::string::npos);
     EXPECT_EQ(frame->toolbaritems["connect"]->GetLabel(), "Disconnect");
     EXPECT_TRUE(frame->toolbaritems["download"]->IsEnabled());
@@ -74,8 +74,8 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     frame->OnToolClick("download");
     guitest::settle();
     EXPECT_EQ(boxes.titles, std::vector<std::string>{});
-    ASSERT_TRUE(dt.docs.openFiles.count(key));
-    const Value* data = dt.docs.openFiles.at(key)->get("data").get();
+    ASSERT_TRUE(dt.docs.openFiles().count(key));
+    const Value* data = dt.docs.openFiles().at(key)->get("data").get();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->items().size(), sim.records().size());
     EXPECT_GT(sim.records().size(), 0u);
@@ -86,7 +86,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_FALSE(dt.hasLink());
     EXPECT_EQ(frame->toolbaritems["connect"]->GetLabel(), "Connect");
     EXPECT_TRUE(frame->portCH->IsEnabled());
-    EXPECT_TRUE(dt.docs.openFiles.count(key));  // the downloaded document stays open
+    EXPECT_TRUE(dt.docs.openFiles().count(key));  // the downloaded document stays open
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Status:  Ready");
 
     // Leave without saving the downloaded records.

@@ -31,7 +31,7 @@ class AppConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = tmp.path();
-        dt.docs.backupPath = dir / "backup.hyx";
+        dt.docs.setBackupFile(dir / "backup.hyx");
         dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
         dt.session().identifyOptions().opener = [this](const std::string&, const std::string&,
                                                        double) -> TransportPtr {
@@ -56,7 +56,7 @@ protected:
         for (auto& w : work) w();
     }
     long records(const std::string& key) {
-        const Value* data = dt.docs.openFiles.at(key)->get("data").get();
+        const Value* data = dt.docs.openFiles().at(key)->get("data").get();
         return data ? static_cast<long>(data->items().size()) : 0;
     }
 
@@ -82,8 +82,8 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
     dt.ToggleConnection();
     ASSERT_TRUE(dt.hasLink());
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(dt.docs.currentOpen, kKey);
-    EXPECT_EQ(dt.docs.currentConnected, kKey);
+    EXPECT_EQ(dt.docs.currentOpen(), kKey);
+    EXPECT_EQ(dt.docs.currentConnected(), kKey);
     EXPECT_EQ(win.title, "Hygrana Suite 1.0.1391 - HYX1067-Untitled");
     EXPECT_EQ(win.toolbar.connectLabel, "Disconnect");
     EXPECT_EQ(win.toolbar.connectImage, "disconnect.png");
@@ -111,8 +111,8 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
     win.setConnectionText("My_Test\nStage 3 of 5 (DVS)");
     dt.ToggleConnection();
     EXPECT_FALSE(dt.hasLink());
-    EXPECT_TRUE(dt.docs.openFiles.count(kKey));  // documents stay open
-    EXPECT_FALSE(dt.docs.currentConnected);
+    EXPECT_TRUE(dt.docs.openFiles().count(kKey));  // documents stay open
+    EXPECT_FALSE(dt.docs.currentConnected());
     EXPECT_EQ(win.connectionText, "");
     EXPECT_EQ(win.toolbar.connectLabel, "Connect");
     EXPECT_TRUE(win.toolbar.portEnabled);
@@ -121,14 +121,14 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
 }
 
 TEST_F(AppConnectionTest, ConnectReusesTheOpenInstrumentDocument) {
-    dt.docs.openFiles[kKey] = makeTestDocument(2);
-    ValuePtr before = dt.docs.openFiles[kKey];
-    dt.docs.openFiles["/tmp/other.hyx"] = makeTestDocument(1);
+    dt.docs.put(kKey, makeTestDocument(2));
+    ValuePtr before = dt.docs.document(kKey);
+    dt.docs.put("/tmp/other.hyx", makeTestDocument(1));
     dt.docs.select("/tmp/other.hyx");
     dt.ToggleConnection();
     ASSERT_TRUE(dt.hasLink());
-    EXPECT_EQ(dt.docs.currentOpen, kKey);
-    EXPECT_EQ(dt.docs.openFiles[kKey], before);
+    EXPECT_EQ(dt.docs.currentOpen(), kKey);
+    EXPECT_EQ(dt.docs.document(kKey), before);
     EXPECT_EQ(win.tableRows, 2);
 }
 
@@ -165,8 +165,8 @@ TEST_F(AppConnectionTest, RefusedConnectionsLeaveNothingBehind) {
         EXPECT_EQ(dialogs.shown,
                   c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
         EXPECT_FALSE(dt.hasLink());
-        EXPECT_FALSE(dt.docs.currentConnected);
-        EXPECT_TRUE(dt.docs.openFiles.empty());
+        EXPECT_FALSE(dt.docs.currentConnected());
+        EXPECT_TRUE(dt.docs.openFiles().empty());
         EXPECT_EQ(win.toolbar.connectLabel, "Connect");
         ASSERT_FALSE(win.statuses.empty());
         EXPECT_EQ(win.statuses.back(), "Ready");
@@ -181,7 +181,7 @@ TEST_F(AppConnectionTest, LostConnectionClosesTheLinkAfterTheReportReturns) {
     runQueued();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Connection Lost"});
     EXPECT_FALSE(dt.hasLink());
-    EXPECT_FALSE(dt.docs.currentConnected);
+    EXPECT_FALSE(dt.docs.currentConnected());
     EXPECT_EQ(win.toolbar.connectLabel, "Connect");
     EXPECT_EQ(win.statuses.back(), "Ready");
 
@@ -220,7 +220,7 @@ TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
     win.OnDownload();
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(records(kKey), 3);
-    EXPECT_TRUE(isDirty(*dt.docs.openFiles.at(kKey)));
+    EXPECT_TRUE(isDirty(*dt.docs.openFiles().at(kKey)));
     EXPECT_TRUE(fs::exists(dir / "backup.hyx"));
     EXPECT_GT(win.tableRows, 0);
     EXPECT_NE(std::find(win.statuses.begin(), win.statuses.end(), "Downloading..."),
@@ -256,7 +256,7 @@ TEST_F(AppConnectionTest, ConflictingDataAnswers) {
         dt.docs.closeAll();
         dt.updateMenuAndToolbar();
         dialogs.shown.clear();
-        dt.docs.openFiles[kKey] = makeTestDocument(2);
+        dt.docs.put(kKey, makeTestDocument(2));
         dt.docs.select(kKey);
         dt.ToggleConnection();
         ASSERT_TRUE(dt.hasLink());
@@ -265,9 +265,9 @@ TEST_F(AppConnectionTest, ConflictingDataAnswers) {
         dialogs.savePaths = {saved};
         win.OnDownload();
         EXPECT_EQ(dialogs.shown.front(), "yesnocancel:Conflicting Data");
-        ASSERT_TRUE(dt.docs.openFiles.count(kKey));
+        ASSERT_TRUE(dt.docs.openFiles().count(kKey));
         EXPECT_EQ(records(kKey), c.untitledRecords);
-        EXPECT_EQ(dt.docs.currentConnected, kKey);
+        EXPECT_EQ(dt.docs.currentConnected(), kKey);
         if (c.savedCopy) {
             EXPECT_EQ(readTestFile(saved)->get("data")->items().size(), 2u);
         }

@@ -20,7 +20,7 @@ class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = tmp.path();
-        dt.docs.backupPath = dir / "backup.hyx";
+        dt.docs.setBackupFile(dir / "backup.hyx");
         dt.saveSettings = [this](const nlohmann::json& s) { savedSettings = s; };
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -30,7 +30,7 @@ protected:
         writeTestFile(p, makeTestDocument(records, firmware));
         return p;
     }
-    void markDirty(const std::string& key) { setDirty(*dt.docs.openFiles.at(key), true); }
+    void markDirty(const std::string& key) { setDirty(*dt.docs.openFiles().at(key), true); }
 
     hyx::testsupport::TempDir tmp{"hyx-app"};
     fs::path dir;
@@ -45,7 +45,7 @@ protected:
 TEST_F(ControllerTest, OpenFilesTheDocumentAndShowsIt) {
     auto a = file("a.hyx");
     dt.open(a);
-    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
     EXPECT_EQ(win.title, "Hygrana Suite 1.0.1391 - Sample");
     EXPECT_EQ(win.tableRows, 3);
     EXPECT_FALSE(win.lastPreserve);  // default layout
@@ -77,8 +77,8 @@ TEST_F(ControllerTest, UnreadableFileKeepsTheCurrentDocument) {
     std::ofstream(bad) << "this is not an object stream";
     dialogs.openPaths.push_back(bad.string());
     dt.OnOpenFile();
-    EXPECT_EQ(*dt.docs.currentOpen, a);
-    EXPECT_EQ(dt.docs.openFiles.size(), 1u);
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
+    EXPECT_EQ(dt.docs.openFiles().size(), 1u);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
     EXPECT_EQ(dialogs.texts,
               std::vector<std::string>{"Could not open bad.hyx.\nThe file is not a test file: it "
@@ -92,10 +92,10 @@ TEST_F(ControllerTest, CloseMakesFirstRemainingKeyCurrent) {
     dt.open(a);
     dt.open(b);
     dt.OnCloseFile();
-    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
     dt.OnCloseFile();
     dt.OnCloseFile();
-    EXPECT_EQ(*dt.docs.currentOpen, "");
+    EXPECT_EQ(*dt.docs.currentOpen(), "");
     EXPECT_FALSE(dt.getOpenName());
     EXPECT_EQ(win.title, "Hygrana Suite 1.0.1391");
     EXPECT_GT(win.clears, 0);
@@ -122,7 +122,7 @@ TEST_F(ControllerTest, CloseGuardAnswers) {
         if (c.answer && *c.answer)
             dialogs.savePaths.push_back(c.savePath.empty() ? "" : (dir / c.savePath).string());
         dt.OnCloseFile();
-        EXPECT_EQ(dt.docs.openFiles.size(), c.stillOpen ? 1u : 0u);
+        EXPECT_EQ(dt.docs.openFiles().size(), c.stillOpen ? 1u : 0u);
         if (!c.savePath.empty()) {
             EXPECT_TRUE(fs::exists(dir / c.savePath));
         }
@@ -131,15 +131,16 @@ TEST_F(ControllerTest, CloseGuardAnswers) {
 }
 
 TEST_F(ControllerTest, SaveAsUntitledRefilesAndMovesConnectedKey) {
-    dt.docs.openFiles["1234-Untitled.hyx"] = makeTestDocument(2);
-    dt.docs.currentOpen = dt.docs.currentConnected = "1234-Untitled.hyx";
+    dt.docs.put("1234-Untitled.hyx", makeTestDocument(2));
+    dt.docs.select("1234-Untitled.hyx");
+    dt.docs.setConnected("1234-Untitled.hyx");
     auto target = (dir / "a").string();  // extension added
     dialogs.savePaths.push_back(target);
     dt.OnSaveFile();
     EXPECT_NE(dialogs.lastSaveDefault.find("Sample-"), std::string::npos);
-    EXPECT_EQ(*dt.docs.currentOpen, target + ".hyx");
-    EXPECT_EQ(*dt.docs.currentConnected, target + ".hyx");
-    EXPECT_EQ(dt.docs.openFiles.count("1234-Untitled.hyx"), 0u);
+    EXPECT_EQ(*dt.docs.currentOpen(), target + ".hyx");
+    EXPECT_EQ(*dt.docs.currentConnected(), target + ".hyx");
+    EXPECT_EQ(dt.docs.openFiles().count("1234-Untitled.hyx"), 0u);
     EXPECT_TRUE(fs::exists(target + ".hyx"));
 }
 
@@ -152,8 +153,8 @@ TEST_F(ControllerTest, SaveWritesDirtyAsItWasAndClearsIt) {
     auto stored = readObjectStreamFile(a);
     EXPECT_TRUE(stored->get("dirty")->asBool());
     // Saving to the backup path keeps the key.
-    EXPECT_FALSE(dt.save(dt.docs.backupPath.string()));
-    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_FALSE(dt.save(dt.docs.backupFile().string()));
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
 }
 
 TEST_F(ControllerTest, SaveFailureKeepsKeyAndChanges) {
@@ -162,7 +163,7 @@ TEST_F(ControllerTest, SaveFailureKeepsKeyAndChanges) {
     markDirty(a);
     dialogs.savePaths.push_back((dir / "missing-folder" / "x.hyx").string());
     dt.OnSaveAsFile();
-    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
     EXPECT_TRUE(isDirty(*dt.docs.current()));
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
 }
@@ -173,16 +174,16 @@ TEST_F(ControllerTest, PreviousAndNextWrapInSortedOrder) {
     dt.open(c);
     dt.open(a);
     dt.OnPreviousFile();
-    EXPECT_EQ(*dt.docs.currentOpen, c);
+    EXPECT_EQ(*dt.docs.currentOpen(), c);
     dt.OnNextFile();
-    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
     dt.OnNextFile();
-    EXPECT_EQ(*dt.docs.currentOpen, b);
+    EXPECT_EQ(*dt.docs.currentOpen(), b);
     dt.selectDocument(c);
-    EXPECT_EQ(*dt.docs.currentOpen, c);
+    EXPECT_EQ(*dt.docs.currentOpen(), c);
     dt.closeAll();
     dt.OnNextFile();  // nothing open
-    EXPECT_EQ(*dt.docs.currentOpen, "");
+    EXPECT_EQ(*dt.docs.currentOpen(), "");
 }
 
 TEST_F(ControllerTest, SaveAllWritesEveryDocumentUnderItsKey) {
@@ -196,7 +197,7 @@ TEST_F(ControllerTest, SaveAllWritesEveryDocumentUnderItsKey) {
     EXPECT_TRUE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
     EXPECT_TRUE(dt.docs.dirtyKeys().empty());
-    EXPECT_EQ(*dt.docs.currentOpen, b);
+    EXPECT_EQ(*dt.docs.currentOpen(), b);
 }
 
 TEST_F(ControllerTest, CloseOthersNeedsAnOpenKey) {
@@ -204,10 +205,10 @@ TEST_F(ControllerTest, CloseOthersNeedsAnOpenKey) {
     dt.open(a);
     dt.open(b);
     EXPECT_THROW(dt.closeOthers("nope.hyx"), DocumentError);
-    EXPECT_EQ(dt.docs.openFiles.size(), 2u);
+    EXPECT_EQ(dt.docs.openFiles().size(), 2u);
     dt.closeOthers(a);
-    EXPECT_EQ(dt.docs.openFiles.size(), 1u);
-    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(dt.docs.openFiles().size(), 1u);
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
 }
 
 TEST_F(ControllerTest, QuitAsksAboutEveryChangedDocument) {
@@ -222,8 +223,8 @@ TEST_F(ControllerTest, QuitAsksAboutEveryChangedDocument) {
     EXPECT_FALSE(dt.handleQuit());
     EXPECT_FALSE(win.destroyed);
     EXPECT_FALSE(savedSettings);
-    EXPECT_EQ(*dt.docs.currentOpen, a);  // the document asked about is shown
-    EXPECT_TRUE(isDirty(*dt.docs.openFiles.at(a)));
+    EXPECT_EQ(*dt.docs.currentOpen(), a);  // the document asked about is shown
+    EXPECT_TRUE(isDirty(*dt.docs.openFiles().at(a)));
 
     dialogs.shown.clear();
     dialogs.yesNoCancel = {false, false};
@@ -266,9 +267,9 @@ TEST_F(ControllerTest, CommandLineOpensTestAndIsothermFilesAndNamesTheOthers) {
     auto iso = (dir / "Iso.ISOTHERM").string();
     fs::copy_file(fs::path(TEST_DATA_DIR) / "isotherm" / "numpy_written.isotherm", iso);
     dt.OnPostSplash({cfg, a, iso, (dir / "missing.hyx").string()});
-    EXPECT_EQ(dt.docs.openFiles.size(), 2u);
-    EXPECT_EQ(dt.docs.openFiles.count(a), 1u);
-    EXPECT_EQ(*dt.docs.currentOpen, iso);
+    EXPECT_EQ(dt.docs.openFiles().size(), 2u);
+    EXPECT_EQ(dt.docs.openFiles().count(a), 1u);
+    EXPECT_EQ(*dt.docs.currentOpen(), iso);
     EXPECT_EQ(dt.view.principalAxis, "Water Activity");
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"error:Error", "warning:Not Opened"}));
     EXPECT_EQ(dialogs.texts[0],
@@ -311,9 +312,9 @@ TEST_F(ControllerTest, FailedOpenAddsNothing) {
         dialogs.shown.clear();
         dialogs.openPaths.push_back(path);
         dt.OnOpenFile();
-        EXPECT_EQ(dt.docs.openFiles.size(), 2u);
-        EXPECT_EQ(dt.docs.openFiles.at(b)->get("data")->items().size(), 3u);  // the open one
-        EXPECT_EQ(*dt.docs.currentOpen, a);
+        EXPECT_EQ(dt.docs.openFiles().size(), 2u);
+        EXPECT_EQ(dt.docs.openFiles().at(b)->get("data")->items().size(), 3u);  // the open one
+        EXPECT_EQ(*dt.docs.currentOpen(), a);
         EXPECT_EQ(win.title, title);
         EXPECT_EQ(win.tableRows, 3);
         EXPECT_EQ(win.menuModel.isothermsMenu()->children.size(), 7u);  // 5 fixed + 2 documents
@@ -351,7 +352,7 @@ TEST_F(ControllerTest, SaveFailureIsToldInTheUsersWords) {
     dt.OnSaveAsFile();
     EXPECT_EQ(dialogs.texts,
               std::vector<std::string>{"Could not save taken.hyx.\nA folder has that name."});
-    EXPECT_EQ(*dt.docs.currentOpen, a);
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
 }
 
 TEST_F(ControllerTest, ConfigureStoresAnswersAndMarksChanged) {

@@ -18,12 +18,27 @@ namespace hyx::app {
 class DocumentManager {
 public:
     // Documents by key, iterated in sorted (character-code) order.
-    std::map<std::string, ValuePtr> openFiles;
+    const std::map<std::string, ValuePtr>& openFiles() const { return openFiles_; }
+    // The document under key, or nullptr.
+    ValuePtr document(const std::string& key) const;
+    bool isOpen(const std::string& key) const { return openFiles_.count(key) != 0; }
+    // Files a document under key (replacing one of the same key) without changing the
+    // current one; remove takes it out again (the current key is left as it is).
+    void put(const std::string& key, ValuePtr doc);
+    void remove(const std::string& key);
+
     // Absent before anything was opened, empty text after the last document was closed.
-    std::optional<std::string> currentOpen;
-    std::optional<std::string> currentConnected;
+    const std::optional<std::string>& currentOpen() const { return currentOpen_; }
+    // Puts back a current key remembered earlier (used to undo a failed open).
+    void restoreCurrent(const std::optional<std::string>& key) { currentOpen_ = key; }
+    // The document downloads go into; absent without a connected instrument.
+    const std::optional<std::string>& currentConnected() const { return currentConnected_; }
+    void setConnected(const std::optional<std::string>& key) { currentConnected_ = key; }
+
     // Where downloads are written and read back; saving there never re-files the document.
-    std::filesystem::path backupPath;
+    // Empty: the default backup file.
+    const std::filesystem::path& backupFile() const { return backupFile_; }
+    void setBackupFile(const std::filesystem::path& path) { backupFile_ = path; }
 
     bool hasCurrent() const;
     ValuePtr current() const;  // nullptr without a current document
@@ -66,6 +81,12 @@ public:
     // The current document has at least one record / at least one stage.
     bool hasViewableData() const;
     bool hasStages() const;
+
+private:
+    std::map<std::string, ValuePtr> openFiles_;
+    std::optional<std::string> currentOpen_;
+    std::optional<std::string> currentConnected_;
+    std::filesystem::path backupFile_;
 };
 
 class DocumentError : public std::runtime_error {

@@ -87,9 +87,8 @@ void HYXDownloader::afterDocumentChange(bool defaultLayout) {
 
 void HYXDownloader::open(const std::string& fname, const std::optional<std::string>& override) {
     const std::string key = override ? *override : fname;
-    auto previous = docs.openFiles.find(key);
-    const ValuePtr replaced = previous == docs.openFiles.end() ? nullptr : previous->second;
-    const auto previousCurrent = docs.currentOpen;
+    const ValuePtr replaced = docs.document(key);
+    const auto previousCurrent = docs.currentOpen();
     const ViewState previousView = view;
     bool preBeta = docs.open(fname, override);
     try {
@@ -98,10 +97,10 @@ void HYXDownloader::open(const std::string& fname, const std::optional<std::stri
     } catch (...) {
         // A document that cannot be shown is not opened: everything returns to how it was.
         if (replaced)
-            docs.openFiles[key] = replaced;
+            docs.put(key, replaced);
         else
-            docs.openFiles.erase(key);
-        docs.currentOpen = previousCurrent;
+            docs.remove(key);
+        docs.restoreCurrent(previousCurrent);
         view = previousView;
         try {
             afterDocumentChange(false);
@@ -160,7 +159,7 @@ bool HYXDownloader::saveAndReport(const std::string& path) {
 
 void HYXDownloader::closeCurrent() {
     docs.closeCurrent();
-    if (docs.openFiles.empty()) clearDisplay();
+    if (docs.openFiles().empty()) clearDisplay();
     afterDocumentChange(false);
 }
 
@@ -219,7 +218,7 @@ void HYXDownloader::OnCloseFile() {
 
 void HYXDownloader::OnSaveFile() {
     if (!docs.hasCurrent()) return;
-    const std::string& key = *docs.currentOpen;
+    const std::string key = *docs.currentOpen();
     if (key.find("Untitled") != std::string::npos) {
         OnSaveAsFile(true);
         return;
@@ -229,7 +228,7 @@ void HYXDownloader::OnSaveFile() {
 
 void HYXDownloader::OnSaveAsFile(bool rename) {
     if (!docs.hasCurrent()) return;
-    std::string def = *docs.currentOpen;
+    std::string def = *docs.currentOpen();
     if (rename && def.find("Untitled") != std::string::npos && maingui)
         def = maingui->getDefaultFilename(".hyx");
     std::filesystem::path defPath(def);
@@ -275,7 +274,7 @@ void HYXDownloader::selectDocument(const std::string& key) {
 // --- View state -------------------------------------------------------------------------------
 
 void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
-    RefreshData data = buildTableAndSeries(docs.openFiles, docs.currentOpen.value_or(""), view);
+    RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
     if (data.cleared()) {
         clearDisplay();
         return;
@@ -368,23 +367,23 @@ bool HYXDownloader::connect() {
     try {
         ok = session_.connect(port);
     } catch (...) {
-        docs.currentConnected.reset();
+        docs.setConnected(std::nullopt);
         throw;
     }
-    if (!session_.comm()) docs.currentConnected.reset();
+    if (!session_.comm()) docs.setConnected(std::nullopt);
     return ok;
 }
 
 void HYXDownloader::setupEnvironment(const std::string& key) {
-    if (!docs.openFiles.count(key)) docs.openFiles[key] = createEmptyData();
-    docs.currentConnected = key;
+    if (!docs.isOpen(key)) docs.put(key, createEmptyData());
+    docs.setConnected(key);
     docs.select(key);
     afterDocumentChange(true);
 }
 
 void HYXDownloader::disconnect() {
     session_.disconnect();
-    docs.currentConnected.reset();
+    docs.setConnected(std::nullopt);
     testWasRunning_ = false;
     if (maingui) maingui->setConnectionText("");
 }
@@ -414,11 +413,10 @@ void HYXDownloader::OnUsbDeviceConnectionChange() {
 
 bool HYXDownloader::shouldDownloadContinue() {
     logPrint("Checking Device Data against Stored Data...");
-    if (!docs.currentConnected) return true;
-    const std::string key = *docs.currentConnected;
-    auto it = docs.openFiles.find(key);
-    if (it == docs.openFiles.end() || key.find("Untitled") == std::string::npos) return true;
-    ValuePtr old = it->second;
+    if (!docs.currentConnected()) return true;
+    const std::string key = *docs.currentConnected();
+    const ValuePtr old = docs.document(key);
+    if (!old || key.find("Untitled") == std::string::npos) return true;
     if (!session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
     auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
     if (!answer) return false;
@@ -428,11 +426,11 @@ bool HYXDownloader::shouldDownloadContinue() {
         OnSaveAsFile(true);
         // Records that were not saved are never thrown away: a cancelled or failed save
         // stops the download instead.
-        auto still = docs.openFiles.find(key);
-        if (still != docs.openFiles.end() && still->second == old) return false;
-        docs.currentConnected = key;
+        const ValuePtr still = docs.document(key);
+        if (still && still == old) return false;
+        docs.setConnected(key);
     }
-    docs.openFiles[key] = createEmptyData();
+    docs.put(key, createEmptyData());
     docs.select(key);
     afterDocumentChange(true);
     updateMenuAndToolbar();
@@ -455,15 +453,14 @@ void HYXDownloader::doDownload() {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected)
-        docs.currentConnected = session_.comm()->getSerial() + "-Untitled.hyx";
-    const std::string key = *docs.currentConnected;
-    if (!docs.openFiles.count(key)) {
-        docs.openFiles[key] = createEmptyData();
+    if (!docs.currentConnected()) docs.setConnected(session_.comm()->getSerial() + "-Untitled.hyx");
+    const std::string key = *docs.currentConnected();
+    if (!docs.isOpen(key)) {
+        docs.put(key, createEmptyData());
         docs.select(key);
         afterDocumentChange(true);
     }
-    ValuePtr doc = docs.openFiles.at(key);
+    ValuePtr doc = docs.document(key);
     SerialCommHYX& comm = *session_.comm();
     comm.stopTimer();
     DownloadResult result;
@@ -473,14 +470,14 @@ void HYXDownloader::doDownload() {
         if (session_.comm() && isTestRunning()) session_.comm()->startTimer();
         return;
     }
-    std::filesystem::path backup = docs.backupPath.empty() ? backupPath() : docs.backupPath;
+    std::filesystem::path backup = docs.backupFile().empty() ? backupPath() : docs.backupFile();
     writeBackup(doc, backup);
     // The new records are unsaved whatever happens below.
     setDirty(*doc, true);
     if (session_.comm()) session_.comm()->startTimer();
-    if (docs.currentOpen == key) {
+    if (docs.currentOpen() == key) {
         open(backup.string(), key);
-        setDirty(*docs.openFiles.at(key), true);
+        setDirty(*docs.document(key), true);
     }
     updateStatus(0, "Ready");
 }
@@ -509,8 +506,8 @@ bool HYXDownloader::handleQuit() {
     // Every changed document is asked about, not only the current one, so that downloaded
     // records in a document in the background are never dropped without a question.
     for (const auto& key : docs.dirtyKeys()) {
-        if (!docs.openFiles.count(key)) continue;
-        if (!docs.currentOpen || *docs.currentOpen != key) {
+        if (!docs.isOpen(key)) continue;
+        if (!docs.currentOpen() || *docs.currentOpen() != key) {
             docs.select(key);
             afterDocumentChange(false);
         }

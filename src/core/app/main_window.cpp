@@ -81,7 +81,7 @@ void MainWindow::updateToolbar(std::optional<bool> hasTestRunning) {
 
 void MainWindow::updateMenus(std::optional<bool> hasTestRunning) {
     flags.testRunning = hasTestRunning ? *hasTestRunning : dt.isTestRunning();
-    flags.hasOpenFiles = !dt.docs.openFiles.empty();
+    flags.hasOpenFiles = !dt.docs.openFiles().empty();
     flags.hasViewableData = dt.hasViewableData();
     flags.hasStages = dt.hasStages();
     flags.connected = connected;
@@ -95,7 +95,7 @@ void MainWindow::updateMenus(std::optional<bool> hasTestRunning) {
 }
 
 std::vector<DynamicEntry> MainWindow::BuildMenuList() const {
-    return buildMenuList(dt.docs.sortedKeys(), dt.docs.currentOpen);
+    return buildMenuList(dt.docs.sortedKeys(), dt.docs.currentOpen());
 }
 
 void MainWindow::UpdateDynamicMenus() {
