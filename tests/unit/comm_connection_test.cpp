@@ -35,6 +35,7 @@ protected:
             statuses.push_back(t);
         });
         ctrl.setStoreDefaultPort([this](const std::string& n) { storedPort = n; });
+        ctrl.setEnvironmentSetup([this](const std::string& key) { environmentKey = key; });
         dialogs.defaultYes = true;
     }
 
@@ -62,7 +63,7 @@ protected:
     bool silent = false;
     std::mutex mutex;
     std::vector<std::string> statuses;
-    std::string storedPort;
+    std::string storedPort, environmentKey;
 };
 
 TEST(ProgressText, DropsHoursAndPicksUnitWords) {
@@ -95,7 +96,7 @@ TEST_F(ConnectionTest, ConnectRunsTheStepsAndFilesTheInstrumentDocument) {
                                         "Setting up environment...", "Update device time...",
                                         "Pinging device..."}));
     EXPECT_EQ(storedPort, "/dev/ttyUSB0 Silicon Labs CP2102");
-    EXPECT_EQ(ctrl.currentConnected(), "HYX1067-Untitled.hyx");
+    EXPECT_EQ(environmentKey, "HYX1067-Untitled.hyx");
     EXPECT_EQ(ctrl.connectedPort(), "/dev/ttyUSB0");
     EXPECT_DOUBLE_EQ(ctrl.comm()->port().readTimeout(), 5.0);
     EXPECT_TRUE(ctrl.comm()->keepAliveWanted());
@@ -106,7 +107,7 @@ TEST_F(ConnectionTest, ConnectRunsTheStepsAndFilesTheInstrumentDocument) {
 
     ctrl.disconnect();
     EXPECT_EQ(ctrl.comm(), nullptr);
-    EXPECT_FALSE(ctrl.currentConnected());
+    EXPECT_TRUE(ctrl.connectedPort().empty());
 }
 
 TEST_F(ConnectionTest, RefusedConnectionsSayWhy) {

@@ -17,11 +17,13 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     add({"maingui.exportPlot", "maingui.copyPlotToClipboard"});
     // Export
     add({"maingui.createReport", "maingui.OnExport"});
-    // Wizard
-    add({"maingui.OnWizard", "maingui.OnStandardsWizard"});
+    // Instrument dialogs and the wizard
+    add({"maingui.OnWizard", "maingui.OnStandardsWizard", "maingui.OnSetDateTime", "maingui.OnStop",
+         "maingui.OnViewInformation", "controller.viewScreen", "controller.OnViewStages"});
     // Isotherm tools
     add({"maingui.OnImport_HYXData", "maingui.OnImport_File", "maingui.OnImport_Data",
-         "maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption"});
+         "maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",
+         "maingui.OnStandardComparison"});
     // Calculators
     add({"maingui.OnGroverAwPrediction", "maingui.OnGroverRecipe", "maingui.OnGroverAddedSolute",
          "maingui.OnNorrishAwPrediction", "maingui.OnNorrishCalcSolute", "maingui.OnRossRecipe",

@@ -13,11 +13,6 @@ void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow&
     r.add("maingui.OnCloseAll", [&dt] { dt.OnCloseAll(); });
     r.add("maingui.OnSaveAll", [&dt] { dt.OnSaveAll(); });
     r.add("maingui.OnQuit", [&win] { win.requestClose(); });
-    // The comparison itself belongs to the isotherm tools.
-    r.add("maingui.OnStandardComparison", [&dt] {
-        dt.OnOpenFile();
-        showNotAvailable(dt);
-    });
 }
 
 void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {

@@ -10,10 +10,6 @@ void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindo
         dt.eraseData();
         dt.updateMenuAndToolbar();
     });
-    // Instrument commands whose dialogs are still to come.
-    for (const char* id : {"maingui.OnSetDateTime", "maingui.OnStop", "maingui.OnViewInformation",
-                           "controller.viewScreen", "controller.OnViewStages"})
-        r.add(id, [&dt] { showNotAvailable(dt); });
 }
 
 }  // namespace hyx::app

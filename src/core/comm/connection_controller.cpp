@@ -144,7 +144,6 @@ bool ConnectionController::connect(const std::string& displayName) {
 void ConnectionController::disconnect() {
     if (comm_) comm_->close();
     comm_.reset();
-    currentConnected_.reset();
     connectedPort_.clear();
 }
 
@@ -154,8 +153,7 @@ void ConnectionController::handleUnknownDevice(const std::string& deviceType) {
 }
 
 void ConnectionController::setupEnvironment() {
-    currentConnected_ = comm_->getSerial() + "-Untitled.hyx";
-    if (environmentSetup_) environmentSetup_(*currentConnected_);
+    if (environmentSetup_) environmentSetup_(comm_->getSerial() + "-Untitled.hyx");
 }
 
 void ConnectionController::setdatetime(bool) {

@@ -82,12 +82,11 @@ public:
 
     SerialCommHYX* comm() { return comm_.get(); }
     bool hasLink() const { return comm_ != nullptr; }
-    const std::optional<std::string>& currentConnected() const { return currentConnected_; }
     const std::string& connectedPort() const { return connectedPort_; }
 
 protected:
     // Connection step 10: name the instrument's document after the serial number
-    // ("%s-Untitled.hyx"), remember the key and run the environment set-up.
+    // ("%s-Untitled.hyx") and run the environment set-up with that key.
     virtual void setupEnvironment();
     // Connection step 11: set the instrument clock without a message.
     virtual void setdatetime(bool quiet);
@@ -97,7 +96,6 @@ protected:
 
     Dialogs& dialogs_;
     std::unique_ptr<SerialCommHYX> comm_;
-    std::optional<std::string> currentConnected_;
     std::string connectedPort_;
 
 private:
