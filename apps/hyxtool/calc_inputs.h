@@ -34,28 +34,28 @@ inline constexpr const char* kInvalidFileType = "Invalid File Type!";
 
 // The shape of a grouped value such as "pair=T:AW": fields separated by colons.
 struct GroupShape {
-    std::vector<std::size_t> fieldCounts;  // allowed numbers of fields, e.g. {3, 5}
+    std::vector<std::size_t> fieldCounts{};  // allowed numbers of fields, e.g. {3, 5}
     // When set, the last field takes the rest of the value, colons included (a file path).
     bool lastTakesRest = false;
     // Allowed texts of some fields, by field index (units); anything else is a usage error.
-    std::map<std::size_t, std::vector<std::string>> fieldChoices;
+    std::map<std::size_t, std::vector<std::string>> fieldChoices{};
 };
 
 class Inputs;
 
 struct Calculator {
-    std::string name;
-    std::string summary;  // one line for `hyxtool calc --help`
-    std::string keys;     // the key list shown after the name in the help, e.g. "M=.. A=.."
-    std::vector<std::string> single;      // keys given at most once
-    std::vector<std::string> repeatable;  // keys that may be given again, order kept
+    std::string name{};
+    std::string summary{};  // one line for `hyxtool calc --help`
+    std::string keys{};     // the key list shown after the name in the help, e.g. "M=.. A=.."
+    std::vector<std::string> single{};      // keys given at most once
+    std::vector<std::string> repeatable{};  // keys that may be given again, order kept
     // Keys with a fixed set of values; any other value is a usage error.
-    std::map<std::string, std::vector<std::string>> choices;
-    std::map<std::string, GroupShape> groups;  // keys whose values are colon groups
+    std::map<std::string, std::vector<std::string>> choices{};
+    std::map<std::string, GroupShape> groups{};  // keys whose values are colon groups
     // Sets of keys that exclude each other: giving keys of two different sets of one entry
     // is a usage error, e.g. {{"W"}, {"P"}} or {{"s"}, {"b1", "b2", "b3"}, {"iso"}}.
-    std::vector<std::vector<std::vector<std::string>>> alternatives;
-    std::function<Json(const Inputs&)> run;
+    std::vector<std::vector<std::vector<std::string>>> alternatives{};
+    std::function<Json(const Inputs&)> run{};
 };
 
 // Adds a calculator at start-up: `hyxtool::calc::Register reg{{...}};` in its own .cpp file.
