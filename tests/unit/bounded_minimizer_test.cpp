@@ -47,8 +47,8 @@ TEST(BoundedMinimizerTest, AgreesWithTheReferenceMinimiserToTheLastDigit) {
     };
     std::vector<Case> cases;
     for (int i = 0; i < 60; ++i) {
-        Case c{u(rng) * 10, u(rng) * 5, u(rng) * 3, u(rng), u(rng) * 4, -1 + u(rng), 1 + u(rng),
-               i % 4 == 0 ? 1e-8 : 1e-5};
+        Case c{u(rng) * 10, u(rng) * 5,  u(rng) * 3, u(rng),
+               u(rng) * 4,  -1 + u(rng), 1 + u(rng), i % 4 == 0 ? 1e-8 : 1e-5};
         cases.push_back(c);
     }
     std::ostringstream script;
