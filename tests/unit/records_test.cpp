@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "field 9 (Type) is not a number"},
         BadRecord{"0,,258,0.25,945.0,,,24.6810,5,1,1,0,0,0,0,0,0,10,0.0",
                   "field 2 (timestamp) is not a number: \"\""},
-        BadRecord{"0,1,258,0.25,945.0,,,24.68 ,5,1,1,0,0,0,0,0,0,10,0.0", "field 8 (Tsample)"},
+        BadRecord{"0,1,258,0.25,945.0,,,24.68 ,5,1,1,0,0,0,0,0,0,10,0.0",
+                  "field 8 (Tsample)"},
         BadRecord{"0,1,258,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,", "field 19 (wtchange_rate)"},
         BadRecord{"9999999999,1,258,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,0",
                   "field 1 (rid) is out of range"}));
