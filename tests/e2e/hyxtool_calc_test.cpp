@@ -137,6 +137,16 @@ TEST_F(HyxtoolCalc, PackagingWorkedValues) {
         calc(named("shelf-life", with(kShelf, {"s", "b1=-4", "b2=0.5", "b3=-0.2"}))).json();
     EXPECT_DOUBLE_EQ(fromCoef["s"].get<double>(), slope["s"].get<double>());
 
+    // Numbers as the fields take them: exponents, signs and a bare point; no comma.
+    const auto exp = calc(named("shelf-life", with(kShelf, {"M=1e2", "A=+.05", "T_amb=25."})));
+    ASSERT_EQ(exp.r.exitCode, 0) << exp.r.err;
+    EXPECT_EQ(exp.json()["L"], j["L"]);
+    // Non-negative fields take 0 and fractions: no time in the package leaves the initial aw.
+    const auto now = calc(named("aw-in-package", with(kInPackage, {"t=0"})));
+    ASSERT_EQ(now.r.exitCode, 0) << now.r.err;
+    EXPECT_DOUBLE_EQ(now.json()["aw"].get<double>(), 0.30);
+    EXPECT_EQ(calc(named("aw-in-package", with(kInPackage, {"t=2.5"}))).r.exitCode, 0);
+
     // Text output without --format.
     Args text{"calc", "shelf-life"};
     text.insert(text.end(), kShelf.begin(), kShelf.end());
@@ -203,6 +213,7 @@ TEST_F(HyxtoolCalc, PackagingRefusals) {
         {named("aw-in-package", with(kInPackage, {"M=-1"})), invalid},
         {named("aw-in-package", with(kInPackage, {"T_test="})), enter},
         {named("aw-in-package", with(kInPackage, {"RH_test=-5"})), invalid},
+        {named("aw-in-package", with(kInPackage, {"t=-1"})), invalid},
         {named("aw-in-package", with(kInPackage, {"W", "P=-0.5"})), invalid},
         {named("aw-in-package", with(kInPackage, {"W"})), enter},
         {named("aw-in-package", with(kInPackage, {"s", "iso=" + noDlp})),

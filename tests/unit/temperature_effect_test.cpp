@@ -94,10 +94,9 @@ TEST(TemperatureEffectTest, RandomPointsMatchTheReferenceRegression) {
               "    y = np.log(np.array(aw)).astype(np.float32).astype(np.float64)\n"
               "    r = linregress(x, y)\n"
               "    print('%.17g %.17g %.17g' % (r.slope, r.intercept, r.rvalue**2))\n";
-    char buf[64];
     for (int k = 0; k < 30; ++k) {
         std::vector<SorptionPoint> pts;
-        std::string t = "[", a = "[";
+        std::vector<double> t, a;
         const double h = 2000 + 3000 * u(rng);
         const int n = 3 + static_cast<int>(u(rng) * 6);
         for (int i = 0; i < n; ++i) {
@@ -106,12 +105,10 @@ TEST(TemperatureEffectTest, RandomPointsMatchTheReferenceRegression) {
                 std::min(0.98, 0.4 * std::exp(-h / 8.314 * (1 / (celsius + 273.0) - 1 / 298.0)) *
                                    (1 + 0.05 * (u(rng) - 0.5)));
             pts.push_back({aw, celsius});
-            std::snprintf(buf, sizeof buf, "%.17g,", celsius);
-            t += buf;
-            std::snprintf(buf, sizeof buf, "%.17g,", aw);
-            a += buf;
+            t.push_back(celsius);
+            a.push_back(aw);
         }
-        script << "fit(" << t << "], " << a << "])\n";
+        script << "fit(" << testsupport::pyList(t) << ", " << testsupport::pyList(a) << ")\n";
         sets.push_back(pts);
     }
     const auto py = testsupport::runPython(script.str());
