@@ -217,7 +217,9 @@ const std::string& checkIsothermPath(const std::string& path) {
 
 hyx::IsothermFileData readIsotherm(const std::string& path) {
     try {
-        return hyx::ImportIso(checkIsothermPath(path));
+        hyx::IsothermFileData data = hyx::ImportIso(checkIsothermPath(path));
+        data.rows();  // rows that are not a list make the file unreadable here
+        return data;
     } catch (const CalcRefusal&) {
         throw;
     } catch (const std::exception& e) {

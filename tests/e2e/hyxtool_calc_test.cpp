@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -239,6 +240,26 @@ TEST_F(HyxtoolCalc, PackagingRefusals) {
          "Invalid Data: Unable to calculate WVTR or Permeance!"},
         {named("wvtr-needed", with(kNeeded, {"A"})), enter},
     });
+}
+
+TEST_F(HyxtoolCalc, UnreadableIsothermFilesAreRefusedWithTheirPath) {
+    const std::pair<const char*, const char*> files[] = {
+        {"garbage.isotherm", "not an object stream"},
+        {"rows.isotherm", "(dp0\nS'data'\np1\nI5\ns."},  // "data" is not a list of rows
+        {"empty.isotherm", ""},
+    };
+    for (const auto& [name, content] : files) {
+        const std::string path = dir.file(name);
+        std::ofstream(path, std::ios::binary) << content;
+        for (const Args& args :
+             {Args{"dlp-slope", "iso=" + path, "a_i=0.3", "h=75"},
+              Args{"heat-sorption", "iso=" + path, "temps=25", "mc=5"},
+              Args{"mixing-chi", "ingredient=a:0.3:1:" + path, "ingredient=b:0.5:1:" + path}}) {
+            const auto r = calc(args).r;
+            EXPECT_EQ(r.exitCode, 1) << args[0] << " " << name;
+            EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+        }
+    }
 }
 
 TEST_F(HyxtoolCalc, UsageErrorsExitTwo) {
