@@ -161,7 +161,7 @@ TEST(ChemicalStabilityTest, RandomDataMatchesAnIndependentComputation) {
                 py += "]),";
             }
         }
-        const std::vector<double> ask{20 + trial, 0.4 + 0.05 * trial, 70.0 + trial};
+        const std::vector<double> ask{20.0 + trial, 0.4 + 0.05 * trial, 70.0 + trial};
         char buf[96];
         std::snprintf(buf, sizeof buf, "], %.17g, %.17g, %.17g),\n", ask[0], ask[1], ask[2]);
         py += buf;
