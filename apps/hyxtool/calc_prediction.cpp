@@ -31,46 +31,62 @@ const hyx::NorrishHumectant& norrishHumectant(const Inputs& in) {
     return *hyx::findNorrishHumectant(in.choice("humectant", "Alanine"));
 }
 
-Json runGrover(const Inputs& in) {
-    const auto& ingredient = groverIngredient(in);
+// The amounts of the prediction windows, judged in their order: solid, then water.
+struct Amounts {
+    MassUnit solidUnit, waterUnit;
+    double solid, water;
+};
+
+Amounts amounts(const Inputs& in) {
     const MassUnit solidUnit = unitKey(in, "solid_unit", "g");
     const MassUnit waterUnit = unitKey(in, "water_unit", "g");
     const double solid = in.number("solid");
+    return {solidUnit, waterUnit, solid, in.number("water")};
+}
+
+// The fields of the amount windows, judged in their order: water, current aw, desired aw.
+struct SoluteInputs {
+    MassUnit waterUnit;
+    double water, current, desired;
+};
+
+SoluteInputs soluteInputs(const Inputs& in) {
+    const MassUnit waterUnit = unitKey(in, "water_unit", "lbs");
     const double water = in.number("water");
-    const auto p = hyx::predictGrover(ingredient, solid, solidUnit, water, waterUnit);
+    const double current = in.number("aw_cur");
+    return {waterUnit, water, current, in.number("aw_des")};
+}
+
+Json runGrover(const Inputs& in) {
+    const auto& ingredient = groverIngredient(in);
+    const Amounts a = amounts(in);
+    const auto p = hyx::predictGrover(ingredient, a.solid, a.solidUnit, a.water, a.waterUnit);
     return {{"aw", p.aw}, {"E0", p.e0}};
 }
 
 Json runNorrish(const Inputs& in) {
     const auto& humectant = norrishHumectant(in);
-    const MassUnit solidUnit = unitKey(in, "solid_unit", "g");
-    const MassUnit waterUnit = unitKey(in, "water_unit", "g");
-    const double solid = in.number("solid");
-    const double water = in.number("water");
-    const auto p = hyx::predictNorrish(humectant, solid, solidUnit, water, waterUnit);
+    const Amounts a = amounts(in);
+    const auto p = hyx::predictNorrish(humectant, a.solid, a.solidUnit, a.water, a.waterUnit);
     return {{"aw", p.aw}, {"Xw", p.xw}, {"Xs", p.xs}};
 }
 
 Json runGroverSolute(const Inputs& in) {
     const auto& ingredient = groverIngredient(in);
-    const MassUnit waterUnit = unitKey(in, "water_unit", "lbs");
-    const double water = in.number("water");
-    const double current = in.number("aw_cur");
-    const double desired = in.number("aw_des");
-    const auto s = refusingOn<hyx::PredictionError>(
-        [&] { return hyx::groverSoluteToAdd(ingredient, water, waterUnit, current, desired); });
+    const SoluteInputs i = soluteInputs(in);
+    const auto s = refusingOn<hyx::PredictionError>([&] {
+        return hyx::groverSoluteToAdd(ingredient, i.water, i.waterUnit, i.current, i.desired);
+    });
     return {{"a", s.a},          {"E0", s.e0},      {"g", s.grams},
             {"kg", s.kilograms}, {"lbs", s.pounds}, {"molal", s.molal}};
 }
 
 Json runNorrishSolute(const Inputs& in) {
     const auto& humectant = norrishHumectant(in);
-    const MassUnit waterUnit = unitKey(in, "water_unit", "lbs");
-    const double water = in.number("water");
-    const double current = in.number("aw_cur");
-    const double desired = in.number("aw_des");
-    const auto s = refusingOn<hyx::PredictionError>(
-        [&] { return hyx::norrishSoluteToAdd(humectant, water, waterUnit, current, desired); });
+    const SoluteInputs i = soluteInputs(in);
+    const auto s = refusingOn<hyx::PredictionError>([&] {
+        return hyx::norrishSoluteToAdd(humectant, i.water, i.waterUnit, i.current, i.desired);
+    });
     return {{"a", s.a}, {"g", s.grams}, {"kg", s.kilograms}, {"lbs", s.pounds}, {"molal", s.molal}};
 }
 
