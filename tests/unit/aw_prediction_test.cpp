@@ -112,6 +112,14 @@ TEST(AwPredictionTest, WorkedAmountsToAdd) {
     EXPECT_DOUBLE_EQ(p.grams, 2 * 453.592 * p.e0 / 4.0);
     EXPECT_DOUBLE_EQ(p.molal, p.grams / p.e0 / (2 * 453.59237 / 1000));
 
+    // A result of 12.5 g switched to kilograms shows 0.013.
+    SoluteAmount shown;
+    shown.grams = 12.5;
+    shown.kilograms = 0.0125;
+    EXPECT_DOUBLE_EQ(roundedAsShown(amountIn(shown, SoluteUnit::Kilograms), 3), 0.013);
+    EXPECT_DOUBLE_EQ(amountIn(p, SoluteUnit::Pounds), p.pounds);
+    EXPECT_DOUBLE_EQ(amountIn(p, SoluteUnit::Molal), p.molal);
+
     // Current 1.0, desired 0.4: E0 is about 17.6, beyond what the relation covers.
     EXPECT_NEAR(groverE0FromAw(0.4), 17.6, 0.05);
     EXPECT_EQ(refusal([] { groverSoluteToAdd(grover("Acids"), 10, MassUnit::Grams, 1.0, 0.4); }),

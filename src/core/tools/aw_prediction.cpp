@@ -132,6 +132,20 @@ NorrishResult predictNorrish(const NorrishHumectant& humectant, double solid, Ma
                      humectant);
 }
 
+double amountIn(const SoluteAmount& amount, SoluteUnit unit) {
+    switch (unit) {
+        case SoluteUnit::Grams:
+            return amount.grams;
+        case SoluteUnit::Kilograms:
+            return amount.kilograms;
+        case SoluteUnit::Pounds:
+            return amount.pounds;
+        case SoluteUnit::Molal:
+            return amount.molal;
+    }
+    return amount.grams;
+}
+
 SoluteAmount groverSoluteToAdd(const GroverIngredient& ingredient, double water, MassUnit waterUnit,
                                double awCurrent, double awDesired) {
     const double wg = waterUnit == MassUnit::Pounds ? water * units::groverAmountLbsToGrams : water;

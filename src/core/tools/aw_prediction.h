@@ -92,6 +92,10 @@ struct SoluteAmount {
     double pounds = 0;
     double molal = 0;
 };
+// The units the amount windows show a result in.
+enum class SoluteUnit { Grams, Kilograms, Pounds, Molal };
+double amountIn(const SoluteAmount& amount, SoluteUnit unit);
+
 // Grover: E0 from a by the inverse relation; refused (PredictionError groverInvalid) when E0 is
 // above 10 or cannot be computed, and for an ingredient that lowers nothing (Ei 0). A negative
 // amount gives all four amounts 0.
