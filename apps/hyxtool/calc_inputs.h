@@ -119,6 +119,9 @@ const std::string& checkIsothermPath(const std::string& path);
 // read refuses with a message naming the path as given.
 hyx::IsothermFileData readIsotherm(const std::string& path);
 
+// "Isotherm PATH has missing or bad DLP data!" with the path as given.
+std::string badDlpData(const std::string& path);
+
 // --- Output ---------------------------------------------------------------------------
 
 // A list of numbers for the output (non-finite values are written as null).

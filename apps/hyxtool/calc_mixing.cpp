@@ -16,10 +16,6 @@ struct Ingredient {
     hyx::IsothermFileData iso;
 };
 
-std::string badDlpData(const std::string& path) {
-    return "Isotherm " + path + " has missing or bad DLP data!";
-}
-
 // The ingredients in the order given, each judged as the add dialog judges it: name, file,
 // initial aw, mass; then the file is read and the initial moisture computed; then a name
 // already in the list is refused.

@@ -13,10 +13,6 @@ namespace {
 const std::vector<std::vector<std::string>> kSlopeSources{{"s"}, {"b1", "b2", "b3"}, {"iso"}};
 const char* kSlopeKeys = "(s=S | b1=B1 b2=B2 b3=B3 | iso=PATH)";
 
-std::string badDlpData(const std::string& path) {
-    return "Isotherm " + path + " has missing or bad DLP data!";
-}
-
 // b1..b3 of an isotherm file: elements 2 to 4 of its dlpCoef.
 std::vector<double> fileCoefficients(const std::string& path) {
     const hyx::IsothermFileData iso = readIsotherm(path);

@@ -30,9 +30,8 @@ std::string calcUsage() {
     std::ostringstream out;
     out << kIntro;
     for (const auto& c : calculators()) {
-        out << "  " << c.name;
-        for (std::size_t i = c.name.size(); i < 16; ++i) out << ' ';
-        out << c.summary << "\n";
+        out << "  " << c.name << std::string(std::max<std::size_t>(2, 18 - c.name.size()), ' ')
+            << c.summary << "\n";
         if (!c.keys.empty()) out << "      " << c.keys << "\n";
     }
     return out.str();

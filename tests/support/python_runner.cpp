@@ -3,12 +3,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "temp_dir.h"
 
 namespace hyx::testsupport {
+
+std::string pyNumber(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string pyList(const std::vector<double>& values) {
+    std::string s = "[";
+    for (double v : values) s += pyNumber(v) + ",";
+    return s + "]";
+}
 
 PythonResult runPython(const std::string& script, const std::vector<std::string>& args,
                        bool mergeErrors, const std::filesystem::path& scriptDir) {

@@ -16,6 +16,11 @@ struct PythonResult {
 // Runs the script with the given arguments (passed as separate words, never through a shell)
 // and waits for it. The script is written into scriptDir when given (so it can find files
 // beside itself), else into a scratch folder of its own.
+// A number as a Python literal that reads back to the same double (17 significant digits),
+// and a list of them.
+std::string pyNumber(double v);
+std::string pyList(const std::vector<double>& values);
+
 PythonResult runPython(const std::string& script, const std::vector<std::string>& args = {},
                        bool mergeErrors = false, const std::filesystem::path& scriptDir = {});
 

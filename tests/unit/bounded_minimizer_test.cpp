@@ -31,12 +31,6 @@ TEST(BoundedMinimizerTest, FindsTheMinimumInsideTheBounds) {
     EXPECT_EQ(nan.status, 2);
 }
 
-std::string fmt(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
 // Polynomials in |.| use only additions and multiplications, so both sides evaluate them to
 // the same bits and every step of the search can be compared exactly.
 TEST(BoundedMinimizerTest, AgreesWithTheReferenceMinimiserToTheLastDigit) {
@@ -47,16 +41,16 @@ TEST(BoundedMinimizerTest, AgreesWithTheReferenceMinimiserToTheLastDigit) {
     };
     std::vector<Case> cases;
     for (int i = 0; i < 60; ++i) {
-        Case c{u(rng) * 10, u(rng) * 5, u(rng) * 3, u(rng), u(rng) * 4, -1 + u(rng), 1 + u(rng),
-               i % 4 == 0 ? 1e-8 : 1e-5};
+        Case c{u(rng) * 10, u(rng) * 5,  u(rng) * 3, u(rng),
+               u(rng) * 4,  -1 + u(rng), 1 + u(rng), i % 4 == 0 ? 1e-8 : 1e-5};
         cases.push_back(c);
     }
     std::ostringstream script;
     script << "from scipy.optimize import minimize_scalar\ncases = [\n";
     for (const auto& c : cases)
-        script << " (" << fmt(c.c0) << "," << fmt(c.c1) << "," << fmt(c.c2) << "," << fmt(c.c3)
-               << "," << fmt(c.target) << "," << fmt(c.lo) << "," << fmt(c.hi) << ","
-               << fmt(c.xatol) << "),\n";
+        script << " "
+               << testsupport::pyList({c.c0, c.c1, c.c2, c.c3, c.target, c.lo, c.hi, c.xatol})
+               << ",\n";
     script << "]\n"
               "for c0, c1, c2, c3, m, lo, hi, tol in cases:\n"
               "    f = lambda x: abs(((c3*x + c2)*x + c1)*x + c0 - m)\n"

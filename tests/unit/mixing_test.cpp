@@ -82,16 +82,6 @@ TEST(MixingTest, ChiLinesUseTheirOwnRowsInRange) {
     }
 }
 
-std::string pyList(const std::vector<double>& v) {
-    std::string s = "[";
-    char buf[40];
-    for (double x : v) {
-        std::snprintf(buf, sizeof buf, "%.17g,", x);
-        s += buf;
-    }
-    return s + "]";
-}
-
 struct RandomMix {
     std::vector<MixingIngredient> ingredients;
     std::vector<Value::List> rows;
@@ -166,11 +156,13 @@ TEST(MixingTest, RandomMixesMatchAnIndependentComputation) {
             mass.push_back(in.mass);
             mc0.push_back(in.initialMc);
         }
-        script << "mix(" << pyList(aw0) << ", " << pyList(mass) << ", " << pyList(mc0) << ", [";
+        script << "mix(" << testsupport::pyList(aw0) << ", " << testsupport::pyList(mass) << ", "
+               << testsupport::pyList(mc0) << ", [";
         for (std::size_t i = 0; i < m.rows.size(); ++i)
-            script << "(" << pyList(m.aw[i]) << ", " << pyList(m.mc[i]) << "),";
+            script << "(" << testsupport::pyList(m.aw[i]) << ", " << testsupport::pyList(m.mc[i])
+                   << "),";
         script << "], [";
-        for (const auto& c : m.coef) script << pyList(c) << ",";
+        for (const auto& c : m.coef) script << testsupport::pyList(c) << ",";
         script << "])\n";
     }
     const auto py = testsupport::runPython(script.str());

@@ -126,12 +126,6 @@ TEST(PackagingTest, ImpossibleCalculationsAreRefused) {
     EXPECT_THROW(waterActivityInPackage(0, 100, 25, 0.05, 0.75, 0.30, 30, 0.8), PackagingError);
 }
 
-std::string fmt(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
 TEST(PackagingTest, RandomInputsMatchAnIndependentComputation) {
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> u(0, 1);
@@ -169,10 +163,10 @@ TEST(PackagingTest, RandomInputsMatchAnIndependentComputation) {
         r.life = 30 + 700 * u(rng);
         if (i % 3 == 0) std::swap(r.h, r.ai), r.ac = r.ai - (r.ai - r.h) * 0.5;
         rows.push_back(r);
-        script << " [" << fmt(r.mass) << "," << fmt(r.area) << "," << fmt(r.tAmb) << ","
-               << fmt(r.tTest) << "," << fmt(r.rh) << "," << fmt(r.h) << "," << fmt(r.ai) << ","
-               << fmt(r.ac) << "," << fmt(r.af) << "," << fmt(r.w) << "," << fmt(r.b1) << ","
-               << fmt(r.b2) << "," << fmt(r.b3) << "," << fmt(r.t) << "," << fmt(r.life) << "],\n";
+        script << " "
+               << testsupport::pyList({r.mass, r.area, r.tAmb, r.tTest, r.rh, r.h, r.ai, r.ac, r.af,
+                                       r.w, r.b1, r.b2, r.b3, r.t, r.life})
+               << ",\n";
     }
     script
         << "]\n"

@@ -237,16 +237,16 @@ ValuePtr ImportManualData(const std::vector<double>& aw, const std::vector<doubl
     return Value::list(std::move(rows));
 }
 
+std::optional<double> rowNumber(const Value::List& row, std::size_t pos) {
+    if (pos < row.size() && row[pos] && row[pos]->isNumber()) return row[pos]->asDouble();
+    return std::nullopt;
+}
+
 bool isFittedRow(const Value& row) {
     if (!row.isSequence()) return false;
     const auto& cells = row.items();
-    auto code = [&](std::size_t pos) -> std::optional<double> {
-        if (pos < cells.size() && cells[pos] && cells[pos]->isNumber())
-            return cells[pos]->asDouble();
-        return std::nullopt;
-    };
-    if (code(isorow::method) != 1.0) return true;
-    auto type = code(isorow::dataType);
+    if (rowNumber(cells, isorow::method) != 1.0) return true;
+    auto type = rowNumber(cells, isorow::dataType);
     return type == 4.0 || type == 6.0;
 }
 

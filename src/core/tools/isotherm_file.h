@@ -105,6 +105,10 @@ ValuePtr ImportManualData(const std::vector<double>& aw, const std::vector<doubl
                           double temperature, bool useDDI, bool useAdsorption,
                           const std::vector<double>& times, const std::vector<double>& weights);
 
+// The number at position pos of an isotherm row; empty when the row is shorter or holds no
+// number there (the empty text, null).
+std::optional<double> rowNumber(const Value::List& row, std::size_t pos);
+
 // True for a row the models are fitted to: a DVS row (method 1) only when it is an
 // equilibration point or endpoint (type 4 or 6), a row of any other method always.
 bool isFittedRow(const Value& row);

@@ -16,11 +16,6 @@ namespace hyx {
 
 namespace {
 
-std::optional<double> numberIn(const Value::List& row, std::size_t pos) {
-    if (pos < row.size() && row[pos] && row[pos]->isNumber()) return row[pos]->asDouble();
-    return std::nullopt;
-}
-
 struct RowPoint {
     double aw, mc;
     std::optional<double> type;
@@ -33,16 +28,16 @@ std::vector<RowPoint> rowPoints(const Value::List& rows) {
     for (const auto& row : rows) {
         if (!row || !row->isSequence()) continue;
         const auto& cells = row->items();
-        auto aw = numberIn(cells, isorow::aw);
-        auto mc = numberIn(cells, isorow::moisture);
-        if (aw && mc) out.push_back({*aw, *mc, numberIn(cells, isorow::dataType)});
+        auto aw = rowNumber(cells, isorow::aw);
+        auto mc = rowNumber(cells, isorow::moisture);
+        if (aw && mc) out.push_back({*aw, *mc, rowNumber(cells, isorow::dataType)});
     }
     return out;
 }
 
 bool startsWithDvsReading(const Value::List& rows) {
     if (rows.empty() || !rows.front() || !rows.front()->isSequence()) return false;
-    return numberIn(rows.front()->items(), isorow::dataType) == 5.0;
+    return rowNumber(rows.front()->items(), isorow::dataType) == 5.0;
 }
 
 }  // namespace

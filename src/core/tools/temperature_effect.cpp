@@ -13,11 +13,6 @@ namespace {
 constexpr double kGasConstant = 8.314;
 constexpr double kKelvinOffset = 273.0;
 
-std::optional<double> numberIn(const Value::List& row, std::size_t pos) {
-    if (pos < row.size() && row[pos] && row[pos]->isNumber()) return row[pos]->asDouble();
-    return std::nullopt;
-}
-
 struct Candidate {
     double aw, mc;
 };
@@ -33,9 +28,9 @@ std::vector<SorptionPoint> isothermSorptionPoints(const Value::List& rows, doubl
     for (const auto& r : rows) {
         if (!r || !r->isSequence()) continue;
         const auto& c = r->items();
-        table.push_back({numberIn(c, isorow::aw), numberIn(c, isorow::moisture),
-                         numberIn(c, isorow::temperature), numberIn(c, isorow::method),
-                         numberIn(c, isorow::dataType), numberIn(c, isorow::sorption)});
+        table.push_back({rowNumber(c, isorow::aw), rowNumber(c, isorow::moisture),
+                         rowNumber(c, isorow::temperature), rowNumber(c, isorow::method),
+                         rowNumber(c, isorow::dataType), rowNumber(c, isorow::sorption)});
     }
     std::vector<std::vector<Candidate>> dvs(temps.size()), ddi(temps.size());
     for (std::size_t j = 0; j < temps.size(); ++j) {
