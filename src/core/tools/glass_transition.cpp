@@ -10,9 +10,7 @@ namespace {
 constexpr std::size_t kHalfWindow = 5;
 
 bool isDdiRow(const ValuePtr& row) {
-    if (!row || !row->isSequence() || row->items().size() <= isorow::method) return false;
-    const ValuePtr& method = row->items()[isorow::method];
-    return method && method->isNumber() && method->asDouble() == 0.0;
+    return row && row->isSequence() && rowNumber(row->items(), isorow::method) == 0.0;
 }
 
 }  // namespace

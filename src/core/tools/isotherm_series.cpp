@@ -11,16 +11,16 @@ IsothermSeries isothermSeries(const Value::List& rows) {
     s.aw.reserve(rows.size());
     s.moisture.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& row = rows[i];
-        const bool ok = row && row->isSequence() && row->items().size() > isorow::moisture &&
-                        row->items()[isorow::aw] && row->items()[isorow::aw]->isNumber() &&
-                        row->items()[isorow::moisture] &&
-                        row->items()[isorow::moisture]->isNumber();
-        if (!ok)
+        std::optional<double> aw, moisture;
+        if (rows[i] && rows[i]->isSequence()) {
+            aw = rowNumber(rows[i]->items(), isorow::aw);
+            moisture = rowNumber(rows[i]->items(), isorow::moisture);
+        }
+        if (!aw || !moisture)
             throw IsothermFileError("Invalid file: row " + std::to_string(i + 1) +
                                     " has no water activity or moisture content.");
-        s.aw.push_back(row->items()[isorow::aw]->asDouble());
-        s.moisture.push_back(row->items()[isorow::moisture]->asDouble());
+        s.aw.push_back(*aw);
+        s.moisture.push_back(*moisture);
     }
     return s;
 }

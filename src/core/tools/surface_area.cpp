@@ -4,6 +4,7 @@
 
 #include "tools/isotherm_series.h"
 #include "tools/linear_regression.h"
+#include "tools/mixing.h"
 
 namespace hyx {
 
@@ -15,7 +16,7 @@ ChiSurfaceArea chiSurfaceArea(const Value::List& rows) {
         // At aw 0 and 1 chi is infinite; those rows carry no slope information.
         const double aw = series.aw[i];
         if (!(aw > 0.0 && aw < 1.0)) continue;
-        const float chi = static_cast<float>(-std::log(-std::log(aw)));
+        const float chi = static_cast<float>(chiOf(aw));
         if (!std::isfinite(chi)) continue;
         out.chi.push_back(chi);
         out.moisture.push_back(series.moisture[i]);
