@@ -1,10 +1,10 @@
 // BMP and JPEG files from cairo's pixel rows (0x00RRGGBB words).
-// (jpeglib.h needs size_t and FILE declared before it.)
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+// clang-format off
+#include <jpeglib.h>  // after <cstddef> and <cstdio>: it needs size_t and FILE
+// clang-format on
 #include <cstdlib>
 #include <string>
 
