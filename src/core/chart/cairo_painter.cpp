@@ -311,6 +311,8 @@ void CairoPainter::drawMarkers(const std::vector<PointD>& corners, double diamet
             std::memcpy(&stamp_[static_cast<std::size_t>(y * side * 4)], d + y * st,
                         static_cast<std::size_t>(side * 4));
         cairo_surface_destroy(s);
+        stampSide_ = side;
+        analyseStamp();
         stampDiameter_ = brush_ ? diameter : -1;
         stampPen_ = pen_;
         stampFill_ = fill;
@@ -326,9 +328,8 @@ void CairoPainter::drawMarkers(const std::vector<PointD>& corners, double diamet
         cx1 = std::min(cx1, static_cast<int>(std::ceil((*clip_)[0] + (*clip_)[2])));
         cy1 = std::min(cy1, static_cast<int>(std::ceil((*clip_)[1] + (*clip_)[3])));
     }
-    for (const auto& corner : corners) {
-        const int ox = static_cast<int>(corner.x) - pad, oy = static_cast<int>(corner.y) - pad;
-        if (ox >= cx1 || oy >= cy1 || ox + side <= cx0 || oy + side <= cy0) continue;
+    auto blit = [&](int ox, int oy) {
+        if (ox >= cx1 || oy >= cy1 || ox + side <= cx0 || oy + side <= cy0) return;
         const int y0 = std::max(0, cy0 - oy), y1 = std::min(side, cy1 - oy);
         const int x0 = std::max(0, cx0 - ox), x1 = std::min(side, cx1 - ox);
         for (int y = y0; y < y1; ++y) {
@@ -338,8 +339,75 @@ void CairoPainter::drawMarkers(const std::vector<PointD>& corners, double diamet
             for (int x = x0; x < x1; ++x)
                 if (src[x] >> 24) dst[x] = src[x] & 0x00FFFFFFu;
         }
+    };
+    auto fillRows = [&](int ox, int fromRow, int toRow) {  // widest span, rows inclusive
+        const int xa = std::max(cx0, ox + stampLeft_), xb = std::min(cx1 - 1, ox + stampRight_);
+        const int ra = std::max(cy0, fromRow), rb = std::min(cy1 - 1, toRow);
+        for (int r = ra; r <= rb; ++r) {
+            auto* dst = reinterpret_cast<std::uint32_t*>(data + r * st);
+            for (int x = xa; x <= xb; ++x) dst[x] = stampColour_;
+        }
+    };
+    std::size_t i = 0;
+    while (i < corners.size()) {
+        const int x = static_cast<int>(corners[i].x), ya = static_cast<int>(corners[i].y);
+        std::size_t j = i + 1;
+        int yb = ya;
+        if (stampRuns_)
+            while (j < corners.size() && static_cast<int>(corners[j].x) == x &&
+                   static_cast<int>(corners[j].y) == yb + 1) {
+                ++yb;
+                ++j;
+            }
+        const int ox = x - pad;
+        blit(ox, ya - pad);
+        if (yb != ya) {
+            blit(ox, yb - pad);
+            fillRows(ox, ya - pad + stampCentre_, yb - pad + stampCentre_);
+        }
+        i = j;
     }
     cairo_surface_mark_dirty(surface_);
+}
+
+void CairoPainter::analyseStamp() {
+    const int side = stampSide_;
+    stampRuns_ = false;
+    std::vector<std::pair<int, int>> spans;  // per row, [left, right] or (1, 0) when empty
+    bool oneColour = true, first = true;
+    for (int y = 0; y < side; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(&stamp_[static_cast<std::size_t>(y * side * 4)]);
+        int l = side, r = -1;
+        for (int x = 0; x < side; ++x) {
+            if (!(row[x] >> 24)) continue;
+            if (first) {
+                stampColour_ = row[x] & 0x00FFFFFFu;
+                first = false;
+            }
+            oneColour = oneColour && (row[x] & 0x00FFFFFFu) == stampColour_;
+            l = std::min(l, x);
+            r = std::max(r, x);
+        }
+        for (int x = l; x <= r; ++x)
+            if (!(row[x] >> 24)) oneColour = false;  // a hole: not a span
+        spans.push_back(r < 0 ? std::pair{1, 0} : std::pair{l, r});
+    }
+    if (!oneColour || first) return;
+    auto inside = [](std::pair<int, int> a, std::pair<int, int> b) {  // a within b
+        return a.first > a.second || (a.first >= b.first && a.second <= b.second);
+    };
+    int c = 0;
+    for (int y = 1; y < side; ++y)
+        if (spans[y].second - spans[y].first > spans[c].second - spans[c].first) c = y;
+    for (int y = 0; y < c; ++y)
+        if (!inside(spans[y], spans[y + 1])) return;
+    for (int y = c + 1; y < side; ++y)
+        if (!inside(spans[y], spans[y - 1])) return;
+    stampCentre_ = c;
+    stampLeft_ = spans[c].first;
+    stampRight_ = spans[c].second;
+    stampRuns_ = true;
 }
 
 void CairoPainter::drawCheckBox(double x, double y, double side, bool checked) {

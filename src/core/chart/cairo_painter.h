@@ -72,6 +72,7 @@ private:
     void stroke();
     void applyPen();
     void applyFont();
+    void analyseStamp();
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
@@ -87,6 +88,13 @@ private:
     double stampDiameter_ = -1;
     Colour stampPen_, stampFill_;
     double stampWidth_ = -1;
+    int stampSide_ = 0;
+    // Set when the stamp is one colour and its rows are spans that widen to a widest row
+    // (stampCentre_) and narrow after it, each inside the next: then a vertical run of markers
+    // paints its first marker, its last one and the widest span in between, exactly.
+    bool stampRuns_ = false;
+    int stampCentre_ = 0, stampLeft_ = 0, stampRight_ = 0;
+    std::uint32_t stampColour_ = 0;
     std::optional<std::array<double, 4>> clip_;
 };
 

@@ -77,8 +77,10 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
             attr.width = 1;
             attr.marker = "circle";
             attr.size = 1;
-            traces.push_back(std::make_shared<PolyMarkersDeluxe>(
-                std::vector<std::vector<PointD>>{std::move(pts)}, attr, 0, static_cast<int>(k)));
+            std::vector<std::vector<PointD>> groups;
+            groups.push_back(std::move(pts));  // (a braced list would copy the points)
+            traces.push_back(std::make_shared<PolyMarkersDeluxe>(std::move(groups), attr, 0,
+                                                                 static_cast<int>(k)));
         }
         if (traces.empty()) continue;
         out.axisColours.push_back(colourFromName(base));

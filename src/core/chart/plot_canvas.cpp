@@ -358,9 +358,20 @@ void PlotCanvas::drawTraces(Painter& p, const GraphicsList& list, const Layout& 
             const double half = t->symExtent(axis.printerScale);
             p.setPen(t->attr.colour, t->attr.width * axis.printerScale);
             p.setBrush(t->attr.fill());
-            for (const auto& g : t->line_groups) {
-                reduceMarkers(g, t->scale, t->shift, half, 2 * half, clip, reduced_, scratch_);
-                if (!reduced_.empty()) p.drawMarkers(reduced_, 2 * half);
+            t->reducedCache.resize(t->line_groups.size());
+            for (std::size_t gi = 0; gi < t->line_groups.size(); ++gi) {
+                auto& r = t->reducedCache[gi];
+                const bool same = r.half == half && r.scale.x == t->scale.x &&
+                                  r.scale.y == t->scale.y && r.shift.x == t->shift.x &&
+                                  r.shift.y == t->shift.y && r.clip[0] == clip.x &&
+                                  r.clip[1] == clip.y && r.clip[2] == clip.w && r.clip[3] == clip.h;
+                if (!same) {
+                    reduceMarkers(t->line_groups[gi], t->scale, t->shift, half, 2 * half, clip,
+                                  r.corners, scratch_);
+                    r = {t->scale, t->shift, half, {clip.x, clip.y, clip.w, clip.h},
+                         std::move(r.corners)};
+                }
+                if (!r.corners.empty()) p.drawMarkers(r.corners, 2 * half);
             }
         }
 }

@@ -192,7 +192,6 @@ private:
     Painter* painter_ = nullptr;
     std::optional<Layout> layout_;
     std::optional<PointD> prevPlotBox_;
-    std::vector<PointD> reduced_;
     std::vector<std::uint64_t> scratch_;
     PointD dragFrom_;
     bool dragging_ = false;

@@ -68,6 +68,16 @@ public:
     // Half the marker's bounding square, in pixels at the given printer scale.
     double symExtent(double printerScale) const { return 2.5 * attr.size * printerScale; }
 
+    // The last reduction of each point array to marker corners (trace_reduction.h), kept
+    // while the transform, marker size and clip stay the same (a redraw with the same ranges).
+    struct Reduced {
+        PointD scale, shift;
+        double half = -1;
+        double clip[4] = {0, 0, 0, 0};
+        std::vector<PointD> corners;
+    };
+    mutable std::vector<Reduced> reducedCache;
+
 private:
     Box box_;
     std::size_t pointCount_ = 0;

@@ -16,18 +16,31 @@ void reduceMarkers(const std::vector<PointD>& points, PointD scale, PointD shift
     if (!(x1 > x0) || !(y1 > y0) || (x1 - x0) * (y1 - y0) > 1e8) return;
     const auto cols = static_cast<std::size_t>(x1 - x0) + 1;
     const auto rows = static_cast<std::size_t>(y1 - y0) + 1;
+    // One bit per corner position, column by column, so that reading the bits back gives the
+    // corners ordered by column and then from the top: runs in a column follow each other.
     scratch.assign((cols * rows + 63) / 64, 0);
+    const auto ix0 = static_cast<long>(x0), iy0 = static_cast<long>(y0);
+    const auto ix1 = static_cast<long>(x1), iy1 = static_cast<long>(y1);
     for (const auto& p : points) {
-        const double sx = std::trunc(scale.x * p.x + shift.x - half);
-        const double sy = std::trunc(scale.y * p.y + shift.y - half);
-        if (!(sx >= x0 && sx <= x1 && sy >= y0 && sy <= y1)) continue;  // also drops NaN
-        const std::size_t bit =
-            static_cast<std::size_t>(sy - y0) * cols + static_cast<std::size_t>(sx - x0);
-        std::uint64_t& word = scratch[bit / 64];
-        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-        if (word & mask) continue;
-        word |= mask;
-        out.push_back({sx, sy});
+        // screen = scale * point + shift, then the corner; in this order, as drawing each
+        // point computes it, so the truncation lands on the same pixel.
+        const double vx = (scale.x * p.x + shift.x) - half, vy = (scale.y * p.y + shift.y) - half;
+        // A conversion truncates as trunc() does; the wide test keeps it in range (and drops NaN).
+        if (!(vx > x0 - 2 && vx < x1 + 2 && vy > y0 - 2 && vy < y1 + 2)) continue;
+        const long sx = static_cast<long>(vx), sy = static_cast<long>(vy);
+        if (sx < ix0 || sx > ix1 || sy < iy0 || sy > iy1) continue;
+        const std::size_t bit = static_cast<std::size_t>(sx - ix0) * rows +
+                                static_cast<std::size_t>(sy - iy0);
+        scratch[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    for (std::size_t w = 0; w < scratch.size(); ++w) {
+        std::uint64_t word = scratch[w];
+        while (word) {
+            const int b = __builtin_ctzll(word);
+            word &= word - 1;
+            const std::size_t bit = w * 64 + static_cast<std::size_t>(b);
+            out.push_back({x0 + static_cast<double>(bit / rows), y0 + static_cast<double>(bit % rows)});
+        }
     }
 }
 

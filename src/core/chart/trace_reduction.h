@@ -17,7 +17,8 @@ struct ClipRect {
 // screen = scale * point + shift and corner = screen - half, truncated. Markers that cannot
 // reach the clip are left out, and a corner that repeats is kept once: markers of one trace
 // are identical and drawn without antialiasing, so a repeat paints the same pixels again.
-// `scratch` is reused between calls.
+// The corners come out ordered by column, then from the top (a painter can merge a column's
+// runs). `scratch` is reused between calls.
 void reduceMarkers(const std::vector<PointD>& points, PointD scale, PointD shift, double half,
                    double diameter, const ClipRect& clip, std::vector<PointD>& out,
                    std::vector<std::uint64_t>& scratch);
