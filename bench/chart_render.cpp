@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
         chart::PlotCanvas bigChart, smallChart;
         const Timing s = timeChart(small, smallChart, *picture);
         const Timing b = timeChart(big, bigChart, *picture);
-        std::printf("chart %dx%d, small: %zu points, draw %.4f s, redraw %.4f s\n", kWidth,
-                    kHeight, s.points, s.draw, s.redraw);
-        std::printf("chart %dx%d, large: %zu points, draw %.4f s, redraw %.4f s\n", kWidth,
-                    kHeight, b.points, b.draw, b.redraw);
+        std::printf("chart %dx%d, small: %zu points, draw %.4f s, redraw %.4f s\n", kWidth, kHeight,
+                    s.points, s.draw, s.redraw);
+        std::printf("chart %dx%d, large: %zu points, draw %.4f s, redraw %.4f s\n", kWidth, kHeight,
+                    b.points, b.draw, b.redraw);
         std::printf("render large:           %.4f s\n", b.draw);
         std::printf("render small:           %.4f s\n", s.draw);
         std::printf("ratio large/small:      %.2f\n", b.draw / s.draw);

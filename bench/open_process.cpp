@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_file.h"
 #include "model/processing.h"
 #include "model/series_builder.h"
 #include "model/test_document.h"
-#include "bench_file.h"
 #include "support/memory_tuning.h"
 
 extern char** environ;
@@ -41,7 +41,9 @@ double pythonBest(const std::string& path, double& first, long& peakKb) {
         "import pickle, sys, time\n"
         "raw = open(sys.argv[1], 'rb').read().replace(b'\\r\\n', b'\\n')\n"
         "times = []\n"
-        "for _ in range(" + std::to_string(kRuns) + "):\n"
+        "for _ in range(" +
+        std::to_string(kRuns) +
+        "):\n"
         "    t = time.perf_counter(); d = pickle.loads(raw, encoding='latin1')\n"
         "    times.append(time.perf_counter() - t); del d\n"
         // VmHWM: ru_maxrss of a spawned child would include what it inherited from us.
@@ -123,8 +125,8 @@ int main(int argc, char** argv) {
             std::printf("pickle.loads:           not measured (%s failed)\n", kPython);
             return 0;
         }
-        std::printf("pickle.loads:           %.4f s (first run %.4f s, peak %.1f MB)\n", py, pyFirst,
-                    pyPeak / 1024.0);
+        std::printf("pickle.loads:           %.4f s (first run %.4f s, peak %.1f MB)\n", py,
+                    pyFirst, pyPeak / 1024.0);
         std::printf("ratio ours/pickle:      %.2f (goal <= 1.0, aim 0.5)\n", bestAll / py);
         return 0;
     } catch (const std::exception& e) {

@@ -330,6 +330,15 @@ void CairoPainter::drawMarkers(const std::vector<PointD>& corners, double diamet
     }
     auto blit = [&](int ox, int oy) {
         if (ox >= cx1 || oy >= cy1 || ox + side <= cx0 || oy + side <= cy0) return;
+        if (stampRuns_) {  // one colour in one span per row: fill the spans
+            for (int y = std::max(0, cy0 - oy), y1 = std::min(side, cy1 - oy); y < y1; ++y) {
+                const auto [l, h] = stampSpans_[static_cast<std::size_t>(y)];
+                const int xa = std::max(cx0, ox + l), xb = std::min(cx1 - 1, ox + h);
+                auto* dst = reinterpret_cast<std::uint32_t*>(data + (oy + y) * st);
+                for (int x = xa; x <= xb; ++x) dst[x] = stampColour_;
+            }
+            return;
+        }
         const int y0 = std::max(0, cy0 - oy), y1 = std::min(side, cy1 - oy);
         const int x0 = std::max(0, cx0 - ox), x1 = std::min(side, cx1 - ox);
         for (int y = y0; y < y1; ++y) {
@@ -405,6 +414,7 @@ void CairoPainter::analyseStamp() {
     for (int y = c + 1; y < side; ++y)
         if (!inside(spans[y], spans[y - 1])) return;
     stampCentre_ = c;
+    stampSpans_ = spans;
     stampLeft_ = spans[c].first;
     stampRight_ = spans[c].second;
     stampRuns_ = true;

@@ -94,6 +94,7 @@ private:
     // paints its first marker, its last one and the widest span in between, exactly.
     bool stampRuns_ = false;
     int stampCentre_ = 0, stampLeft_ = 0, stampRight_ = 0;
+    std::vector<std::pair<int, int>> stampSpans_;  // per row [left, right]; empty rows l > r
     std::uint32_t stampColour_ = 0;
     std::optional<std::array<double, 4>> clip_;
 };

@@ -368,7 +368,10 @@ void PlotCanvas::drawTraces(Painter& p, const GraphicsList& list, const Layout& 
                 if (!same) {
                     reduceMarkers(t->line_groups[gi], t->scale, t->shift, half, 2 * half, clip,
                                   r.corners, scratch_);
-                    r = {t->scale, t->shift, half, {clip.x, clip.y, clip.w, clip.h},
+                    r = {t->scale,
+                         t->shift,
+                         half,
+                         {clip.x, clip.y, clip.w, clip.h},
                          std::move(r.corners)};
                 }
                 if (!r.corners.empty()) p.drawMarkers(r.corners, 2 * half);

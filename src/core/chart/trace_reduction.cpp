@@ -29,8 +29,8 @@ void reduceMarkers(const std::vector<PointD>& points, PointD scale, PointD shift
         if (!(vx > x0 - 2 && vx < x1 + 2 && vy > y0 - 2 && vy < y1 + 2)) continue;
         const long sx = static_cast<long>(vx), sy = static_cast<long>(vy);
         if (sx < ix0 || sx > ix1 || sy < iy0 || sy > iy1) continue;
-        const std::size_t bit = static_cast<std::size_t>(sx - ix0) * rows +
-                                static_cast<std::size_t>(sy - iy0);
+        const std::size_t bit =
+            static_cast<std::size_t>(sx - ix0) * rows + static_cast<std::size_t>(sy - iy0);
         scratch[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
     for (std::size_t w = 0; w < scratch.size(); ++w) {
@@ -39,7 +39,8 @@ void reduceMarkers(const std::vector<PointD>& points, PointD scale, PointD shift
             const int b = __builtin_ctzll(word);
             word &= word - 1;
             const std::size_t bit = w * 64 + static_cast<std::size_t>(b);
-            out.push_back({x0 + static_cast<double>(bit / rows), y0 + static_cast<double>(bit % rows)});
+            out.push_back(
+                {x0 + static_cast<double>(bit / rows), y0 + static_cast<double>(bit % rows)});
         }
     }
 }
