@@ -26,14 +26,6 @@ namespace {
 guitest::WxEnvironment* env = static_cast<guitest::WxEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_chart_test")));
 
-void paintFor(int ms) {
-    wxEventLoop loop;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-    timer.StartOnce(ms);
-    loop.Run();
-}
-
 void mouse(wxWindow* w, wxEventType type, chart::PointD p, bool ctrl = false, int wheel = 0) {
     wxMouseEvent e(type);
     e.SetEventObject(w);
@@ -56,7 +48,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     HYXDownloaderGUI* frame = shell.frame;
     ChartPanel* pane = frame->plotPane;
     chart::PlotCanvas& c = pane->plotter;
-    paintFor(300);
+    guitest::paintFor(300);
 
     // Drawn on opening, one axis per quantity, at the pane's size.
     ASSERT_TRUE(c.hasDrawing());
@@ -71,7 +63,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     const auto aw = c.last_draw->list.axes[0].objects[0];
     const chart::PointD p = aw->toScreen(aw->line_groups[0][150]);
     mouse(pane, wxEVT_MOTION, {p.x + 2, p.y + 2});
-    paintFor(700);
+    guitest::paintFor(700);
     ASSERT_TRUE(c.hoverMarker);
     EXPECT_EQ(c.hoverMarker->text.substr(c.hoverMarker->text.size() - 6), " hrs) ");
     EXPECT_NE(c.hoverMarker->text.find("Aw ("), std::string::npos) << c.hoverMarker->text;
@@ -127,7 +119,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
 
     // An isotherm with its model curves on the "Isotherm Models" axis.
     shell.controller.open(TEST_DATA_DIR "/isotherm/numpy_written.isotherm");
-    paintFor(300);
+    guitest::paintFor(300);
     ASSERT_TRUE(c.hasDrawing());
     EXPECT_EQ(c.xAxisType, "Water Activity");
     EXPECT_EQ(c.last_draw->list.axes.back().yLabel, chart::kModelAxisLabel);

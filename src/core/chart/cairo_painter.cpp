@@ -69,7 +69,9 @@ CairoPainter::~CairoPainter() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
-std::unique_ptr<CairoPainter> CairoPainter::image(int width, int height) {
+namespace {
+
+cairo_surface_t* rasterSurface(int& width, int& height) {
     width = std::max(1, width);
     height = std::max(1, height);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -78,6 +80,13 @@ std::unique_ptr<CairoPainter> CairoPainter::image(int width, int height) {
         throw ChartError("Cannot create a picture of " + std::to_string(width) + " x " +
                          std::to_string(height) + " pixels");
     }
+    return s;
+}
+
+}  // namespace
+
+std::unique_ptr<CairoPainter> CairoPainter::image(int width, int height) {
+    cairo_surface_t* s = rasterSurface(width, height);
     std::unique_ptr<CairoPainter> p(new CairoPainter(s, width, height, true));
     p->clear(kWhite);
     return p;
@@ -85,14 +94,7 @@ std::unique_ptr<CairoPainter> CairoPainter::image(int width, int height) {
 
 void CairoPainter::resize(int width, int height) {
     if (!raster_) return;
-    width = std::max(1, width);
-    height = std::max(1, height);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        throw ChartError("Cannot create a picture of " + std::to_string(width) + " x " +
-                         std::to_string(height) + " pixels");
-    }
+    cairo_surface_t* s = rasterSurface(width, height);
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
     surface_ = s;
@@ -106,16 +108,29 @@ void CairoPainter::resize(int width, int height) {
     clear(kWhite);
 }
 
-std::unique_ptr<CairoPainter> CairoPainter::svg(const std::filesystem::path& path, double width,
-                                                double height) {
+namespace {
+
+using StreamSurface = cairo_surface_t* (*)(cairo_write_func_t, void*, double, double);
+
+// A document surface whose bytes collect in a sink that finish() writes to the file.
+cairo_surface_t* documentSurface(StreamSurface create, const std::filesystem::path& path,
+                                 double width, double height, const char* what) {
     auto* sink = new DocumentSink{path, {}};
-    cairo_surface_t* s =
-        cairo_svg_surface_create_for_stream(appendBytes, &sink->bytes, width, height);
+    cairo_surface_t* s = create(appendBytes, &sink->bytes, width, height);
     cairo_surface_set_user_data(s, &kSinkKey, sink, deleteSink);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
-        throw ChartError("Cannot create an SVG document");
+        throw ChartError(std::string("Cannot create ") + what);
     }
+    return s;
+}
+
+}  // namespace
+
+std::unique_ptr<CairoPainter> CairoPainter::svg(const std::filesystem::path& path, double width,
+                                                double height) {
+    cairo_surface_t* s = documentSurface(cairo_svg_surface_create_for_stream, path, width, height,
+                                         "an SVG document");
     std::unique_ptr<CairoPainter> p(new CairoPainter(s, width, height, false));
     p->clear(kWhite);
     return p;
@@ -123,14 +138,8 @@ std::unique_ptr<CairoPainter> CairoPainter::svg(const std::filesystem::path& pat
 
 std::unique_ptr<CairoPainter> CairoPainter::pdf(const std::filesystem::path& path, double width,
                                                 double height) {
-    auto* sink = new DocumentSink{path, {}};
     cairo_surface_t* s =
-        cairo_pdf_surface_create_for_stream(appendBytes, &sink->bytes, width, height);
-    cairo_surface_set_user_data(s, &kSinkKey, sink, deleteSink);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        throw ChartError("Cannot create a PDF document");
-    }
+        documentSurface(cairo_pdf_surface_create_for_stream, path, width, height, "a PDF document");
     std::unique_ptr<CairoPainter> p(new CairoPainter(s, width, height, false));
     p->clear(kWhite);
     return p;
