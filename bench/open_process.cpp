@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_file.h"
 #include "model/processing.h"
 #include "model/series_builder.h"
 #include "model/test_document.h"
@@ -32,34 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
 constexpr const char* kPython = "/usr/bin/python3";
 
-void makeFile(const std::filesystem::path& path, int count) {
-    ValuePtr doc = createEmptyData();
-    doc->set(key::name, Value::text("Benchmark"));
-    doc->set(key::dtype, Value::text("DVS"));
-    doc->set(key::initWt, Value::real(1000.0));
-    doc->set(key::initMcPercent, Value::real(4.0));
-    setBasis(*doc, Basis::Wet);
-    setRefWeightType(*doc, REF_INITIAL_WEIGHT);
-    doc->set(key::serial, Value::text("HYX1067"));
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    char buf[200];
-    const long start = 732099840;
-    for (int i = 0; i < count; ++i) {
-        const int stage = i / 500 % 8;
-        const double aw = 0.1 + 0.1 * stage + 0.01 * std::sin(i * 0.1);
-        const double weight = 1000.0 + 20.0 * stage + 5.0 * std::sin(i * 0.01);
-        std::snprintf(buf, sizeof buf,
-                      "%d,%ld,%d,%.4f,%.1f,%.2f,%.2f,%.4f,%d,1,1,%d,0,%d,0,-0.0034,0,10,%.6f", i,
-                      start + 300L * i, 240 + 300 * i, aw, weight, 0.01 * (i % 700), 4.0 + stage,
-                      25.0 + 0.01 * (i % 7), i % 500 == 499 ? 4 : 5, stage,
-                      i % 500 == 499 ? 0x2000 : 0, 0.001 * (i % 100));
-        lines.emplace_back(buf);
-    }
-    appendRecords(*doc, lines);
-    writeTestFile(path, doc);
-}
-
 // Runs Python on the file and returns its best pickle.loads time in seconds (negative on
 // failure); `first` is the time of its first run in the fresh process. The file is read and its
 // line ends turned to LF before timing.
@@ -68,7 +41,9 @@ double pythonBest(const std::string& path, double& first, long& peakKb) {
         "import pickle, sys, time\n"
         "raw = open(sys.argv[1], 'rb').read().replace(b'\\r\\n', b'\\n')\n"
         "times = []\n"
-        "for _ in range(" + std::to_string(kRuns) + "):\n"
+        "for _ in range(" +
+        std::to_string(kRuns) +
+        "):\n"
         "    t = time.perf_counter(); d = pickle.loads(raw, encoding='latin1')\n"
         "    times.append(time.perf_counter() - t); del d\n"
         // VmHWM: ru_maxrss of a spawned child would include what it inherited from us.
@@ -115,7 +90,7 @@ int main(int argc, char** argv) {
     try {
         if (!std::filesystem::exists(path)) {
             std::printf("making %s with %d records...\n", path.c_str(), count);
-            makeFile(path, count);
+            makeBenchFile(path, count);
         }
         ViewState view;
         double bestOpen = 1e9, bestProcess = 1e9, bestAll = 1e9;
@@ -150,8 +125,8 @@ int main(int argc, char** argv) {
             std::printf("pickle.loads:           not measured (%s failed)\n", kPython);
             return 0;
         }
-        std::printf("pickle.loads:           %.4f s (first run %.4f s, peak %.1f MB)\n", py, pyFirst,
-                    pyPeak / 1024.0);
+        std::printf("pickle.loads:           %.4f s (first run %.4f s, peak %.1f MB)\n", py,
+                    pyFirst, pyPeak / 1024.0);
         std::printf("ratio ours/pickle:      %.2f (goal <= 1.0, aim 0.5)\n", bestAll / py);
         return 0;
     } catch (const std::exception& e) {

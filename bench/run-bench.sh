@@ -3,6 +3,8 @@
 #   open + process + table/series vs Python's pickle.loads of the same file,
 #   the desktop program opening that file to a painted grid vs pickle.loads,
 #   a 5,000-record download from hyx-sim vs the 115200-baud line's limit,
+#   the chart of that file drawn at 1600x900 vs the chart of a 1,000-record file (and the
+#   hover search time on the large one),
 # and whole processes side by side, each the best of several runs, against one whole-process
 # reference (python3 reading the file and calling pickle.loads on it): `hyxtool table --format
 # csv`, `hyxtool info`, the desktop program from start to a painted grid and exit, and the
@@ -32,7 +34,7 @@ build=${build:-"$here/build-bench"}
 desktopRuns=3
 processRuns=5
 
-targets="bench_open_process hygrana hyxtool"
+targets="bench_open_process bench_chart_render hygrana hyxtool"
 [ $quick -eq 1 ] || targets="$targets bench_download_speed hyx-sim"
 echo "== building $targets in $build (Release)"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHYX_BUILD_GUI=ON \
@@ -53,6 +55,13 @@ printf '%s\n' "$openOut"
 ours=$(field "$openOut" "open + table + series:")
 pickle=$(field "$openOut" "pickle.loads:")
 openRatio=$(field "$openOut" "ratio ours/pickle:")
+
+echo "== chart render at 1600x900: 100,000 records vs 1,000 records, and the hover search"
+chartOut=$(./bench/bench_chart_render "$file" "$build/chart-small.hyx") || chartOut=""
+printf '%s\n' "$chartOut"
+chartBig=$(field "$chartOut" "render large:")
+chartRatio=$(field "$chartOut" "ratio large/small:")
+hoverTime=$(field "$chartOut" "hover search:")
 
 echo "== desktop open to a painted grid (best of $desktopRuns)"
 home="$build/bench-home"  # run logs and settings of these runs stay here
@@ -173,10 +182,12 @@ row "table csv vs python process" "$tableTime" "$tableRatio" "<=" 0.5
 row "info vs python process" "$infoTime" "$infoRatio" "<=" 0.5
 row "desktop process vs python process" "$desktopProc" "$desktopProcRatio" "<=" 0.5
 row "window fit vs hyxtool fit" "$windowFit" "$fitRatio" "<=" 1.5
+row "chart render 100k vs 1k records" "$chartBig" "$chartRatio" "<=" 2.0
+printf '%-34s %10s\n' "chart hover search (100k records)" "${hoverTime:+$hoverTime s}"
 if [ $quick -eq 1 ]; then
     row "download vs wire limit" "" "" ">=" 0.9 skipped
 else
     row "download vs wire limit" "$download" "$downloadRatio" ">=" 0.9
 fi
 [ -n "$openRatio" ] && [ -n "$desktopRatio" ] && [ -n "$tableRatio" ] && [ -n "$infoRatio" ] &&
-    [ -n "$desktopProcRatio" ] && [ -n "$fitRatio" ] && { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }
+    [ -n "$desktopProcRatio" ] && [ -n "$fitRatio" ] && [ -n "$chartRatio" ] && { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }

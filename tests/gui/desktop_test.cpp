@@ -67,16 +67,6 @@ namespace {
 guitest::WxEnvironment* env = static_cast<guitest::WxEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_desktop_test")));
 
-// Lets the toolkit paint: runs the event loop for a moment (painting is driven by the frame
-// clock, which plain yields do not advance).
-void paintFor(int ms) {
-    wxEventLoop loop;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-    timer.StartOnce(ms);
-    loop.Run();
-}
-
 void click(wxGrid* grid, int row, int col, bool ctrl = false) {
     wxKeyboardState keys(ctrl);
     wxGridEvent e(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, col, -1, -1, true, keys);
@@ -151,7 +141,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     wxTheClipboard->Close();
     EXPECT_EQ(text.GetText().utf8_string(), expected);
 
-    paintFor(400);
+    guitest::paintFor(400);
     EXPECT_TRUE(saveWindowImage(frame, HYX_BINARY_DIR "/gui-main-window.png"));
 
     // Calculate Models on two rows: the box over the main window gives the core's reason.

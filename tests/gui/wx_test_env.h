@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +81,16 @@ protected:
 
 inline void settle() {
     for (int i = 0; i < 5; ++i) wxYield();
+}
+
+// Lets the toolkit paint: runs the event loop for a moment (painting is driven by the frame
+// clock, which plain yields do not advance).
+inline void paintFor(int ms) {
+    wxEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    timer.StartOnce(ms);
+    loop.Run();
 }
 
 }  // namespace hyx::guitest
