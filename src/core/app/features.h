@@ -16,7 +16,9 @@ void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow&
 void registerViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Connect, download, erase, and the instrument commands still to come.
 void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Chart, export, wizard, isotherm tools, calculators and online services.
+// The test wizard and the standard-test wizard.
+void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Chart, export, isotherm tools, calculators and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
 void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);

@@ -16,6 +16,7 @@
 namespace hyx::app {
 
 class HYXDownloader;
+class WizardWindows;
 
 // What the tool bar shows after a refresh.
 struct ToolbarState {
@@ -118,6 +119,8 @@ public:
     // The developer console (Ctrl+E).
     virtual void showConsole() = 0;
     virtual void openWithDefaultApplication(const std::string& path) = 0;
+    // The test wizards and the stage view; nullptr where the window has none.
+    virtual WizardWindows* wizardWindows() { return nullptr; }
     // Destroys the window (and every other top-level window); the event loop then ends.
     virtual void destroyAll() = 0;
 
