@@ -27,6 +27,7 @@ class wxHtmlHelpController;
 namespace hyx::gui {
 
 class LargeGridPane;
+class WxWizardWindows;
 
 class HYXDownloaderGUI : public wxFrame, public app::MainWindow {
 public:
@@ -65,6 +66,7 @@ public:
     void showAbout() override;
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
+    app::WizardWindows* wizardWindows() override;
     // The models report of the selected rows; nullopt when the selection gives no time
     // range. A failed fit throws.
     std::optional<std::string> selectedModelsReport();
@@ -75,6 +77,7 @@ protected:
     void applyConnectionText() override;
 
 private:
+    std::unique_ptr<WxWizardWindows> wizardWindows_;
     // First filling of the port choice: the remembered port when listed, else the first.
     void fillPortChoice();
     void bindAccelerators();
