@@ -13,6 +13,7 @@
 
 #include "app/test_wizard.h"
 #include "main_frame.h"
+#include "scripted_dialogs.h"
 #include "shell.h"
 #include "sim_process.h"
 #include "stage_editor_panel.h"
@@ -75,6 +76,32 @@ bool sentPrefix(const e2e::Sim& sim, const std::string& prefix) {
 }
 
 }  // namespace
+
+// The stage editor in a plain window, painted by the main loop, for its screenshot (first:
+// windows shown after a modal wizard no longer reach the screen capture under Xvfb).
+TEST(DesktopWizard, EditorScreenshot) {
+    const fs::path shots = fs::path(HYX_BINARY_DIR) / "screenshots";
+    fs::create_directories(shots);
+    hyx::testsupport::ScriptedDialogs dialogs;
+    app::StageEditor editor(dialogs);
+    editor.addStage();
+    ValuePtr dvs = editor.form()->clone();
+    dvs->set(stagekey::stagetype, Value::integer(STAGE_DVS));
+    dvs->set(stagekey::finaltc, Value::wide("0.99"));  // shows red
+    editor.formChanged(dvs);
+    editor.addStage();
+    editor.name = "Three stages";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Setup Stages");
+    auto* panel = new StageEditorPanel(frame, editor);
+    frame->SetClientSize(panel->GetBestSize());
+    frame->Show();
+    paintFor(500);
+    EXPECT_TRUE(saveWindowImage(frame, (shots / "stage-editor.png").string()));
+    EXPECT_EQ(panel->list->GetCount(), 2u);
+    EXPECT_EQ(panel->fields["finaltc"]->GetForegroundColour(), *wxRED);
+    frame->Destroy();
+    guitest::settle();
+}
 
 TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
     e2e::ScratchDir scratch;
