@@ -234,6 +234,8 @@ Reply Instrument::stageCommand(const std::vector<std::string>& w) {
         long i = 0;
         if (w.size() != 3 || !readLong(w[2], i) || i < 0 || i >= static_cast<long>(stages.size()))
             return error();
+        if (w[1] == "-stage" && options_.unreadableStage && *options_.unreadableStage == i)
+            return error();
         return Reply{stages[static_cast<std::size_t>(i)].text()};
     }
     if (!wizard) return error();
@@ -297,6 +299,7 @@ Reply Instrument::dispatch(const std::vector<std::string>& w, const std::string&
     if (verb == "set" && w.size() == 3 && arg == "-baud") {
         long code = 0;
         if (!readLong(w[2], code) || rateForCode(code) == 0) return error();
+        if (!options_.refuseBaud.empty()) return Reply{options_.refuseBaud};
         Reply r = ok();
         r.newRate = rateForCode(code);
         return r;

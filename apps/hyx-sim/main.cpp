@@ -229,6 +229,8 @@ private:
             stalled_ = true;
             return true;
         }
+        if (options_.answerDelay > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(options_.answerDelay));
         Reply reply = isKey ? instrument_.key(command[0]) : instrument_.handle(command);
         if (reply.busySeconds > 0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(reply.busySeconds));

@@ -84,6 +84,9 @@ Faults:
                               word is WORD) were answered
   --pull-cable-after N[:WORD] likewise, then close the terminal and exit
   --refuse-stage N     answer "ERROR" when stage N of the wizard set-up is written
+  --unreadable-stage N answer "ERROR" to "get -stage N" (the running test's stage N)
+  --refuse-baud TEXT   answer TEXT ("ERROR", "LOW BAT") to a rate change and stay at the rate
+  --answer-delay S     start every answer S seconds after its command (a slow line)
 
 Records:
   --transcript FILE    write every command received to FILE, one per line
@@ -152,6 +155,13 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
             o.pullCableAfter = parseTrigger(a, value());
         } else if (a == "--refuse-stage") {
             o.refuseStage = static_cast<int>(parseLong(a, value(), 0, 19));
+        } else if (a == "--unreadable-stage") {
+            o.unreadableStage = static_cast<int>(parseLong(a, value(), 0, 19));
+        } else if (a == "--refuse-baud") {
+            o.refuseBaud = value();
+            if (o.refuseBaud.empty()) throw OptionError("--refuse-baud: missing answer text");
+        } else if (a == "--answer-delay") {
+            o.answerDelay = parseReal(a, value(), 0, 10);
         } else if (a == "--transcript") {
             o.transcript = value();
         } else if (a == "--dump-records") {

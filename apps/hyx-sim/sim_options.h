@@ -39,6 +39,9 @@ struct Options {
     CommandTrigger pullCableAfter;
     bool echo = false;
     std::optional<int> refuseStage;
+    std::optional<int> unreadableStage;
+    std::string refuseBaud;  // answer to "set -baud" instead of "OK"; empty: accepted
+    double answerDelay = 0;  // seconds between a command and the start of its answer
     std::string transcript;
     std::string dumpRecords;
     std::string link;

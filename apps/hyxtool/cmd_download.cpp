@@ -6,6 +6,7 @@
 #include "command.h"
 #include "instrument_cli.h"
 #include "model/test_document.h"
+#include "support/file_lock.h"
 #include "support/log.h"
 
 using namespace hyxtool;
@@ -38,9 +39,13 @@ int runDownload(const std::vector<std::string>& argv) {
     if (out.empty()) throw UsageError{"the output file is missing (-o FILE.hyx)"};
     fs::path file = out;
 
+    // The file stays locked from reading it to writing it back: a second download into it
+    // meanwhile is refused rather than one of the two being lost.
+    hyx::DocumentLock lock(file);
     // Read the file before touching the instrument: an unreadable file stops here.
-    bool existed = fs::exists(file);
+    bool existed = !lock.created();
     hyx::ValuePtr doc = existed ? hyx::readTestFile(file) : hyx::createEmptyData();
+    hyx::ValuePtr replaced;  // the file's data set a conflict replaces, kept by "save"
 
     TerminalDialogs dialogs;
     ProgressBar bar;
@@ -62,11 +67,7 @@ int runDownload(const std::vector<std::string>& argv) {
             hyx::logPrint("User cancelled download...");
             return 1;
         }
-        if (onConflict == "save") {
-            fs::path copy = savedCopyName(file);
-            hyx::writeTestFile(copy, doc);
-            std::cout << "The file's previous data set was saved as " << copy.string() << "\n";
-        }
+        if (onConflict == "save") replaced = doc;
         doc = hyx::createEmptyData();
     }
 
@@ -84,8 +85,16 @@ int runDownload(const std::vector<std::string>& argv) {
     } catch (const std::exception& e) {
         std::cerr << "Warning: the backup copy could not be written: " << e.what() << "\n";
     }
+    // The copy of the replaced data set is made only now that the download has succeeded,
+    // and before the file itself is replaced.
+    if (replaced) {
+        fs::path copy = savedCopyName(file);
+        hyx::writeTestFile(copy, replaced);
+        std::cout << "The file's previous data set was saved as " << copy.string() << "\n";
+    }
     hyx::setDirty(*doc, false);
     hyx::writeTestFile(file, doc);
+    if (!result.note().empty()) std::cerr << "Warning: " << result.note() << "\n";
     controller.disconnect();
     std::cout << "Downloaded " << result.added << " records into " << file.string() << " ("
               << hyx::recordCount(*doc) << " in all).\n";

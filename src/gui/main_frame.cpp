@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include "test_wizard_window.h"
+
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -549,6 +551,15 @@ void HYXDownloaderGUI::showAbout() {
     info.SetVersion(wxs(app::versionStr()));
     info.SetDescription(app::kTitle);
     wxAboutBox(info, this);
+}
+
+}  // namespace hyx::gui
+
+namespace hyx::gui {
+
+app::WizardWindows* HYXDownloaderGUI::wizardWindows() {
+    if (!wizardWindows_) wizardWindows_ = std::make_unique<WxWizardWindows>(this);
+    return wizardWindows_.get();
 }
 
 }  // namespace hyx::gui

@@ -28,6 +28,7 @@ namespace hyx::gui {
 
 class ChartPanel;
 class LargeGridPane;
+class WxWizardWindows;
 
 class HYXDownloaderGUI : public wxFrame, public app::MainWindow {
 public:
@@ -70,6 +71,7 @@ public:
     void showAbout() override;
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
+    app::WizardWindows* wizardWindows() override;
     // The models report of the selected rows; nullopt when the selection gives no time
     // range. A failed fit throws.
     std::optional<std::string> selectedModelsReport();
@@ -80,6 +82,7 @@ protected:
     void applyConnectionText() override;
 
 private:
+    std::unique_ptr<WxWizardWindows> wizardWindows_;
     // First filling of the port choice: the remembered port when listed, else the first.
     void fillPortChoice();
     void bindAccelerators();

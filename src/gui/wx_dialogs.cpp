@@ -9,7 +9,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
+
+#include "button_dialog.h"
 
 namespace hyx::gui {
 
@@ -162,10 +163,9 @@ app::Dialogs::SavedName WxDialogs::asksavefilenameFiltered(const std::string& in
 std::optional<std::string> WxDialogs::promptString(const std::string& title,
                                                    const std::string& prompt,
                                                    const std::string& defaultText, int maxLength) {
-    wxTextEntryDialog dlg(parent, wxs(prompt), wxs(title), wxs(defaultText));
-    if (maxLength > 0) dlg.SetMaxLength(maxLength);
-    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
-    return str(dlg.GetValue());
+    auto answer = PromptString(wxs(title), wxs(prompt), wxs(defaultText), maxLength, parent);
+    if (!answer) return std::nullopt;
+    return str(*answer);
 }
 
 std::optional<int> WxDialogs::singleChoice(const std::string& title, const std::string& text,

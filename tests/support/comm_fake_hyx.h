@@ -43,6 +43,7 @@ struct FakeHyx {
     std::vector<std::string> records;
     std::map<std::string, std::deque<std::string>> overrides;  // next answers, per command
     std::vector<std::string> commands;                         // every command received
+    std::string failPrefix;  // commands starting with it are never answered
     std::size_t cursor = 0;
     std::size_t packetSize = 30;
     std::string lastPacket;
@@ -88,6 +89,8 @@ struct FakeHyx {
         if (cmd == "get -wtref") return "1 0.0";
         if (cmd == "get -basis") return "0";
         if (cmd == "get -wizstage") return "0 " + std::to_string(stages.size());
+        if (cmd == "get -stage")
+            return splitWords(pingAnswer).front() + " " + std::to_string(stages.size());
         if (w.size() == 3 && w[0] == "get" && (w[1] == "-stage" || w[1] == "-wizstage"))
             return std::stoul(w[2]) < stages.size() ? stages[std::stoul(w[2])] : "ERROR";
         if (cmd == "get stage 0") return stages.at(0);
@@ -100,7 +103,11 @@ struct FakeHyx {
         if (cmd == "get -sec") return "409321604";
         if (cmd == "get -batt") return "100%";
         if (cmd == "post") return "Code Good!";
-        if (cmd == "erase -y") return "OK";
+        if (cmd == "erase -y") {
+            records.clear();
+            cursor = 0;
+            return "OK";
+        }
         if (cmd == "stop" || cmd.rfind("run", 0) == 0) return "OK";
         return "ERROR";
     }
@@ -110,6 +117,7 @@ struct FakeHyx {
         return [this](const std::string& written) -> std::string {
             std::string cmd = strip(written);
             commands.push_back(cmd);
+            if (!failPrefix.empty() && cmd.rfind(failPrefix, 0) == 0) return {};
             auto it = overrides.find(cmd);
             std::string a;
             if (it != overrides.end() && !it->second.empty()) {

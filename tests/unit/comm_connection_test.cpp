@@ -9,6 +9,7 @@
 #include "comm/serial_port.h"
 #include "comm/usb_watcher.h"
 #include "comm_fake_hyx.h"
+#include "model/time_base.h"
 #include "scripted_dialogs.h"
 #include "support/bus_topics.h"
 #include "support/monotonic_clock.h"
@@ -173,12 +174,17 @@ TEST_F(ConnectionTest, EraseAsksFirstAndReportsTheAnswer) {
         std::string answer;
         std::string shown;
     } cases[] = {{"OK", "info|Erase Complete|Done erasing data"},
-                 {"FAILED", "error|Communications error|Erase failed!"}};
+                 {"FAILED", "error|Communications error|Erase failed!"},
+                 // "OK" while records are still there (an answer out of step) is no erase.
+                 {"<keep>OK", "error|Communications error|Erase failed!"}};
     dialogs.defaultYes = true;
     for (const auto& c : cases) {
         dialogs.boxes.clear();
         statuses.clear();
-        fake.overrides["erase -y"] = {c.answer};
+        bool keep = c.answer.rfind("<keep>", 0) == 0;
+        fake.records = {record(0), record(1)};
+        fake.overrides["erase -y"] = {keep ? c.answer.substr(6) : c.answer};
+        if (!keep && c.answer == "OK") fake.records.clear();
         ctrl.eraseData();
         ASSERT_EQ(dialogs.boxes.size(), 2u);
         EXPECT_EQ(dialogs.boxes[0],
@@ -189,6 +195,24 @@ TEST_F(ConnectionTest, EraseAsksFirstAndReportsTheAnswer) {
         EXPECT_EQ(statuses.back(), "Ready");
         EXPECT_FALSE(ctrl.jobs().busy());
     }
+}
+
+TEST_F(ConnectionTest, ClockThatCannotBeSetWarnsAndStaysConnected) {
+    fake.failPrefix = "set -sec";  // the instrument never answers a clock setting
+    EXPECT_TRUE(ctrl.connect("/dev/ttyUSB0"));
+    EXPECT_NE(ctrl.comm(), nullptr);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0],
+              "warning|Set Date/Time failed|Failed to set date/time.  Please see log for details");
+    EXPECT_EQ(fake.count("ping"), 1u);  // the connection went on to its last step
+
+    fake.failPrefix.clear();
+    dialogs.boxes.clear();
+    EXPECT_TRUE(ctrl.setdatetime(false));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0],
+              "info|Set Date/Time|Successful set date/time to: " + quorToAsciiClean(409321604));
+    EXPECT_EQ(ctrl.statusText(), "Ready");
 }
 
 TEST_F(ConnectionTest, LineJobsReportTypedProgressAndEndReady) {

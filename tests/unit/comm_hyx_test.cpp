@@ -254,7 +254,21 @@ TEST_F(HyxTest, ReadsStagesAndInformation) {
     EXPECT_EQ(stages->items()[0]->get("stagetype")->asInt(), 1);
     EXPECT_EQ(comm->getDVSType(), "DVS");
     fake.overrides["get -wizstage"] = {"junk"};
-    EXPECT_TRUE(comm->getStages()->items().empty());
+    EXPECT_TRUE(comm->getStages(true)->items().empty());
+    // The test in progress is read with its own count, whatever the wizard set-up holds.
+    fake.overrides["get -wizstage"] = {"0 0"};
+    fake.overrides["get -stage"] = {"1 3"};
+    fake.stages.push_back(fake.stages[0]);
+    EXPECT_EQ(comm->getStages()->items().size(), 3u);
+    EXPECT_EQ(fake.count("get -stage 2"), 1u);
+
+    // One unreadable answer is asked again; two fail.
+    fake.overrides["get stage 0"] = {"junk"};
+    EXPECT_EQ(comm->getDVSType(), "DVS");
+    fake.overrides["get -test"] = {"", "x"};
+    EXPECT_THROW(comm->getBasis(), CommError);
+    fake.overrides["get -test"] = {"garbled"};
+    EXPECT_EQ(comm->getBasis(), "wet");
 
     fake.serial = "";
     comm = connect();
@@ -377,6 +391,32 @@ TEST_F(HyxTest, DownloadIntoADocumentStoresTheInstrumentValues) {
     std::string before = writeObjectStream(doc, LineEnd::LF);
     EXPECT_EQ(downloadInto(*comm, doc).added, 0);
     EXPECT_EQ(writeObjectStream(doc, LineEnd::LF), before);
+}
+
+TEST_F(HyxTest, DownloadKeepsRecordsAndReadableStagesWhenAStageFails) {
+    addRecords(3);
+    fake.stages.push_back(fake.stages[1]);
+    fake.overrides["get -stage 1"] = {"ERROR", "ERROR", "ERROR"};
+    auto comm = connect();
+    auto doc = createEmptyData();
+    auto result = downloadInto(*comm, doc);
+    EXPECT_EQ(result.added, 3);
+    EXPECT_EQ(recordCount(*doc), 3u);
+    EXPECT_EQ(doc->get(key::stages)->items().size(), 2u);
+    EXPECT_EQ(result.unreadableStages, std::vector<std::string>{"stage 2 of 3"});
+    EXPECT_NE(result.note().find("stage 2 of 3"), std::string::npos);
+}
+
+TEST_F(HyxTest, VersionFromHelpServesTheFirmwareGate) {
+    fake.version = "?";
+    fake.overrides["help"] = {"HYX 1.42\rget -ver|-sn"};
+    addRecords(2);
+    auto comm = connect();
+    EXPECT_EQ(comm->firmwareString(), "HYX 1.42");
+    EXPECT_TRUE(comm->hasPing());
+    EXPECT_EQ(comm->getFirmwareVersion(), "HYX 1.42");
+    EXPECT_EQ(comm->getSmartDump().size(), 2u);
+    EXPECT_EQ(comm->getInfo().version, "HYX 1.42");
 }
 
 TEST_F(HyxTest, ConflictCheckComparesTheFirstRecord) {

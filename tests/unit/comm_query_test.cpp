@@ -122,9 +122,10 @@ TEST_F(CommTest, AttemptsAreLimitedAndFailureIsReported) {
     } catch (const CommError& e) {
         EXPECT_STREQ(e.what(), "There was an error communicating with attached device.");
     }
-    // Three attempts of the 0.3 s read time-out, each ending at the first poll past it.
-    EXPECT_GE(elapsedSince(start), 0.9);
-    EXPECT_LT(elapsedSince(start), 0.9 + 3 * 0.15);
+    // Three attempts of the 0.3 s read time-out, each ending at the first poll past it; before
+    // each resend the line must stay quiet for 0.3 s, so no late answer is left behind.
+    EXPECT_GE(elapsedSince(start), 0.9 + 2 * 0.3);
+    EXPECT_LT(elapsedSince(start), 0.9 + 2 * 0.3 + 3 * 0.15);
     EXPECT_EQ(fake.count("get -batt"), 6u);
     EXPECT_FALSE(comm->isLineBusy());
     EXPECT_EQ(comm->query("get -batt"), "100%");  // the line is usable afterwards
@@ -143,7 +144,7 @@ TEST_F(CommTest, PerAttemptLimitOverridesTheReadTimeout) {
     EXPECT_EQ(fake.count("slow"), 1u);
     EXPECT_LT(elapsedSince(sent), 1.5 + 0.15 + 1e-9);  // seen at the next poll
 
-    sent = monotonicSeconds();
+    sent = 0;                                      // now it never answers
     EXPECT_THROW(comm->query("slow"), CommError);  // three attempts of 0.3 s
     EXPECT_EQ(fake.count("slow"), 4u);
 }
@@ -252,8 +253,14 @@ TEST_F(CommTest, RateChangeAnswerIsBoundedByTheReadTimeout) {
     // Each of the three attempts waits out the 0.3 s read time-out once, no longer.
     EXPECT_NEAR(elapsedSince(start), 3 * 0.3, 1e-6);
     EXPECT_EQ(comm->changeDeviceBaud("set -baud 4"), "OK");
-    fake.overrides["set -baud 4"] = {"LOW BAT"};
-    comm->changeBaud(115200);  // logged; the port switches all the same
+    // A refusal keeps both ends where they are: slower, but the line keeps working.
+    for (const char* refusal : {"LOW BAT", "ERROR"}) {
+        fake.overrides["set -baud 4"] = {refusal};
+        comm->changeBaud(115200);
+        EXPECT_EQ(port->baudRate(), 9600) << refusal;
+        EXPECT_EQ(comm->query("get -batt"), "100%");
+    }
+    comm->changeBaud(115200);
     EXPECT_EQ(port->baudRate(), 115200);
 }
 

@@ -20,6 +20,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerViewCommands(r, dt, win);
     registerInstrumentCommands(r, dt, win);
     registerChartCommands(r, dt, win);
+    registerWizardCommands(r, dt, win);
     registerComingCommands(r, dt);
 }
 

@@ -22,7 +22,9 @@ void registerViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win
 void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Export > Chart and Copy Chart.
 void registerChartCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Export, wizard, isotherm tools, calculators and online services.
+// The test wizard and the standard-test wizard.
+void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Export, isotherm tools, calculators and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
 // The chart commands' work, for the window's pointer handlers and for tests.

@@ -139,9 +139,11 @@ public:
     // The window place to open at, from the settings (minimum 640 x 480, -1 = centre).
     WindowPlace placeFromSettings() const;
 
-private:
-    // Files the instrument's document under key and makes it current.
+    // Files the instrument's document under key (an empty test document when none is open
+    // there) and makes it the connected and the current document.
     void setupEnvironment(const std::string& key);
+
+private:
     void afterDocumentChange(bool defaultLayout);
     bool openAndReport(const std::string& fname);
     // Saves the current document to path, asking first when path is a read-only file; a

@@ -17,6 +17,7 @@
 namespace hyx::app {
 
 class HYXDownloader;
+class WizardWindows;
 }  // namespace hyx::app
 namespace hyx::chart {
 class CairoPainter;
@@ -132,6 +133,8 @@ public:
     // The developer console (Ctrl+E).
     virtual void showConsole() = 0;
     virtual void openWithDefaultApplication(const std::string& path) = 0;
+    // The test wizards and the stage view; nullptr where the window has none.
+    virtual WizardWindows* wizardWindows() { return nullptr; }
     // Destroys the window (and every other top-level window); the event loop then ends.
     virtual void destroyAll() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/time_base.h"
 #include "support/hooks.h"
 #include "support/log.h"
 
@@ -156,8 +157,32 @@ void ConnectionController::setupEnvironment() {
     if (environmentSetup_) environmentSetup_(comm_->getSerial() + "-Untitled.hyx");
 }
 
-void ConnectionController::setdatetime(bool) {
+std::string ConnectionController::updateDeviceTime() {
+    if (!comm_) throw ConnectionError("No instrument is connected.");
     comm_->setTime(quorNow());
+    return quorToAsciiClean(comm_->getTime());
+}
+
+bool ConnectionController::setdatetime(bool quiet) {
+    std::string shown;
+    try {
+        if (!comm_) throw ConnectionError("No instrument is connected.");
+        if (quiet)
+            comm_->setTime(quorNow());
+        else
+            shown = updateDeviceTime();
+    } catch (const std::exception& e) {
+        logFailure("Failed to set time:", e);
+        updateStatus(0, "Ready");
+        dialogs_.showwarning("Set Date/Time failed",
+                             "Failed to set date/time.  Please see log for details");
+        return false;
+    }
+    if (!quiet) {
+        updateStatus(0, "Ready");
+        dialogs_.showinfo("Set Date/Time", "Successful set date/time to: " + shown);
+    }
+    return true;
 }
 
 void ConnectionController::eraseData() {
@@ -187,7 +212,25 @@ void ConnectionController::doErase() {
         answer = comm_->erase();
         tick->stop();
     });
-    if (trim(answer) == "OK")
+    bool erased = trim(answer) == "OK";
+    if (erased) {
+        // "OK" read out of step would claim an erase that never happened: the instrument
+        // must now hold no records.
+        long left = -1;
+        try {
+            left = comm_->getNumRecords();
+        } catch (const std::exception& e) {
+            logPrint(std::string("Could not count the records after erasing: ") + e.what());
+        }
+        if (left != 0) {
+            logPrint("Erase answered OK but the instrument still reports " + std::to_string(left) +
+                     " records");
+            erased = false;
+        }
+    } else {
+        logPrint("Erase refused by the instrument: '" + trim(answer) + "'");
+    }
+    if (erased)
         dialogs_.showinfo("Erase Complete", "Done erasing data");
     else
         dialogs_.showerror("Communications error", "Erase failed!");

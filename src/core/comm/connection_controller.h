@@ -72,9 +72,17 @@ public:
     [[noreturn]] void handleUnknownDevice(const std::string& deviceType);
     bool isOldDevice() const { return false; }
 
-    // Asks, erases, reports. Query failures propagate after the status is restored.
+    // Asks, erases, reports. Query failures propagate after the status is restored. The
+    // erase counts as done only when the instrument then holds no records.
     void eraseData();
     void doErase();
+    // Sets the instrument clock to this computer's local time. A failure is logged and shown
+    // as a warning and changes nothing else; unless quiet, success shows the clock read back.
+    // True on success.
+    bool setdatetime(bool quiet);
+    // Sends the computer's time to the instrument and returns its clock read back, formatted
+    // for display (the information dialog's Update Time). Throws CommError.
+    std::string updateDeviceTime();
     // Length of the erase progress display, seconds.
     static constexpr double kEraseSeconds = 15;
 
@@ -88,8 +96,6 @@ protected:
     // Connection step 10: name the instrument's document after the serial number
     // ("%s-Untitled.hyx") and run the environment set-up with that key.
     virtual void setupEnvironment();
-    // Connection step 11: set the instrument clock without a message.
-    virtual void setdatetime(bool quiet);
     // Hands over a newly made communicator (tests may replace creation).
     virtual CommunicatorResult makeCommunicator(const std::string& path,
                                                 const std::string& prettyName);

@@ -63,7 +63,10 @@ DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
     std::string balance = comm.getBalance();
     std::string dewpoint = comm.getDewPoint();
     std::string capacitive = comm.getCapacitive();
-    ValuePtr stages = comm.getStages();
+    // The records are the user's data: a stage the instrument cannot describe is logged and
+    // left out rather than costing the download.
+    std::vector<std::string> unreadable;
+    ValuePtr stages = comm.getStages(false, &unreadable);
     std::string serial = comm.getSerial();
     std::string wtfactory = comm.getFactoryWeightCalibration();
 
@@ -89,7 +92,18 @@ DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
     d.set(key::wtfactory, Value::text(wtfactory));
     d.set(key::wtoffset, Value::text(balance));
     setDirty(d, true);
-    return {static_cast<long>(records.size())};
+    DownloadResult result;
+    result.added = static_cast<long>(records.size());
+    result.unreadableStages = std::move(unreadable);
+    return result;
+}
+
+std::string DownloadResult::note() const {
+    if (unreadableStages.empty()) return {};
+    std::string text = "not read from the instrument: ";
+    for (std::size_t i = 0; i < unreadableStages.size(); ++i)
+        text += (i ? ", " : "") + unreadableStages[i];
+    return text + " (see the log)";
 }
 
 std::filesystem::path backupPath() {

@@ -23,6 +23,11 @@ bool deviceHasOtherData(SerialCommHYX& comm, const Value& doc);
 
 struct DownloadResult {
     long added = 0;  // records appended
+    // Stages that could not be read (the records and the other stages are kept), e.g.
+    // "stage 2 of 3"; empty when every stage was read.
+    std::vector<std::string> unreadableStages;
+    // "2 of 3 stages could not be read (see the log)" or empty.
+    std::string note() const;
 };
 
 // Downloads the new records and, when there are any, appends them and stores the test

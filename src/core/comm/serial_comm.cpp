@@ -16,6 +16,10 @@ namespace {
 
 constexpr double kPollPeriod = 0.15;
 constexpr double kQueryReadTimeout = 0.1;
+// A line that has been silent this long owes nothing more.
+constexpr double kQuietSeconds = 0.3;
+// Longest wait for late answers that keep coming (a chatty line).
+constexpr double kDrainLimit = 3.0;
 
 bool parseInt(const std::string& word, long long& out) {
     if (word.empty()) return false;
@@ -118,11 +122,58 @@ void SerialComm::reopenAfterError() {
     flush_all();
 }
 
+void SerialComm::settlePrompts(const std::string& text) {
+    owedPrompts_ -= static_cast<int>(std::count(text.begin(), text.end(), '>'));
+    if (owedPrompts_ < 0) owedPrompts_ = 0;
+}
+
+std::optional<std::string> SerialComm::drainLateAnswers() {
+    if (owedPrompts_ <= 0) return std::nullopt;
+    std::string text;
+    std::optional<std::string> first;
+    double start = monotonicSeconds();
+    double lastByte = start;
+    while (owedPrompts_ > 0) {
+        double now = monotonicSeconds();
+        if (now - lastByte >= kQuietSeconds || now - start >= kDrainLimit) {
+            logPrint("The line owed " + std::to_string(owedPrompts_) +
+                     " late answer(s) and went quiet; going on");
+            owedPrompts_ = 0;
+            break;
+        }
+        std::size_t n = ser->waiting();
+        if (n == 0) {
+            ser->waitReadable(std::min(kPollPeriod, kQuietSeconds - (now - lastByte)));
+            continue;
+        }
+        std::string bytes = ser->read(n);
+        lastByte = monotonicSeconds();
+        for (char c : bytes) {
+            if (c != '>') {
+                text += c;
+                continue;
+            }
+            if (!first) first = text;
+            text.clear();
+            if (owedPrompts_ > 0) --owedPrompts_;
+        }
+    }
+    if (first) logPrint("Late answer to '" + lastcmd + "' read and set aside");
+    return first;
+}
+
 bool SerialComm::runAttempt(const std::string& cmd, const std::string& payload, double limit,
-                            std::string& answer) {
+                            std::string& answer, bool resend) {
+    // A late answer to this very command (sent again by this query) is its answer; one to an
+    // earlier command is read and dropped before anything new goes out.
+    if (auto late = drainLateAnswers(); late && resend) {
+        answer = *late;
+        return true;
+    }
     flush_all();
     updateTimer();
     ser->write(payload);
+    ++owedPrompts_;
     std::string text;
     double start = monotonicSeconds();
     for (;;) {
@@ -133,7 +184,9 @@ bool SerialComm::runAttempt(const std::string& cmd, const std::string& payload, 
         } catch (const PortError& e) {
             logPrint("Port error while waiting for '" + cmd + "': " + e.what() + "; reopening");
             reopenAfterError();
+            owedPrompts_ = 0;
             ser->write(payload);
+            ++owedPrompts_;
             text.clear();
             start = monotonicSeconds();
             continue;
@@ -143,6 +196,7 @@ bool SerialComm::runAttempt(const std::string& cmd, const std::string& payload, 
             auto pos = text.find('>');
             if (pos != std::string::npos) {
                 answer = text.substr(0, pos);
+                settlePrompts(text);
                 return true;
             }
         }
@@ -188,7 +242,7 @@ std::string SerialComm::query(const std::string& cmd, bool includeCR,
         std::string raw;
         bool done = false;
         try {
-            done = runAttempt(cmd, payload, limit, raw);
+            done = runAttempt(cmd, payload, limit, raw, attempt > 0);
         } catch (const PortError& e) {
             logPrint("Query '" + cmd + "' failed: " + e.what());
             throw CommError(kCommErrorText);
@@ -298,8 +352,20 @@ void SerialComm::changeBaud(int newbaud) {
     auto code = baudmap().find(newbaud);
     if (code == baudmap().end())
         throw CommError("Unsupported baud rate " + std::to_string(newbaud));
+    drainLateAnswers();
     auto answer = changeDeviceBaud("set -baud " + std::to_string(code->second));
     logPrint("set -baud " + std::to_string(code->second) + ": " + answer.value_or("no answer"));
+    if (answer && *answer != "OK") {
+        // The instrument stays where it is (a low battery, for one): so does the line, slower
+        // but working.
+        logPrint("The instrument refused the rate change to " + std::to_string(newbaud) +
+                 " baud ('" + *answer + "'); the line stays at " + std::to_string(ser->baudRate()) +
+                 " baud");
+        flush_all();
+        return;
+    }
+    // Whatever the old rate still had on its way is lost with the change.
+    owedPrompts_ = 0;
     ser->setBaudRate(newbaud);
     sleepSeconds(0.006);
     flush_all();
@@ -392,10 +458,13 @@ void SerialComm::doPing() {
         QueryGuard guard(lock, *ser, ser->readTimeout());
         for (int attempt = 0; attempt < std::max(1, options.numRetries) && !status; ++attempt) {
             try {
+                drainLateAnswers();
                 flush_all();
                 ser->write("ping\r");
+                ++owedPrompts_;
                 std::string text = readUntil('>', false);
                 if (text == "failed") continue;
+                settlePrompts(text);
                 auto words = splitWords(text.substr(0, text.find('>')));
                 std::vector<long long> numbers(3);
                 if (words.size() == 3 && parseInt(words[0], numbers[0]) &&

@@ -120,8 +120,17 @@ protected:
 
 private:
     bool runAttempt(const std::string& cmd, const std::string& payload, double limit,
-                    std::string& answer);
+                    std::string& answer, bool resend);
     void reopenAfterError();
+    // Waits for the prompts of commands whose answers came too late, so that a late answer
+    // is never read as the answer to a later command. Returns the text before the first
+    // late prompt, or absent when the line went quiet first (the debt is then dropped).
+    std::optional<std::string> drainLateAnswers();
+    // Counts the prompts in text against the answers still owed.
+    void settlePrompts(const std::string& text);
+
+    // Prompts the instrument still owes for commands written on this line.
+    int owedPrompts_ = 0;
 };
 
 // Splits at white space.

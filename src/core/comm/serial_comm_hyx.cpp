@@ -77,8 +77,14 @@ SerialCommHYX::SerialCommHYX(TransportPtr port, SerialCommOptions options)
     targetDevice = kTargetDevice;
 }
 
-bool SerialCommHYX::hasPing() {
+std::string SerialCommHYX::getFirmwareVersion() {
     std::string version = query("get -ver");
+    if (trim(version) == "?" && firmwareStr != "Unknown" && firmwareStr != "?") return firmwareStr;
+    return version;
+}
+
+bool SerialCommHYX::hasPing() {
+    std::string version = getFirmwareVersion();
     auto parsed = parseFirmwareVersion(version);
     if (!parsed) throw CommError("Unable to read the firmware version from '" + version + "'.");
     return versionAtLeast(*parsed, pingGate());
@@ -185,6 +191,17 @@ std::optional<int> SerialCommHYX::getNumWizStages() {
     return std::nullopt;
 }
 
+std::optional<int> SerialCommHYX::getNumTestStages() {
+    std::string answer = query("get -stage");
+    auto w = splitWords(answer);
+    try {
+        if (w.size() >= 2) return static_cast<int>(toLong(w[1]));
+    } catch (const std::exception&) {
+    }
+    logPrint("Error: Failed to get number of stages: " + answer);
+    return std::nullopt;
+}
+
 std::vector<std::string> SerialCommHYX::getStage(int i, bool wizard) {
     std::string answer = query((wizard ? "get -wizstage " : "get -stage ") + std::to_string(i));
     auto w = splitWords(answer);
@@ -194,16 +211,27 @@ std::vector<std::string> SerialCommHYX::getStage(int i, bool wizard) {
     return w;
 }
 
-ValuePtr SerialCommHYX::getStages(bool wizard) {
+ValuePtr SerialCommHYX::getStages(bool wizard, std::vector<std::string>* unreadable) {
     auto list = Value::list();
-    auto n = getNumWizStages();
+    auto n = wizard ? getNumWizStages() : getNumTestStages();
     if (!n) {
         logPrint("No stages read: the number of stages is unknown");
+        if (unreadable) unreadable->push_back("the number of stages is unknown");
         return list;
     }
     for (int i = 0; i < *n; ++i) {
         publishWizStatus((i + 1) * 90 / *n, "Getting Stages...");
-        list->items().push_back(decodeStage(getStage(i, wizard)));
+        if (!unreadable) {
+            list->items().push_back(decodeStage(getStage(i, wizard)));
+            continue;
+        }
+        try {
+            list->items().push_back(decodeStage(getStage(i, wizard)));
+        } catch (const std::exception& e) {
+            logPrint("Stage " + std::to_string(i + 1) + " of " + std::to_string(*n) +
+                     " not read: " + e.what());
+            unreadable->push_back("stage " + std::to_string(i + 1) + " of " + std::to_string(*n));
+        }
     }
     publishWizStatus(0, "Ready");
     return list;
@@ -251,22 +279,30 @@ std::string SerialCommHYX::stop() {
     return query("stop");
 }
 
-std::string SerialCommHYX::getBasis() {
-    auto w = splitWords(query("get -test"));
-    try {
-        if (w.size() >= 2) return (toLong(w[1]) & 2) ? "dry" : "wet";
-    } catch (const std::exception&) {
+namespace {
+
+// One field of an answer read as an integer; an unreadable answer is asked once more.
+long getProperty(SerialCommHYX& comm, const std::string& cmd, std::size_t field) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string answer = comm.query(cmd);
+        auto w = splitWords(answer);
+        try {
+            if (w.size() > field) return toLong(w[field]);
+        } catch (const std::exception&) {
+        }
+        logPrint("Unreadable answer to '" + cmd + "': '" + answer + "'");
     }
     throw CommError("Communications error!");
 }
 
+}  // namespace
+
+std::string SerialCommHYX::getBasis() {
+    return (getProperty(*this, "get -test", 1) & 2) ? "dry" : "wet";
+}
+
 std::string SerialCommHYX::getDVSType() {
-    auto w = splitWords(query("get stage 0"));
-    try {
-        if (!w.empty()) return rawStageToString(toLong(w[0]));
-    } catch (const std::exception&) {
-    }
-    throw CommError("Communications error!");
+    return rawStageToString(getProperty(*this, "get stage 0", 0));
 }
 
 std::string SerialCommHYX::getSerial(bool refreshCache) {
@@ -366,7 +402,7 @@ std::string SerialCommHYX::erase() {
 
 DeviceInfo SerialCommHYX::getInfo() {
     DeviceInfo info;
-    info.version = query("get -ver");
+    info.version = getFirmwareVersion();
     info.sn = getSerial();
     if (info.sn.empty()) info.sn = "<not assigned>";
     info.battery = query("get -batt");

@@ -63,9 +63,13 @@ public:
     std::optional<TestInfo> getTestInfo(bool wizard = false);
     std::string setWizTest(const WizTestSettings& testInfo);
     std::optional<int> getNumWizStages();
+    // The number of stages of the test in progress (second word of "get -stage"), or absent.
+    std::optional<int> getNumTestStages();
     std::vector<std::string> getStage(int i, bool wizard = false);
-    // List of stage descriptions; publishes "publishWizStatus" progress.
-    ValuePtr getStages(bool wizard = false);
+    // List of stage descriptions of the wizard set-up or of the test in progress, each read
+    // with its own stage count; publishes "publishWizStatus" progress. With unreadable given,
+    // a stage that cannot be read is left out and described there instead of failing.
+    ValuePtr getStages(bool wizard = false, std::vector<std::string>* unreadable = nullptr);
     // "OK", or the first answer that was not "OK".
     std::string setWizStages(const Value& stages);
     std::string startTest(bool skipNext = false);
@@ -73,7 +77,8 @@ public:
     std::string getBasis();
     std::string getDVSType();
 
-    std::string getFirmwareVersion() { return query("get -ver"); }
+    // The version text; for firmware that answers "?" the one "help" gave.
+    std::string getFirmwareVersion();
     std::string getWeightRef() { return query("get wtref"); }
     std::string getBalance() { return query("get wtoffset"); }
     std::string getFactoryWeightCalibration() { return query("get wtfactory"); }

@@ -1,0 +1,84 @@
+#include "test_setup_cli.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "comm/test_start.h"
+#include "instrument_cli.h"
+#include "model/stage_rules.h"
+
+namespace hyxtool {
+
+namespace {
+
+using namespace hyx::stagekey;
+
+std::string field(const hyx::Value& stage, std::string_view key, std::string_view checkKey,
+                  const char* offText, const char* unit) {
+    if (!checkKey.empty() && hyx::stageFlag(stage, checkKey)) return offText;
+    return hyx::stageText(stage, key) + unit;
+}
+
+}  // namespace
+
+std::string describeStages(const hyx::Stages& stages) {
+    std::string out;
+    const auto labels = stages.getList();
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const hyx::Value& s = *stages.at(i);
+        const bool dvs = hyx::stageInt(s, stagetype) == hyx::STAGE_DVS;
+        out += labels[i] + "\n    temperature " +
+               field(s, temperaturetc, temperaturecb, "off", " \u00b0C");
+        if (dvs) {
+            const int events = hyx::triggerEvents(s);
+            out += ", step " + hyx::stageText(s, steptc) + " aw, trigger ";
+            if (events == 0 || hyx::stageFlag(s, triggercb)) {
+                out += "off";
+            } else {
+                out += hyx::stageText(s, triggertc) + " %/hr (" + std::to_string(events) +
+                       (events == 1 ? " event)" : " events)");
+            }
+        } else {
+            out += ", resolution " + hyx::stageText(s, resolutiontc) + " aw, flow " +
+                   hyx::stageText(s, flowtc) + " ml/min";
+        }
+        int unit = hyx::stageInt(s, timeoutch);
+        if (unit < 0 || unit > 2) unit = 0;
+        out +=
+            ", timeout " + field(s, timeouttc, timeoutcb, "off",
+                                 (std::string(" ") + hyx::stagetext::kTimeoutUnits[unit]).c_str());
+        out += std::string(", loop ") + (hyx::stageInt(s, looprb) ? "on" : "off") + "\n";
+    }
+    return out;
+}
+
+int startAndWait(hyx::SerialCommHYX& comm, const hyx::WizTestSettings& test,
+                 const hyx::Value& stages, double maxSeconds) {
+    ProgressBar bar;
+    auto refused = hyx::sendAndStartTest(comm, test, stages, false,
+                                         [&](int p, const std::string& t) { bar.update(p, t); });
+    bar.update(100, "Ready");
+    if (refused) {
+        std::cerr << refused->title << ": " << refused->text << "\n";
+        return 1;
+    }
+    std::cout << hyx::kWaitingText << "\n" << std::flush;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    for (;;) {
+        const int stage = comm.getCurStage();
+        if (stage >= 0) {
+            const auto count = comm.getNumTestStages();
+            std::cout << "Test \"" << test.name << "\" running: stage " << stage + 1 << " of "
+                      << (count ? std::to_string(*count) : std::string("?")) << "\n";
+            return 0;
+        }
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    std::cerr << "The test was written but the instrument did not report it running within "
+              << static_cast<long>(maxSeconds) << " s.\n";
+    return 1;
+}
+
+}  // namespace hyxtool

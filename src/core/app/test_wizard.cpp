@@ -1,0 +1,138 @@
+#include "app/test_wizard.h"
+
+#include "app/hyx_downloader.h"
+#include "model/test_document.h"
+#include "support/log.h"
+
+namespace hyx::app {
+
+TestWizard::TestWizard(HYXDownloader& d, bool running, bool std_)
+    : dt(d), testRunning(running), standard(std_), editor(d.dialogs) {
+    SerialCommHYX* comm = dt.comm();
+    if (running && comm) {
+        editor.runningStage = comm->getCurStage();
+        editor.askRunningStage = [this]() -> std::optional<int> {
+            SerialCommHYX* c = dt.comm();
+            if (!c) return std::nullopt;
+            const auto w = splitWords(c->query("get -stage"));
+            try {
+                if (!w.empty()) return std::stoi(w[0]);
+            } catch (const std::exception&) {
+            }
+            return std::nullopt;
+        };
+    }
+}
+
+TestWizard::~TestWizard() {
+    dismiss_.reset();
+}
+
+void TestWizard::report(int percent, const std::string& text) {
+    if (progress) progress(percent, text == "Ready" ? std::string() : text);
+}
+
+bool TestWizard::activateSetupStages() {
+    setupLoaded = false;
+    SerialCommHYX* comm = dt.comm();
+    if (!comm) return false;
+    report(0, "Getting Stages...");
+    try {
+        editor.doRefresh(*comm);
+    } catch (const std::exception& e) {
+        logPrint(std::string("Failed to read the instrument's test set-up: ") + e.what());
+        report(0, "Ready");
+        return false;
+    }
+    report(0, "Ready");
+    setupLoaded = true;
+    return true;
+}
+
+bool TestWizard::activateComplete() {
+    completeLoaded = false;
+    SerialCommHYX* comm = dt.comm();
+    if (!comm) return false;
+    const bool skipNext = !standard && testRunning && endCurrentStage;
+    std::optional<StageMessage> refused;
+    try {
+        if (standard) {
+            refused = sendAndStartTest(*comm, standardTest(), *standardStages(), false,
+                                       [this](int p, const std::string& t) { report(p, t); });
+        } else {
+            editor.stages.extraData = editor.extraData();
+            refused =
+                sendAndStartTest(*comm, editor.testSettings(), *Value::list(editor.stages.items()),
+                                 skipNext, [this](int p, const std::string& t) { report(p, t); });
+        }
+    } catch (const std::exception& e) {
+        logPrint(std::string("Failed to send the test: ") + e.what());
+        report(0, "Ready");
+        return false;
+    }
+    if (refused) {
+        dt.dialogs.showerror(refused->title, refused->text);
+        return false;
+    }
+    waiting_ = true;
+    dismiss_ = Subscription(topics::updateRecords, [this](const RecordsUpdate& u) {
+        if (u.stage == -1) {
+            logPrint("Still waiting for test to start...");
+            return;
+        }
+        dismiss_.reset();
+        waiting_ = false;
+        if (finish) finish();
+    });
+    completeLoaded = true;
+    report(0, "Ready");
+    return true;
+}
+
+void OnWizard(HYXDownloader& dt, WizardWindows& windows) {
+    SerialCommHYX* comm = dt.comm();
+    if (!comm) {
+        dt.dialogs.showinfo(kConnectionRequiredTitle, kConnectionRequiredText);
+        return;
+    }
+    const bool running = comm->isTestRunning();
+    {
+        TestWizard wizard(dt, running, false);
+        windows.RunWizard(wizard);
+        wizard.closed();
+    }
+    if (!running && dt.comm()) {
+        const std::string key = dt.comm()->getSerial() + "-Untitled.hyx";
+        dt.setupEnvironment(key);
+    }
+    dt.updateMenuAndToolbar(running);
+}
+
+void OnStandardsWizard(HYXDownloader& dt, WizardWindows& windows) {
+    SerialCommHYX* comm = dt.comm();
+    if (!comm) {
+        dt.dialogs.showinfo(kConnectionRequiredTitle, kConnectionRequiredText);
+        return;
+    }
+    if (comm->isTestRunning()) {
+        dt.dialogs.showinfo(kTestRunningTitle, kTestRunningText);
+        return;
+    }
+    {
+        TestWizard wizard(dt, false, true);
+        windows.RunStandardsWizard(wizard);
+        wizard.closed();
+    }
+    if (dt.comm()) {
+        const std::string key = dt.comm()->getSerial() + "-standard.hyx";
+        if (!dt.docs.isOpen(key)) {
+            ValuePtr doc = createEmptyData();
+            doc->set(key::initMcPercent, Value::real(4.0));
+            dt.docs.put(key, doc);
+        }
+        dt.setupEnvironment(key);
+    }
+    dt.updateMenuAndToolbar();
+}
+
+}  // namespace hyx::app
