@@ -6,7 +6,7 @@ packages=(
   libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev libxlsxwriter-dev libcairo2-dev
   nlohmann-json3-dev libutf8proc-dev fonts-dejavu-core zip ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps python3 python3-numpy python3-xlrd poppler-utils
+  xvfb xauth x11-apps python3 python3-numpy python3-xlrd poppler-utils libreoffice-calc-nogui
   desktop-file-utils appstream shared-mime-info man-db
 )
 missing=()

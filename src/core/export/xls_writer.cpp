@@ -635,8 +635,8 @@ std::string XlsWriter::finish() {
     }
     auto putFont = [&](const std::string& name, bool bold) {
         std::string d;
-        put16(d, 200);  // 10 points
-        put16(d, 0);
+        put16(d, 200);           // 10 points
+        put16(d, bold ? 1 : 0);  // the bold flag, repeating the weight below
         put16(d, 0x7FFF);
         put16(d, bold ? 700 : 400);
         put16(d, 0);
