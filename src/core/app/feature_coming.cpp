@@ -15,8 +15,6 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     };
     // Chart
     add({"maingui.exportPlot", "maingui.copyPlotToClipboard"});
-    // Export
-    add({"maingui.createReport", "maingui.OnExport"});
     // Instrument dialogs and the wizard
     add({"maingui.OnWizard", "maingui.OnStandardsWizard", "maingui.OnSetDateTime", "maingui.OnStop",
          "maingui.OnViewInformation", "controller.viewScreen", "controller.OnViewStages"});

@@ -16,7 +16,9 @@ void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow&
 void registerViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Connect, download, erase, and the instrument commands still to come.
 void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Chart, export, wizard, isotherm tools, calculators and online services.
+// File > Export > Table... and the tool bar's Export button.
+void registerExportCommands(CommandRegistry& r, HYXDownloader& dt);
+// Chart, wizard, isotherm tools, calculators and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
 void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);

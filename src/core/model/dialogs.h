@@ -40,6 +40,17 @@ public:
                                         const std::string& prompt = "Save file as",
                                         const std::string& defaultFile = {},
                                         bool askOverwrite = true) = 0;
+    // The save dialog over several (description, extension) filters: the chosen path (empty
+    // when cancelled) and the index of the filter chosen. By default the filter is the one
+    // whose extension the path ends in (the first when none does).
+    struct SaveChoice {
+        std::string path;
+        int filterIndex = 0;
+    };
+    virtual SaveChoice asksavefilenameAndFilter(const std::string& initDir, const FileTypes& types,
+                                                const std::string& prompt,
+                                                const std::string& defaultFile,
+                                                bool askOverwrite = true);
 
     // One-line text prompt; nullopt on Cancel.
     virtual std::optional<std::string> promptString(const std::string& title,
