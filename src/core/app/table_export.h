@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/workbook.h"
+#include "export/table_workbook.h"
 
 namespace hyx::app {
 
@@ -18,10 +18,7 @@ inline constexpr const char* kWriteErrorTitle = "Write Error";
 inline constexpr const char* kWriteErrorText =
     "Unable to open %s for writing\nIs it in use by another program";
 inline constexpr const char* kExportSuccessTitle = "Export Successful";
-inline constexpr const char* kExportSuccessText = "Export to %s completed successfully!";
 inline constexpr const char* kExportingStatus = "Exporting to Excel";
-
-enum class ExportFormat { Xls, Xlsx, Csv };
 
 // The save dialog's filters, in order: .xls, .xlsx, .csv.
 const std::vector<std::pair<std::string, std::string>>& exportFilters();
@@ -29,19 +26,6 @@ const std::vector<std::pair<std::string, std::string>>& exportFilters();
 // filter's extension (any letter case), else with the extension appended.
 ExportFormat exportFormatOf(int filterIndex);
 std::string exportPath(const std::string& chosen, ExportFormat format);
-
-// Writes the grid of a document to path in the format; the status callback gets the progress
-// ("Adding Sheet ...", "Writing file...", "Cleaning up...", "Ready"). Returns the sheets
-// written (one name for .csv). Throws when the file could not be written; nothing at path
-// changes then. For hyxtool and the desktop command alike.
-std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
-                                          const std::optional<std::string>& basis,
-                                          const std::string& path, ExportFormat format,
-                                          const StatusCallback& status);
-
-// The message of the "Export Successful" box: the file, and the sheets a long .xls table
-// continued on.
-std::string exportSuccessText(const std::string& path, const std::vector<std::string>& sheets);
 
 // The command: checks, asks for the file, then writes it as a job on the controller's job
 // runner; the finish step shows "Write Error" or "Export Successful".

@@ -2,11 +2,18 @@
 
 #include <cmath>
 
+#include "export/locale_format.h"
 #include "model/processing.h"
+#include "support/file_writer.h"
 
 namespace hyx {
 
 namespace {
+
+std::string withName(std::string text, const std::string& name) {
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+    return text;
+}
 
 // The exported columns: every table column that has an entry in the column table.
 std::vector<std::pair<const TableColumn*, const ColumnInfo*>> exportedColumns(
@@ -116,6 +123,49 @@ std::string tableCsv(const TableRows& table, const std::optional<std::string>& m
         out += "\r\n";
     }
     return out;
+}
+
+std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
+                                          const std::optional<std::string>& basis,
+                                          const std::string& path, ExportFormat format,
+                                          const StatusCallback& status) {
+    const auto moisture = moistureBasisLine(isotherm, basis);
+    if (format == ExportFormat::Csv) {
+        auto publish = [&](double p, const std::string& t) {
+            if (status) status(p, t);
+        };
+        publish(0, withName(STAT_ADDING_SHEET, kExportSheetName));
+        const std::string text = tableCsv(table, moisture);
+        publish(95, STAT_WRITING_FILE);
+        try {
+            writeFileAtomically(path, text);
+        } catch (...) {
+            publish(100, STAT_CLEANING_UP);
+            publish(0, STAT_READY);
+            throw;
+        }
+        publish(100, STAT_CLEANING_UP);
+        publish(0, STAT_READY);
+        return {kExportSheetName};
+    }
+    std::vector<ExcelSheet> sheets;
+    sheets.push_back(tableSheet(table, moisture, getLocaleFormat()));
+    return BuildExcelFile(path, sheets, headerStyle(),
+                          format == ExportFormat::Xls ? WorkbookFormat::Xls : WorkbookFormat::Xlsx,
+                          status);
+}
+
+std::string exportSuccessText(const std::string& path, const std::vector<std::string>& sheets) {
+    std::string text = withName(kExportSuccessText, path);
+    if (sheets.size() > 1) {
+        text += "\nA sheet of this format holds at most 65,536 rows: the table continues on ";
+        for (std::size_t i = 1; i < sheets.size(); ++i) {
+            if (i > 1) text += i + 1 == sheets.size() ? " and " : ", ";
+            text += "\"" + sheets[i] + "\"";
+        }
+        text += ".";
+    }
+    return text;
 }
 
 }  // namespace hyx

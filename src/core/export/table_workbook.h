@@ -34,6 +34,21 @@ ExcelSheet tableSheet(const TableRows& table, const std::optional<std::string>& 
 // of the headers as blanks, then every row's texts as the grid shows them.
 std::string tableCsv(const TableRows& table, const std::optional<std::string>& moistureLine);
 
+enum class ExportFormat { Xls, Xlsx, Csv };
+
+// Writes the grid of a document to path in the format; the status callback gets the progress
+// ("Adding Sheet ...", "Writing file...", "Cleaning up...", "Ready"). Returns the sheets
+// written (one name for .csv). Throws when the file could not be written; nothing at path
+// changes then.
+std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
+                                          const std::optional<std::string>& basis,
+                                          const std::string& path, ExportFormat format,
+                                          const StatusCallback& status);
+
+inline constexpr const char* kExportSuccessText = "Export to %s completed successfully!";
+// The success message: the file, and the sheets a long .xls table continued on.
+std::string exportSuccessText(const std::string& path, const std::vector<std::string>& sheets);
+
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 void appendCsvField(std::string& out, const std::string& text);
 
