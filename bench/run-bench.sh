@@ -3,7 +3,8 @@
 #   open + process + table/series vs Python's pickle.loads of the same file,
 #   the desktop program opening that file to a painted grid vs pickle.loads,
 #   a 5,000-record download from hyx-sim vs the 115200-baud line's limit,
-# and whole processes side by side, each the best of several runs, against one whole-process
+# the table export of that file to .xls and .xlsx against our own .csv export of it (one run
+# each, with their peak memory), and whole processes side by side, each the best of several runs, against one whole-process
 # reference (python3 reading the file and calling pickle.loads on it): `hyxtool table --format
 # csv`, `hyxtool info`, the desktop program from start to a painted grid and exit, and the
 # window's Select All + Calculate Models (timed inside the program) against `hyxtool fit`.
@@ -113,6 +114,27 @@ if [ -x /usr/bin/time ]; then
         2>&1 >/dev/null | tail -n 1
 fi
 tableRatio=$(ratio "$tableTime" "$pyRef")
+
+echo "== table export (one run each)"
+exportDir="$build/bench-export"
+mkdir -p "$exportDir"
+csvTime=$(seconds ./hyxtool export "$file" -o "$exportDir/big.csv") || csvTime=""
+xlsTime=$(seconds ./hyxtool export "$file" -o "$exportDir/big.xls") || xlsTime=""
+xlsxTime=$(seconds ./hyxtool export "$file" -o "$exportDir/big.xlsx") || xlsxTime=""
+echo "hyxtool export .csv:           ${csvTime:-failed} s"
+echo "hyxtool export .xls:           ${xlsTime:-failed} s"
+echo "hyxtool export .xlsx:          ${xlsxTime:-failed} s"
+# Peak resident memory in MB of one export.
+peakMb() {
+    [ -x /usr/bin/time ] || return 0
+    /usr/bin/time -f "%M" ./hyxtool export "$file" -o "$1" 2>&1 >/dev/null | tail -n 1 |
+        awk '/^[0-9]+$/ { printf "%.0f", $1 / 1024 }'
+}
+xlsPeak=$(peakMb "$exportDir/big.xls")
+xlsxPeak=$(peakMb "$exportDir/big.xlsx")
+echo "peak memory .xls / .xlsx:      ${xlsPeak:-?} MB / ${xlsxPeak:-?} MB"
+xlsRatio=$(ratio "$xlsTime" "$csvTime")
+xlsxRatio=$(ratio "$xlsxTime" "$csvTime")
 infoRatio=$(ratio "$infoTime" "$pyRef")
 
 # The desktop program as a whole process (start, open, painted grid, exit), and the window's
@@ -173,10 +195,20 @@ row "table csv vs python process" "$tableTime" "$tableRatio" "<=" 0.5
 row "info vs python process" "$infoTime" "$infoRatio" "<=" 0.5
 row "desktop process vs python process" "$desktopProc" "$desktopProcRatio" "<=" 0.5
 row "window fit vs hyxtool fit" "$windowFit" "$fitRatio" "<=" 1.5
+row "xls export vs our csv export" "$xlsTime" "$xlsRatio" "<=" 1.5
+printf '%-34s %10s %8s %9s %s\n' "xlsx export vs our csv export" "${xlsxTime:+$xlsxTime s}" \
+    "${xlsxRatio:--}" "" "(no goal)"
+for m in "xls:$xlsPeak" "xlsx:$xlsxPeak"; do
+    mb=${m#*:}
+    verdict=$( [ -n "$mb" ] && [ "$mb" -lt 150 ] && echo met || echo MISSED)
+    printf '%-34s %10s %8s %3s %-5s %s\n' "${m%%:*} export peak memory" "${mb:+$mb MB}" "-" "<" \
+        "150MB" "$verdict"
+done
 if [ $quick -eq 1 ]; then
     row "download vs wire limit" "" "" ">=" 0.9 skipped
 else
     row "download vs wire limit" "$download" "$downloadRatio" ">=" 0.9
 fi
 [ -n "$openRatio" ] && [ -n "$desktopRatio" ] && [ -n "$tableRatio" ] && [ -n "$infoRatio" ] &&
+    [ -n "$xlsRatio" ] &&
     [ -n "$desktopProcRatio" ] && [ -n "$fitRatio" ] && { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }
