@@ -44,7 +44,11 @@ int runExport(const std::vector<std::string>& args) {
     }
     std::optional<std::string> basis;
     if (!isotherm) basis = hyx::readMoistureSettings(*doc).basis;
-    const auto sheets = hyx::writeTableExport(built->table, isotherm, basis, out, format, {});
+    // Only the table is needed from here on.
+    const hyx::TableRows table = std::move(built->table);
+    built.reset();
+    doc.reset();
+    const auto sheets = hyx::writeTableExport(table, isotherm, basis, out, format, {});
     std::cout << hyx::exportSuccessText(out, sheets) << "\n";
     return 0;
 }

@@ -126,9 +126,7 @@ std::vector<std::string> BuildExcelFile(const std::string& fname,
     }
     publish(95, STAT_WRITING_FILE);
     try {
-        const std::string bytes = writer->finish();
-        writer.reset();
-        writeFileAtomically(fname, bytes);
+        writer->finish([&](std::string_view bytes) { writeFileAtomically(fname, bytes); });
     } catch (const std::exception& e) {
         logPrint("Error Saving Workbook (" + std::string(e.what()) + ")!!");
         publish(100, STAT_CLEANING_UP);

@@ -2,8 +2,10 @@
 // part, reported per sheet), then the whole file comes out as bytes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "export/workbook.h"
 
@@ -15,8 +17,9 @@ public:
     // Fills one sheet: frozen below its header rows, column widths, header cells in the
     // header style, then the data rows of the part.
     virtual void genSheet(const SheetPart& part, const CellStyle& headerStyle) = 0;
-    // The complete file. Throws WorkbookError.
-    virtual std::string finish() = 0;
+    // Hands the complete file to consume (which writes it out). Throws WorkbookError, or
+    // what consume throws.
+    virtual void finish(const std::function<void(std::string_view bytes)>& consume) = 0;
 };
 
 // Excel 97-2003 (BIFF8 records in an OLE2 compound file).

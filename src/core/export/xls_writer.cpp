@@ -89,6 +89,18 @@ void record(std::string& out, std::uint16_t id, std::string_view data) {
     out.append(data);
 }
 
+// The start of a substream: BIFF8, of the given type (5: workbook globals, 0x10: worksheet).
+void putBof(std::string& out, std::uint16_t type) {
+    std::string d;
+    put16(d, 0x0600);
+    put16(d, type);
+    put16(d, 0x0DBB);  // build and year of the writing application
+    put16(d, 0x07CC);
+    put32(d, 0);
+    put32(d, 6);
+    record(out, kBof, d);
+}
+
 // UTF-8 to UTF-16 code units; a malformed sequence becomes U+FFFD.
 std::u16string utf16(std::string_view s) {
     std::u16string out;
@@ -268,7 +280,7 @@ struct Font {
 class XlsWriter : public WorkbookWriter {
 public:
     void genSheet(const SheetPart& part, const CellStyle& headerStyle) override;
-    std::string finish() override;
+    void finish(const std::function<void(std::string_view)>& consume) override;
 
 private:
     std::uint16_t xfFor(const CellStyle& style);
@@ -347,16 +359,7 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
 
     std::string s;
     s.reserve(64 + totalRows * (20 + ncols * 14));
-    {
-        std::string bof;
-        put16(bof, 0x0600);
-        put16(bof, 0x0010);
-        put16(bof, 0x0DBB);
-        put16(bof, 0x07CC);
-        put32(bof, 0);
-        put32(bof, 6);
-        record(s, kBof, bof);
-    }
+    putBof(s, 0x0010);
     {
         std::string d;
         put16(d, 8);
@@ -564,7 +567,7 @@ void XlsWriter::putXf(std::string& out, const CellStyle& st) {
     record(out, kXf, d);
 }
 
-std::string XlsWriter::finish() {
+void XlsWriter::finish(const std::function<void(std::string_view)>& consume) {
     // The XF records fix the fonts and formats in use, so they are encoded first.
     std::string xfs;
     auto styleXf = [&](std::uint16_t font, std::uint8_t used) {
@@ -600,16 +603,7 @@ std::string XlsWriter::finish() {
     for (const auto& st : styles_) putXf(xfs, st);
 
     std::string g;
-    {
-        std::string bof;
-        put16(bof, 0x0600);
-        put16(bof, 0x0005);
-        put16(bof, 0x0DBB);
-        put16(bof, 0x07CC);
-        put32(bof, 0);
-        put32(bof, 6);
-        record(g, kBof, bof);
-    }
+    putBof(g, 0x0005);
     {
         std::string d;
         put16(d, 1200);  // UTF-16
@@ -724,18 +718,24 @@ std::string XlsWriter::finish() {
     }
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
-    std::string bytes;
+    // The container stays in libgsf's buffer while it is written out.
+    std::exception_ptr failure;
     if (ok) {
         const auto size = static_cast<std::size_t>(gsf_output_size(memory));
         const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        if (data)
-            bytes.assign(reinterpret_cast<const char*>(data), size);
-        else
+        if (data) {
+            try {
+                consume(std::string_view(reinterpret_cast<const char*>(data), size));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        } else {
             ok = false;
+        }
     }
     g_object_unref(memory);
+    if (failure) std::rethrow_exception(failure);
     if (!ok) throw WorkbookError("the compound file could not be assembled");
-    return bytes;
 }
 
 }  // namespace

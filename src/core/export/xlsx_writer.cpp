@@ -58,7 +58,7 @@ public:
     }
 
     void genSheet(const SheetPart& part, const CellStyle& headerStyle) override;
-    std::string finish() override;
+    void finish(const std::function<void(std::string_view)>& consume) override;
 
 private:
     lxw_format* formatFor(const CellStyle& style);
@@ -167,14 +167,14 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
     }
 }
 
-std::string XlsxWriter::finish() {
+void XlsxWriter::finish(const std::function<void(std::string_view)>& consume) {
     const lxw_error err = workbook_close(book_);
     book_ = nullptr;
     if (err != LXW_NO_ERROR) throw WorkbookError(lxw_strerror(err));
     std::ifstream in(file_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) throw WorkbookError("the workbook could not be read back");
-    return bytes;
+    consume(bytes);
 }
 
 }  // namespace
