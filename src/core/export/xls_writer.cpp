@@ -358,7 +358,7 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
     std::uint32_t notANumber = UINT32_MAX;
 
     std::string s;
-    s.reserve(64 + totalRows * (20 + ncols * 14));
+    s.reserve(256 + ncols * 16 + totalRows * (20 + ncols * 18));  // NUMBER records at most
     putBof(s, 0x0010);
     {
         std::string d;
