@@ -5,6 +5,8 @@
 #   a 5,000-record download from hyx-sim vs the 115200-baud line's limit,
 #   the chart of that file drawn at 1600x900 vs the chart of a 1,000-record file (and the
 #   hover search time on the large one),
+#   the table export of that file to .xls and .xlsx against our own .csv export of it (one run
+#   each, with their peak memory),
 # and whole processes side by side, each the best of several runs, against one whole-process
 # reference (python3 reading the file and calling pickle.loads on it): `hyxtool table --format
 # csv`, `hyxtool info`, the desktop program from start to a painted grid and exit, and the
@@ -122,6 +124,27 @@ if [ -x /usr/bin/time ]; then
         2>&1 >/dev/null | tail -n 1
 fi
 tableRatio=$(ratio "$tableTime" "$pyRef")
+
+echo "== table export (one run each)"
+exportDir="$build/bench-export"
+mkdir -p "$exportDir"
+csvTime=$(seconds ./hyxtool export "$file" -o "$exportDir/big.csv") || csvTime=""
+xlsTime=$(seconds ./hyxtool export "$file" -o "$exportDir/big.xls") || xlsTime=""
+xlsxTime=$(seconds ./hyxtool export "$file" -o "$exportDir/big.xlsx") || xlsxTime=""
+echo "hyxtool export .csv:           ${csvTime:-failed} s"
+echo "hyxtool export .xls:           ${xlsTime:-failed} s"
+echo "hyxtool export .xlsx:          ${xlsxTime:-failed} s"
+# Peak resident memory in MB of one export.
+peakMb() {
+    [ -x /usr/bin/time ] || return 0
+    /usr/bin/time -f "%M" ./hyxtool export "$file" -o "$1" 2>&1 >/dev/null | tail -n 1 |
+        awk '/^[0-9]+$/ { printf "%.0f", $1 / 1024 }'
+}
+xlsPeak=$(peakMb "$exportDir/big.xls")
+xlsxPeak=$(peakMb "$exportDir/big.xlsx")
+echo "peak memory .xls / .xlsx:      ${xlsPeak:-?} MB / ${xlsxPeak:-?} MB"
+xlsRatio=$(ratio "$xlsTime" "$csvTime")
+xlsxRatio=$(ratio "$xlsxTime" "$csvTime")
 infoRatio=$(ratio "$infoTime" "$pyRef")
 
 # The desktop program as a whole process (start, open, painted grid, exit), and the window's
@@ -184,10 +207,20 @@ row "desktop process vs python process" "$desktopProc" "$desktopProcRatio" "<=" 
 row "window fit vs hyxtool fit" "$windowFit" "$fitRatio" "<=" 1.5
 row "chart render 100k vs 1k records" "$chartBig" "$chartRatio" "<=" 2.0
 printf '%-34s %10s\n' "chart hover search (100k records)" "${hoverTime:+$hoverTime s}"
+row "xls export vs our csv export" "$xlsTime" "$xlsRatio" "<=" 1.5
+printf '%-34s %10s %8s %9s %s\n' "xlsx export vs our csv export" "${xlsxTime:+$xlsxTime s}" \
+    "${xlsxRatio:--}" "" "(no goal)"
+for m in "xls:$xlsPeak" "xlsx:$xlsxPeak"; do
+    mb=${m#*:}
+    verdict=$( [ -n "$mb" ] && [ "$mb" -lt 150 ] && echo met || echo MISSED)
+    printf '%-34s %10s %8s %3s %-5s %s\n' "${m%%:*} export peak memory" "${mb:+$mb MB}" "-" "<" \
+        "150MB" "$verdict"
+done
 if [ $quick -eq 1 ]; then
     row "download vs wire limit" "" "" ">=" 0.9 skipped
 else
     row "download vs wire limit" "$download" "$downloadRatio" ">=" 0.9
 fi
 [ -n "$openRatio" ] && [ -n "$desktopRatio" ] && [ -n "$tableRatio" ] && [ -n "$infoRatio" ] &&
-    [ -n "$desktopProcRatio" ] && [ -n "$fitRatio" ] && [ -n "$chartRatio" ] && { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }
+    [ -n "$desktopProcRatio" ] && [ -n "$fitRatio" ] && [ -n "$chartRatio" ] && [ -n "$xlsRatio" ] &&
+    { [ $quick -eq 1 ] || [ -n "$downloadRatio" ]; }

@@ -9,27 +9,15 @@
 
 #include "args.h"
 #include "command.h"
+#include "export/table_workbook.h"
 #include "grid_file.h"
 
 namespace {
 
-void appendCsvField(std::string& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 void appendCsvLine(std::string& out, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i) out += ',';
-        appendCsvField(out, cells[i]);
+        hyx::appendCsvField(out, cells[i]);
     }
     out += "\r\n";
 }

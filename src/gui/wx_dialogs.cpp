@@ -148,11 +148,11 @@ std::string WxDialogs::asksavefilename(const std::string& initDir, const app::Fi
     return dlg.ShowModal() == wxID_OK ? str(dlg.GetPath()) : std::string();
 }
 
-app::Dialogs::SavedName WxDialogs::asksavefilenameFiltered(const std::string& initDir,
-                                                           const app::FileTypes& types,
-                                                           const std::string& prompt,
-                                                           const std::string& defaultFile,
-                                                           bool askOverwrite) {
+WxDialogs::SaveChoice WxDialogs::asksavefilenameAndFilter(const std::string& initDir,
+                                                          const app::FileTypes& types,
+                                                          const std::string& prompt,
+                                                          const std::string& defaultFile,
+                                                          bool askOverwrite) {
     wxFileDialog dlg(parent, wxs(prompt), wxs(initDir), wxs(defaultFile),
                      wxs(app::filterText(types)),
                      wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0));

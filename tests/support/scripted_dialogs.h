@@ -54,9 +54,12 @@ public:
         lastSaveDefault = (std::filesystem::path(dir) / def).string();
         return take(savePaths, std::string());
     }
-    SavedName asksavefilenameFiltered(const std::string& dir, const FileTypes& types,
-                                      const std::string& p, const std::string& def,
-                                      bool ask) override {
+    // With saveFilters scripted, the filter chosen is the next of them; otherwise the one the
+    // name's extension picks, as a dialog that cannot tell would report.
+    SaveChoice asksavefilenameAndFilter(const std::string& dir, const FileTypes& types,
+                                        const std::string& p, const std::string& def,
+                                        bool ask) override {
+        if (saveFilters.empty()) return Dialogs::asksavefilenameAndFilter(dir, types, p, def, ask);
         std::string path = asksavefilename(dir, types, p, def, ask);
         return {path, take(saveFilters, 0)};
     }

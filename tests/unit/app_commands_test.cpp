@@ -59,7 +59,7 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
         std::vector<std::string> shown;
         std::vector<std::string> viewCalls;
     } cases[] = {
-        {"maingui.createReport", {"info:Not Available"}, {}},
+        {"maingui.createReport", {"info:Nothing to export"}, {}},
         {"maingui.copyPlotToClipboard", {}, {"copyChart"}},
         {"maingui.OnWizard", {"info:Not Available"}, {}},
         {"maingui.OnImport_File", {"info:Not Available"}, {}},
@@ -90,7 +90,7 @@ TEST_F(CommandsTest, FailingCommandIsShownAndTheToolBarUnlocks) {
 
     dialogs.boxes.clear();
     win.OnToolClick("export");
-    EXPECT_EQ(dialogs.shown.back(), "info:Not Available");
+    EXPECT_EQ(dialogs.shown.back(), "info:Nothing to export");
     EXPECT_FALSE(win.buttonLocked());
     EXPECT_EQ(win.statuses.back(), "Ready");
 }

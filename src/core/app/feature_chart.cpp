@@ -44,17 +44,11 @@ bool exportPlot(HYXDownloader& dt, MainWindow& win, const std::optional<std::str
         path = *given;
     } else {
         const FileTypes& types = chartFileTypes();
-        Dialogs::SavedName chosen = dt.dialogs.asksavefilenameFiltered("", types, "Save file as",
-                                                                       win.getDefaultFilename(""));
+        const Dialogs::SaveChoice chosen = dt.dialogs.asksavefilenameAndFilter(
+            "", types, "Save file as", win.getDefaultFilename(""));
         if (chosen.path.empty()) return false;
-        int filter = chosen.filter;
-        if (filter < 0 || filter >= static_cast<int>(types.pairs.size())) {
-            // The dialog could not tell: the name's own type when it is one of the filters.
-            filter = 0;
-            for (std::size_t i = 0; i < types.pairs.size(); ++i)
-                if (withFilterExtension(chosen.path, types.pairs[i].second) == chosen.path)
-                    filter = static_cast<int>(i);
-        }
+        int filter = chosen.filterIndex;
+        if (filter < 0 || filter >= static_cast<int>(types.pairs.size())) filter = 0;
         path =
             withFilterExtension(chosen.path, types.pairs[static_cast<std::size_t>(filter)].second);
     }

@@ -21,6 +21,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerInstrumentCommands(r, dt, win);
     registerChartCommands(r, dt, win);
     registerWizardCommands(r, dt, win);
+    registerExportCommands(r, dt);
     registerComingCommands(r, dt);
 }
 

@@ -24,7 +24,9 @@ void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindo
 void registerChartCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // The test wizard and the standard-test wizard.
 void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Export, isotherm tools, calculators and online services.
+// File > Export > Table... and the tool bar's Export button.
+void registerExportCommands(CommandRegistry& r, HYXDownloader& dt);
+// Isotherm tools, calculators and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
 // The chart commands' work, for the window's pointer handlers and for tests.

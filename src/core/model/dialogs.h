@@ -40,18 +40,17 @@ public:
                                         const std::string& prompt = "Save file as",
                                         const std::string& defaultFile = {},
                                         bool askOverwrite = true) = 0;
-    // The save dialog that also tells which of types.pairs was the chosen filter (-1 when the
-    // dialog cannot tell). Empty path when cancelled.
-    struct SavedName {
+    // The save dialog over several (description, extension) filters: the chosen path (empty
+    // when cancelled) and the index of the filter chosen. By default the filter is the one
+    // whose extension the path ends in (the first when none does).
+    struct SaveChoice {
         std::string path;
-        int filter = -1;
+        int filterIndex = 0;
     };
-    virtual SavedName asksavefilenameFiltered(const std::string& initDir, const FileTypes& types,
-                                              const std::string& prompt = "Save file as",
-                                              const std::string& defaultFile = {},
-                                              bool askOverwrite = true) {
-        return {asksavefilename(initDir, types, prompt, defaultFile, askOverwrite), -1};
-    }
+    virtual SaveChoice asksavefilenameAndFilter(const std::string& initDir, const FileTypes& types,
+                                                const std::string& prompt,
+                                                const std::string& defaultFile,
+                                                bool askOverwrite = true);
 
     // One-line text prompt; nullopt on Cancel.
     virtual std::optional<std::string> promptString(const std::string& title,
