@@ -3,6 +3,7 @@
 // stages, "run -nextstage" ends the running stage and "stop" ends the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -101,4 +102,25 @@ TEST(SimulatedTest, RunTakesRewrittenStagesNextStageSkipsAndStopEnds) {
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(stagesSeen(records), (std::vector<int>{0, 1}));
     comm->close();
+}
+
+TEST(SimulatedTest, HyxtoolStopTest) {
+    e2e::ScratchDir dir;
+    e2e::Sim sim({"--start-test", "--speed", "600"}, dir);
+    auto r = e2e::hyxtool({"stop-test", sim.path()}, 60);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Test stopped."), std::string::npos) << r.out;
+    auto t = sim.transcript();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "stop"), 1);
+    // The stopped test stays stopped; stopping again has nothing to do.
+    r = e2e::hyxtool({"stop-test", sim.path()}, 60);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("No test is running"), std::string::npos) << r.out;
+    t = sim.transcript();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "stop"), 1);
+    // Its records are still there, the last one marked as cancelled.
+    EXPECT_FALSE(sim.records().empty());
+
+    r = e2e::hyxtool({"stop-test"}, 10);
+    EXPECT_EQ(r.exitCode, 2);
 }

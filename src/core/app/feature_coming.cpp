@@ -18,8 +18,7 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     // Export
     add({"maingui.createReport", "maingui.OnExport"});
     // Instrument dialogs and the wizard
-    add({"maingui.OnWizard", "maingui.OnStandardsWizard", "maingui.OnSetDateTime", "maingui.OnStop",
-         "maingui.OnViewInformation", "controller.viewScreen", "controller.OnViewStages"});
+    add({"maingui.OnWizard", "maingui.OnStandardsWizard"});
     // Isotherm tools
     add({"maingui.OnImport_HYXData", "maingui.OnImport_File", "maingui.OnImport_Data",
          "maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",

@@ -14,7 +14,7 @@ class MainWindow;
 void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Axes, layout, chart/grid swap, selection and copy, Configure, models, help, log, console.
 void registerViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Connect, download, erase, and the instrument commands still to come.
+// Connect, download, erase, stop, clock, device information and screen, downloaded stages.
 void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Chart, export, wizard, isotherm tools, calculators and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);

@@ -43,11 +43,14 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
         topics::lostConnection, [this](const NoData&) { callAfter([this] { lostConnection(); }); });
     usbSubscription_ = Subscription(topics::usbDeviceConnectionChange,
                                     [this](const NoData&) { OnUsbDeviceConnectionChange(); });
+    recordsSubscription_ = Subscription(topics::updateRecords,
+                                        [this](const RecordsUpdate& msg) { updateRecords(msg); });
 }
 
 HYXDownloader::~HYXDownloader() {
     lostSubscription_.reset();
     usbSubscription_.reset();
+    recordsSubscription_.reset();
     session_.disconnect();
 }
 
@@ -60,12 +63,17 @@ bool HYXDownloader::isTestRunning() {
         logPrint(std::string("Could not ask whether a test is running: ") + e.what());
         return false;
     }
-    if (testWasRunning_ && !running) {
+    noteTestState(running);
+    return running;
+}
+
+void HYXDownloader::noteTestState(bool running) {
+    bool finished = testWasRunning_ && !running;
+    testWasRunning_ = running;
+    if (finished) {
         logPrint("Test Finished!");
         messageBus().publish(topics::testFinished);
     }
-    testWasRunning_ = running;
-    return running;
 }
 
 std::string HYXDownloader::windowTitle() const {
@@ -394,6 +402,7 @@ void HYXDownloader::lostConnection() {
                      "The connection has been lost. Please check the\nphysical connection to the "
                      "device and try again.");
     disconnect();
+    currentTestStage.reset();
     updateMenuAndToolbar(false);
     updateStatus(0, "Ready");
 }
@@ -480,6 +489,10 @@ void HYXDownloader::doDownload() {
         setDirty(*docs.document(key), true);
     }
     updateStatus(0, "Ready");
+    if (!result.note().empty()) {
+        logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
+        if (maingui) maingui->setStatusNote(result.note());
+    }
 }
 
 // --- Start-up and shutdown --------------------------------------------------------------------
