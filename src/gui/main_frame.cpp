@@ -23,6 +23,7 @@
 #include "app/app_info.h"
 #include "app/caption.h"
 #include "art.h"
+#include "device_dialogs.h"
 #include "grid_pane.h"
 #include "help_links.h"
 #include "model/quantities.h"
@@ -228,9 +229,8 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     captionFont_ = selectionTxt->GetFont();
     smallFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     smallFont_.SetPointSize(std::max(1, smallFont_.GetPointSize() - 1));
-    selectionFirmwareTxt =
-        new wxStaticText(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                         wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    selectionFirmwareTxt = new wxStaticText(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     selectionFirmwareTxt->SetFont(smallFont_);
     selectionFirmwareTxt->SetMinSize(wxSize(90, -1));
     caption->Add(selectionTxt, 0, wxEXPAND);
@@ -394,7 +394,11 @@ void HYXDownloaderGUI::showGrid(bool grid) {
 void HYXDownloaderGUI::updateStatus(int percent, const std::string& message) {
     wxStatusBar* sb = GetStatusBar();
     if (!sb) return;
-    sb->SetStatusText("Status:  " + wxs(message), 0);
+    // A remark stays after "Ready" until the window is busy again.
+    if (message != "Ready") statusNote.clear();
+    std::string shown = message;
+    if (message == "Ready" && !statusNote.empty()) shown += " - " + statusNote;
+    sb->SetStatusText("Status:  " + wxs(shown), 0);
     gauge_->SetValue(std::clamp(percent, 0, 100));
     bool busy = message != "Ready";
     if (busy == busy_) return;
@@ -536,6 +540,29 @@ void HYXDownloaderGUI::showAbout() {
     info.SetVersion(wxs(app::versionStr()));
     info.SetDescription(app::kTitle);
     wxAboutBox(info, this);
+}
+
+}  // namespace hyx::gui
+
+namespace hyx::gui {
+
+void HYXDownloaderGUI::applyStatusNote() {
+    if (wxStatusBar* sb = GetStatusBar(); sb && !busy_) {
+        std::string shown = "Ready";
+        if (!statusNote.empty()) shown += " - " + statusNote;
+        sb->SetStatusText("Status:  " + wxs(shown), 0);
+    }
+}
+
+void HYXDownloaderGUI::showDeviceInformation(const DeviceInfo& info,
+                                             std::function<std::string()> updateTime) {
+    HYXInfoGUI dlg(this, info, std::move(updateTime));
+    dlg.ShowModal();
+}
+
+void HYXDownloaderGUI::showDeviceScreen(SerialCommHYX& comm) {
+    ViewScreenDialog dlg(this, comm);
+    dlg.ShowModal();
 }
 
 }  // namespace hyx::gui
