@@ -35,7 +35,9 @@ protected:
         dt.docs.setBackupFile(tmp.path() / "backup.hyx");
         dt.session().identifyOptions().opener = [this](const std::string&, const std::string&,
                                                        double) -> TransportPtr {
-            return std::make_unique<ScriptedTransport>(fake.responder());
+            auto t = std::make_unique<ScriptedTransport>(fake.responder());
+            port = t.get();
+            return t;
         };
         dt.session().identifyOptions().timeout = 0.2;
         dt.session().commOptions().settleSeconds = 0;
@@ -70,6 +72,7 @@ protected:
     HYXDownloader dt{dialogs};
     FakeWindow win{dt};
     std::vector<std::function<void()>> queued;
+    ScriptedTransport* port = nullptr;
 };
 
 }  // namespace
@@ -258,4 +261,23 @@ TEST_F(InstrumentWorkflowTest, StageThatCannotBeReadIsNamedInTheStatus) {
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(win.statuses.back(), "Ready");
     EXPECT_EQ(win.statusNote, "Stages not read from the instrument: stage 2 of 2 (see the log)");
+}
+
+TEST_F(InstrumentWorkflowTest, DownloadOnAVanishedLineReportsTheLostConnection) {
+    ManualClock clock;
+    ScopedMonotonicClock useClock(clock);
+    connect();
+    ping(0, 3);
+    ASSERT_EQ(records(kKey), 3);
+    dialogs.shown.clear();
+    fake.records.push_back(record(3));
+    port->failWaiting(1000);  // the device node is gone: no answer, no reopening
+    port->failOpen(true);
+    win.OnDownload();
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<std::string>{"error:download Failed", "info:Connection Lost"}));
+    EXPECT_FALSE(dt.hasLink());
+    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_FALSE(win.toolbar.downloadEnabled);
+    EXPECT_EQ(records(kKey), 3);
 }

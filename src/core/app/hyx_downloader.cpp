@@ -393,6 +393,7 @@ void HYXDownloader::disconnect() {
     session_.disconnect();
     docs.setConnected(std::nullopt);
     testWasRunning_ = false;
+    currentTestStage.reset();
     if (maingui) maingui->setConnectionText("");
 }
 
@@ -402,7 +403,6 @@ void HYXDownloader::lostConnection() {
                      "The connection has been lost. Please check the\nphysical connection to the "
                      "device and try again.");
     disconnect();
-    currentTestStage.reset();
     updateMenuAndToolbar(false);
     updateStatus(0, "Ready");
 }
@@ -453,6 +453,14 @@ void HYXDownloader::download() {
         logFailure("download", e);
         updateStatus(0, "Ready");
         dialogs.showerror("download Failed", e.what());
+        reportIfLineLost();
+    }
+}
+
+void HYXDownloader::reportIfLineLost() {
+    if (session_.comm() && session_.comm()->lineLost()) {
+        logPrint("The line to the instrument is gone");
+        lostConnection();
     }
 }
 

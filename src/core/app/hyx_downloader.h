@@ -168,6 +168,9 @@ private:
     // nullopt when the user said No.
     std::optional<WriteOptions> askHowToWrite(const std::string& path);
     void doDownload();
+    // After a failed instrument command: a line that is gone is reported as lost at once
+    // (the keep-alive is stopped after a failed download and would never notice).
+    void reportIfLineLost();
     // Remembers the test state; the first "not running" after "running" ends the test.
     void noteTestState(bool running);
 

@@ -2,7 +2,6 @@
 // keep-alive reports, stopping a test, the clock, the information record, the live screen
 // and the downloaded stages.
 #include <cctype>
-#include <cstdio>
 
 #include "app/hyx_downloader.h"
 #include "comm/stage_codec.h"
@@ -28,15 +27,6 @@ std::string basisText(const Value* basis) {
     std::string text = basis->isText() ? basis->asText() : std::string();
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text.find("wet") != std::string::npos ? "Wet Basis" : "Dry Basis";
-}
-
-// A number as the viewer shows it: "4.0", "12.5".
-std::string numberText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.12g", v);
-    std::string text = buf;
-    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-    return text;
 }
 
 }  // namespace
@@ -91,6 +81,7 @@ void HYXDownloader::stop() {
     } catch (const std::exception& e) {
         logFailure("stop", e);
         dialogs.showerror("stop Failed", e.what());
+        reportIfLineLost();
         updateMenuAndToolbar();
         return;
     }
@@ -98,7 +89,7 @@ void HYXDownloader::stop() {
 }
 
 void HYXDownloader::setdatetime(bool quiet) {
-    session_.setdatetime(quiet);
+    if (!session_.setdatetime(quiet)) reportIfLineLost();
 }
 
 void HYXDownloader::getinfo() {
@@ -113,6 +104,7 @@ void HYXDownloader::getinfo() {
         logFailure("getinfo", e);
         updateStatus(0, "Ready");
         dialogs.showerror("getinfo Failed", e.what());
+        reportIfLineLost();
         return;
     }
     if (maingui)
@@ -127,6 +119,7 @@ void HYXDownloader::viewScreen() {
     } catch (const std::exception& e) {
         logFailure("viewScreen", e);
         dialogs.showerror("viewScreen Failed", e.what());
+        reportIfLineLost();
         return;
     }
     std::exception_ptr failure;
@@ -159,7 +152,7 @@ void HYXDownloader::OnViewStages() {
     data.basis = basisText(doc->get(key::basis).get());
     const Value* mc = doc->get(key::initMcPercent).get();
     if (mc && mc->isNumber()) {
-        data.initialMC = numberText(mc->asDouble());
+        data.initialMC = formatQuotient(mc->asDouble());
     } else if (mc && mc->isText()) {
         data.initialMC = mc->asText();
     } else {
