@@ -9,6 +9,7 @@
 
 #include "comm/port_discovery.h"
 #include "comm/stage_codec.h"
+#include "sim_link.h"
 #include "sim_process.h"
 
 using namespace hyx;
@@ -16,12 +17,7 @@ using namespace hyx;
 namespace {
 
 std::unique_ptr<SerialCommHYX> connect(const e2e::Sim& sim) {
-    SerialCommOptions options;
-    options.settleSeconds = 0;
-    auto result = createCommunicator(sim.path(), options);
-    if (!result.comm) throw std::runtime_error("no HYX on " + sim.path());
-    result.comm->port().setReadTimeout(5.0);
-    return std::move(result.comm);
+    return e2e::openSimulator(sim);
 }
 
 template <class F>
