@@ -63,6 +63,7 @@ public:
     std::optional<hyx::ConfigureChoice> configure(const hyx::ConfigureChoice&) override {
         return std::nullopt;
     }
+    void showStageInformation(const hyx::StageViewData&) override {}
     bool errorShown() const { return errorShown_; }
 
 private:

@@ -28,6 +28,7 @@
 #include "art.h"
 #include "chart/chart_content.h"
 #include "chart_panel.h"
+#include "device_dialogs.h"
 #include "grid_pane.h"
 #include "help_links.h"
 #include "model/quantities.h"
@@ -409,7 +410,11 @@ void HYXDownloaderGUI::showGrid(bool grid) {
 void HYXDownloaderGUI::updateStatus(int percent, const std::string& message) {
     wxStatusBar* sb = GetStatusBar();
     if (!sb) return;
-    sb->SetStatusText("Status:  " + wxs(message), 0);
+    // A remark stays after "Ready" until the window is busy again.
+    if (message != "Ready") statusNote.clear();
+    std::string shown = message;
+    if (message == "Ready" && !statusNote.empty()) shown += " - " + statusNote;
+    sb->SetStatusText("Status:  " + wxs(shown), 0);
     gauge_->SetValue(std::clamp(percent, 0, 100));
     bool busy = message != "Ready";
     if (busy == busy_) return;
@@ -560,6 +565,25 @@ namespace hyx::gui {
 app::WizardWindows* HYXDownloaderGUI::wizardWindows() {
     if (!wizardWindows_) wizardWindows_ = std::make_unique<WxWizardWindows>(this);
     return wizardWindows_.get();
+}
+
+void HYXDownloaderGUI::applyStatusNote() {
+    if (wxStatusBar* sb = GetStatusBar(); sb && !busy_) {
+        std::string shown = "Ready";
+        if (!statusNote.empty()) shown += " - " + statusNote;
+        sb->SetStatusText("Status:  " + wxs(shown), 0);
+    }
+}
+
+void HYXDownloaderGUI::showDeviceInformation(const DeviceInfo& info,
+                                             std::function<std::string()> updateTime) {
+    HYXInfoGUI dlg(this, info, std::move(updateTime));
+    dlg.ShowModal();
+}
+
+void HYXDownloaderGUI::showDeviceScreen(SerialCommHYX& comm) {
+    ViewScreenDialog dlg(this, comm);
+    dlg.ShowModal();
 }
 
 }  // namespace hyx::gui

@@ -55,6 +55,9 @@ public:
     void destroyAll() override;
     std::string getSelectedPort() const override;
     void RefreshCommPortChoice() override;
+    void showDeviceInformation(const DeviceInfo& info,
+                               std::function<std::string()> updateTime) override;
+    void showDeviceScreen(SerialCommHYX& comm) override;
 
     // Requests the user's attention; restores the window when minimised, else focuses it.
     // Also run for the bus message "BringToFront".
@@ -80,6 +83,7 @@ protected:
     void applyMenus() override;
     void applyToolbar() override;
     void applyConnectionText() override;
+    void applyStatusNote() override;
 
 private:
     std::unique_ptr<WxWizardWindows> wizardWindows_;

@@ -34,6 +34,7 @@ public:
                                                 const std::vector<std::string>& choices,
                                                 const std::vector<int>& selections) override;
     std::optional<ConfigureChoice> configure(const ConfigureChoice& start) override;
+    void showStageInformation(const StageViewData& data) override;
 };
 
 inline wxString wxs(const std::string& s) {

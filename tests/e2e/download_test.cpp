@@ -8,6 +8,7 @@
 #include "comm/record_download.h"
 #include "model/object_stream.h"
 #include "model/test_document.h"
+#include "sim_link.h"
 #include "sim_process.h"
 #include "support/monotonic_clock.h"
 
@@ -16,12 +17,7 @@ using namespace hyx;
 namespace {
 
 std::unique_ptr<SerialCommHYX> connect(const e2e::Sim& sim) {
-    SerialCommOptions options;
-    options.settleSeconds = 0;
-    auto result = createCommunicator(sim.path(), options);
-    if (!result.comm) throw std::runtime_error("no HYX on " + sim.path());
-    result.comm->port().setReadTimeout(2.0);
-    return std::move(result.comm);
+    return e2e::openSimulator(sim, 2.0);
 }
 
 // The download commands the instrument received: dump, ack and nack.

@@ -8,6 +8,7 @@
 #include "comm/port_discovery.h"
 #include "comm/record_download.h"
 #include "model/test_document.h"
+#include "sim_link.h"
 #include "sim_process.h"
 #include "support/file_lock.h"
 
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::unique_ptr<SerialCommHYX> connect(const e2e::Sim& sim) {
-    SerialCommOptions options;
-    options.settleSeconds = 0;
-    auto result = createCommunicator(sim.path(), options);
-    if (!result.comm) throw std::runtime_error("no HYX on " + sim.path());
-    result.comm->port().setReadTimeout(5.0);
-    return std::move(result.comm);
+    return e2e::openSimulator(sim);
 }
 
 std::vector<std::string> recordsOf(const std::string& file) {

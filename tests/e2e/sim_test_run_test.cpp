@@ -3,11 +3,13 @@
 // stages, "run -nextstage" ends the running stage and "stop" ends the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "comm/port_discovery.h"
 #include "comm/stage_codec.h"
+#include "sim_link.h"
 #include "sim_process.h"
 
 using namespace hyx;
@@ -15,12 +17,7 @@ using namespace hyx;
 namespace {
 
 std::unique_ptr<SerialCommHYX> connect(const e2e::Sim& sim) {
-    SerialCommOptions options;
-    options.settleSeconds = 0;
-    auto result = createCommunicator(sim.path(), options);
-    if (!result.comm) throw std::runtime_error("no HYX on " + sim.path());
-    result.comm->port().setReadTimeout(5.0);
-    return std::move(result.comm);
+    return e2e::openSimulator(sim);
 }
 
 template <class F>
@@ -101,4 +98,25 @@ TEST(SimulatedTest, RunTakesRewrittenStagesNextStageSkipsAndStopEnds) {
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(stagesSeen(records), (std::vector<int>{0, 1}));
     comm->close();
+}
+
+TEST(SimulatedTest, HyxtoolStopTest) {
+    e2e::ScratchDir dir;
+    e2e::Sim sim({"--start-test", "--speed", "600"}, dir);
+    auto r = e2e::hyxtool({"stop-test", sim.path()}, 60);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Test stopped."), std::string::npos) << r.out;
+    auto t = sim.transcript();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "stop"), 1);
+    // The stopped test stays stopped; stopping again has nothing to do.
+    r = e2e::hyxtool({"stop-test", sim.path()}, 60);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("No test is running"), std::string::npos) << r.out;
+    t = sim.transcript();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "stop"), 1);
+    // Its records are still there, the last one marked as cancelled.
+    EXPECT_FALSE(sim.records().empty());
+
+    r = e2e::hyxtool({"stop-test"}, 10);
+    EXPECT_EQ(r.exitCode, 2);
 }

@@ -46,6 +46,22 @@ public:
     void updateStatus(int, const std::string& m) override { statuses.push_back(m); }
     std::string getSelectedPort() const override { return port; }
     void RefreshCommPortChoice() override { ++portRefreshes; }
+    // The device dialogs: what they were opened with; the information dialog presses
+    // Update Time when pressUpdateTime is set.
+    std::vector<DeviceInfo> infos;
+    bool pressUpdateTime = false;
+    std::string updatedTime;
+    int screens = 0;
+    int screenBaud = 0;
+    void showDeviceInformation(const DeviceInfo& info,
+                               std::function<std::string()> updateTime) override {
+        infos.push_back(info);
+        if (pressUpdateTime) updatedTime = updateTime();
+    }
+    void showDeviceScreen(SerialCommHYX& comm) override {
+        ++screens;
+        screenBaud = comm.port().baudRate();
+    }
     WindowPlace place() const override { return where; }
     void destroyAll() override { destroyed = true; }
     // The window commands that only the desktop window can carry out, in call order.

@@ -100,8 +100,8 @@ TEST_F(CommandsTest, ToolClickWhileAnotherRunsIsDropped) {
     int inner = 0;
     struct Reentrant : ScriptedDialogs {
         std::function<void()> during;
-        void showinfo(const std::string& t, const std::string& m) override {
-            ScriptedDialogs::showinfo(t, m);
+        void showerror(const std::string& t, const std::string& m) override {
+            ScriptedDialogs::showerror(t, m);
             if (during) std::exchange(during, nullptr)();
         }
     };
@@ -113,9 +113,9 @@ TEST_F(CommandsTest, ToolClickWhileAnotherRunsIsDropped) {
         w.OnToolClick("wizard");
         ++inner;
     };
-    w.OnToolClick("Stop");
+    w.OnToolClick("Download");  // without an instrument: "download Failed"
     EXPECT_EQ(inner, 1);
-    EXPECT_EQ(d.shown, std::vector<std::string>{"info:Not Available"});
+    EXPECT_EQ(d.shown, std::vector<std::string>{"error:download Failed"});
     EXPECT_FALSE(w.buttonLocked());
 }
 

@@ -2,6 +2,7 @@
 // packet-wise download and the download into a document, with no terminal and no waiting.
 #include <gtest/gtest.h>
 
+#include "app/device_views.h"
 #include "comm/record_download.h"
 #include "comm/serial_comm_hyx.h"
 #include "comm_fake_hyx.h"
@@ -59,3 +60,21 @@ TEST(InProcessSimulator, DownloadIntoADocumentContinuesFromTheLastRecord) {
 }
 
 }  // namespace
+
+TEST(InProcessSimulator, DeviceScreenSourceReadsTheDisplayAndPressesKeys) {
+    hyxsim::Options o;
+    o.records = 5;
+    auto c = connect(o);
+    app::DeviceScreenSource source(*c.comm);
+    EXPECT_EQ(source.form(), ScreenForm::Fast);
+    auto first = source.read();
+    ASSERT_TRUE(first);
+    EXPECT_GT(first->litCount(), 0u);
+    EXPECT_FALSE(source.pressKey('x'));
+    std::size_t before = c.comm->port().baudRate();
+    EXPECT_TRUE(source.pressKey('2'));  // the second page of the display
+    auto second = source.read();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*first == *second);
+    EXPECT_EQ(c.comm->port().baudRate(), static_cast<int>(before));
+}

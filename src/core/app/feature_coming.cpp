@@ -13,9 +13,6 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     auto add = [&](std::initializer_list<const char*> ids) {
         for (const char* id : ids) r.add(id, [&dt] { showNotAvailable(dt); });
     };
-    // Instrument dialogs and the wizard
-    add({"maingui.OnSetDateTime", "maingui.OnStop", "maingui.OnViewInformation",
-         "controller.viewScreen", "controller.OnViewStages"});
     // Isotherm tools
     add({"maingui.OnImport_HYXData", "maingui.OnImport_File", "maingui.OnImport_Data",
          "maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",

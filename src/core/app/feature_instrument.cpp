@@ -10,6 +10,14 @@ void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindo
         dt.eraseData();
         dt.updateMenuAndToolbar();
     });
+    r.add("maingui.OnStop", [&dt] { dt.stop(); });
+    r.add("maingui.OnSetDateTime", [&dt] {
+        dt.setdatetime(false);
+        dt.updateMenuAndToolbar();
+    });
+    r.add("maingui.OnViewInformation", [&dt] { dt.getinfo(); });
+    r.add("controller.viewScreen", [&dt] { dt.viewScreen(); });
+    r.add("controller.OnViewStages", [&dt] { dt.OnViewStages(); });
 }
 
 }  // namespace hyx::app

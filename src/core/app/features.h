@@ -18,7 +18,7 @@ class MainWindow;
 void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Axes, layout, chart/grid swap, selection and copy, Configure, models, help, log, console.
 void registerViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Connect, download, erase, and the instrument commands still to come.
+// Connect, download, erase, stop, clock, device information and screen, downloaded stages.
 void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Export > Chart and Copy Chart.
 void registerChartCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);

@@ -48,12 +48,15 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
         Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
             if (maingui) maingui->BuildTooltip(r);
         });
+    recordsSubscription_ = Subscription(topics::updateRecords,
+                                        [this](const RecordsUpdate& msg) { updateRecords(msg); });
 }
 
 HYXDownloader::~HYXDownloader() {
     lostSubscription_.reset();
     usbSubscription_.reset();
     tooltipSubscription_.reset();
+    recordsSubscription_.reset();
     session_.disconnect();
 }
 
@@ -66,12 +69,17 @@ bool HYXDownloader::isTestRunning() {
         logPrint(std::string("Could not ask whether a test is running: ") + e.what());
         return false;
     }
-    if (testWasRunning_ && !running) {
+    noteTestState(running);
+    return running;
+}
+
+void HYXDownloader::noteTestState(bool running) {
+    bool finished = testWasRunning_ && !running;
+    testWasRunning_ = running;
+    if (finished) {
         logPrint("Test Finished!");
         messageBus().publish(topics::testFinished);
     }
-    testWasRunning_ = running;
-    return running;
 }
 
 std::string HYXDownloader::windowTitle() const {
@@ -391,6 +399,7 @@ void HYXDownloader::disconnect() {
     session_.disconnect();
     docs.setConnected(std::nullopt);
     testWasRunning_ = false;
+    currentTestStage.reset();
     if (maingui) maingui->setConnectionText("");
 }
 
@@ -450,6 +459,14 @@ void HYXDownloader::download() {
         logFailure("download", e);
         updateStatus(0, "Ready");
         dialogs.showerror("download Failed", e.what());
+        reportIfLineLost();
+    }
+}
+
+void HYXDownloader::reportIfLineLost() {
+    if (session_.comm() && session_.comm()->lineLost()) {
+        logPrint("The line to the instrument is gone");
+        lostConnection();
     }
 }
 
@@ -486,6 +503,10 @@ void HYXDownloader::doDownload() {
         setDirty(*docs.document(key), true);
     }
     updateStatus(0, "Ready");
+    if (!result.note().empty()) {
+        logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
+        if (maingui) maingui->setStatusNote(result.note());
+    }
 }
 
 // --- Start-up and shutdown --------------------------------------------------------------------

@@ -127,6 +127,23 @@ public:
     // False when the user cancelled the conflict question.
     bool shouldDownloadContinue();
 
+    // --- Instrument workflow (keep-alive reports, stop, clock, information, screen) ---
+    // The keep-alive's report: downloads new readings into the connected document and
+    // shows the test state ("Not Running" or the stage) in the connection caption.
+    void updateRecords(const RecordsUpdate& msg);
+    // Stop Test: asks, stops, refreshes.
+    void stop();
+    // Set Date/Time: sets the instrument clock; quiet shows nothing on success.
+    void setdatetime(bool quiet = false);
+    // Device Information: reads the information record and shows it.
+    void getinfo();
+    // Device Screen: the live screen at 115200 baud, back to 9600 baud when it closes.
+    void viewScreen();
+    // Downloaded Stages: the current document's stages in the read-only viewer.
+    void OnViewStages();
+    // The stage the instrument runs, or absent when no test runs.
+    std::optional<int> currentTestStage;
+
     // --- Start-up and shutdown ---
     // Opens every argument that names a test or isotherm file (".hyx" or ".isotherm" in any
     // case), in order; the others are listed in one warning box.
@@ -153,11 +170,16 @@ private:
     // nullopt when the user said No.
     std::optional<WriteOptions> askHowToWrite(const std::string& path);
     void doDownload();
+    // After a failed instrument command: a line that is gone is reported as lost at once
+    // (the keep-alive is stopped after a failed download and would never notice).
+    void reportIfLineLost();
+    // Remembers the test state; the first "not running" after "running" ends the test.
+    void noteTestState(bool running);
 
     ConnectionController session_;
     bool testWasRunning_ = false;
     bool usbPingRunning_ = false;
-    Subscription lostSubscription_, usbSubscription_, tooltipSubscription_;
+    Subscription lostSubscription_, usbSubscription_, tooltipSubscription_, recordsSubscription_;
 };
 
 }  // namespace hyx::app

@@ -108,6 +108,11 @@ void MainWindow::setConnectionText(const std::string& text) {
     applyConnectionText();
 }
 
+void MainWindow::setStatusNote(const std::string& note) {
+    statusNote = note;
+    applyStatusNote();
+}
+
 void MainWindow::OnDownload() {
     bool running = dt.isTestRunning();
     if (running && dt.comm()) dt.comm()->doPing();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/command_registry.h"
 #include "app/menu_tree.h"
 #include "chart/plot_canvas.h"
+#include "comm/serial_comm_hyx.h"
 #include "model/series_builder.h"
 
 namespace hyx::app {
@@ -73,6 +75,17 @@ public:
     virtual void RefreshCommPortChoice() {}
     // Download Data: pings first when a test runs, then downloads.
     void OnDownload();
+
+    // A remark shown after "Ready" in the status bar until the window is busy again (what a
+    // download could not read, say).
+    std::string statusNote;
+    void setStatusNote(const std::string& note);
+    // The modal "HYX Information" dialog; updateTime sets the instrument clock and returns
+    // it formatted (throws CommError).
+    virtual void showDeviceInformation(const DeviceInfo& info,
+                                       std::function<std::string()> updateTime) {}
+    // The modal live "Device Screen" of the instrument on comm.
+    virtual void showDeviceScreen(SerialCommHYX& comm) {}
 
     // Runs a command by id; a failure is logged and shown as "Error" / "The following error
     // has occurred: ...". False when no command has that id.
@@ -142,6 +155,7 @@ protected:
     virtual void applyMenus() = 0;
     virtual void applyToolbar() = 0;
     virtual void applyConnectionText() {}
+    virtual void applyStatusNote() {}
 
 private:
     bool buttonLock_ = false;

@@ -100,7 +100,7 @@ DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
 
 std::string DownloadResult::note() const {
     if (unreadableStages.empty()) return {};
-    std::string text = "not read from the instrument: ";
+    std::string text = "Stages not read from the instrument: ";
     for (std::size_t i = 0; i < unreadableStages.size(); ++i)
         text += (i ? ", " : "") + unreadableStages[i];
     return text + " (see the log)";

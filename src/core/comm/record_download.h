@@ -26,7 +26,7 @@ struct DownloadResult {
     // Stages that could not be read (the records and the other stages are kept), e.g.
     // "stage 2 of 3"; empty when every stage was read.
     std::vector<std::string> unreadableStages;
-    // "2 of 3 stages could not be read (see the log)" or empty.
+    // "Stages not read from the instrument: stage 2 of 3 (see the log)", or empty.
     std::string note() const;
 };
 

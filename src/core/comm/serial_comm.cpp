@@ -507,6 +507,16 @@ bool SerialComm::verifyChecksum(const std::string& result, const std::string& la
     return (sum & 0xFFFF) == expected;
 }
 
+bool SerialComm::lineLost() {
+    if (!ser || !ser->isOpen()) return true;
+    try {
+        ser->waiting();
+    } catch (const PortError&) {
+        return true;
+    }
+    return false;
+}
+
 void SerialComm::close() {
     stopTimer();
     timer.reset();

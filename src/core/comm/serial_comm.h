@@ -83,6 +83,9 @@ public:
     bool isRadio() const { return false; }
     // Stops the keep-alive and closes the port. Idempotent.
     void close();
+    // True when the line is gone (the port closed after a failed reopen, or hung up): a
+    // cheap check after a failure, with nothing written.
+    bool lineLost();
 
     Transport& port() { return *ser; }
     bool isLineBusy() const { return lock.load(); }

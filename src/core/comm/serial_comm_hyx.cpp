@@ -180,8 +180,11 @@ std::string SerialCommHYX::setWizTest(const WizTestSettings& testInfo) {
     return query(buf);
 }
 
-std::optional<int> SerialCommHYX::getNumWizStages() {
-    std::string answer = query("get -wizstage");
+namespace {
+
+// The number of stages: the second word of the answer to cmd, or absent (logged).
+std::optional<int> stageCount(SerialCommHYX& comm, const char* cmd) {
+    std::string answer = comm.query(cmd);
     auto w = splitWords(answer);
     try {
         if (w.size() >= 2) return static_cast<int>(toLong(w[1]));
@@ -191,15 +194,14 @@ std::optional<int> SerialCommHYX::getNumWizStages() {
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<int> SerialCommHYX::getNumWizStages() {
+    return stageCount(*this, "get -wizstage");
+}
+
 std::optional<int> SerialCommHYX::getNumTestStages() {
-    std::string answer = query("get -stage");
-    auto w = splitWords(answer);
-    try {
-        if (w.size() >= 2) return static_cast<int>(toLong(w[1]));
-    } catch (const std::exception&) {
-    }
-    logPrint("Error: Failed to get number of stages: " + answer);
-    return std::nullopt;
+    return stageCount(*this, "get -stage");
 }
 
 std::vector<std::string> SerialCommHYX::getStage(int i, bool wizard) {

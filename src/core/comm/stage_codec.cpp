@@ -61,7 +61,8 @@ bool isMinusOne(const std::string& field) {
     return v && *v == -1.0;
 }
 
-// A quotient with at most 12 significant digits and at least one digit after the point.
+}  // namespace
+
 std::string formatQuotient(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.12g", v);
@@ -69,8 +70,6 @@ std::string formatQuotient(double v) {
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
     return s;
 }
-
-}  // namespace
 
 std::string encodename(const std::string& name) {
     std::string out = name;

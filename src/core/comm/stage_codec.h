@@ -33,5 +33,8 @@ bool versionAtLeast(const std::vector<int>& version, const std::vector<int>& min
 // A real written the shortest way that reads back exactly, with at least one digit after
 // the point ("300.0", "0.1").
 std::string formatReal(double value);
+// A number with at most 12 significant digits and at least one digit after the point
+// ("5.0", "1.5", "12.0").
+std::string formatQuotient(double v);
 
 }  // namespace hyx

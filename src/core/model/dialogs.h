@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/processing.h"
+#include "model/value.h"
 
 namespace hyx {
 
@@ -18,6 +19,14 @@ enum class Icon { Information, Warning, Error, Question };
 struct FileTypes {
     std::string pattern;
     std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+// What the read-only stage viewer shows of a downloaded test.
+struct StageViewData {
+    std::string name;
+    std::string basis;      // "Wet Basis" or "Dry Basis"
+    std::string initialMC;  // percent, as text
+    ValuePtr stages;        // list of stage descriptions
 };
 
 class Dialogs {
@@ -68,6 +77,8 @@ public:
                                                         const std::vector<int>& selections) = 0;
     // The Configure form, started from the given answers; nullopt on Cancel.
     virtual std::optional<ConfigureChoice> configure(const ConfigureChoice& start) = 0;
+    // The read-only "Stage Information" viewer of a test's stages; returns when it closes.
+    virtual void showStageInformation(const StageViewData& data) = 0;
 };
 
 // Filter text in the platform form: "desc (*ext)|*ext| desc2 (*ext2)|*ext2", or the pattern.

@@ -1,0 +1,46 @@
+#include <iostream>
+
+#include "command.h"
+#include "instrument_cli.h"
+#include "support/log.h"
+
+using namespace hyxtool;
+
+namespace {
+
+int runStopTest(const std::vector<std::string>& argv) {
+    std::vector<std::string> args = argv;
+    std::string port = takePort(args);
+    auto comm = openInstrument(port);
+    if (!comm->hasPing()) {
+        comm->close();
+        std::cerr << "The firmware of this instrument (" << comm->firmwareString()
+                  << ") cannot report or stop a running test.\n";
+        return 1;
+    }
+    if (!comm->isTestRunning()) {
+        comm->close();
+        std::cout << "No test is running on the instrument.\n";
+        return 0;
+    }
+    std::string answer = comm->stop();
+    hyx::logPrint("Stop: " + answer);
+    // The instrument has stopped only when it says no test runs any more.
+    bool stopped = !comm->isTestRunning();
+    comm->close();
+    if (!stopped) {
+        std::cerr << "The instrument did not stop its test (it answered '" << answer << "').\n";
+        return 1;
+    }
+    std::cout << "Test stopped. It cannot be continued; its records stay on the instrument.\n";
+    return 0;
+}
+
+}  // namespace
+
+static Register reg{{"stop-test", "stop the test running on the instrument",
+                     "usage: hyxtool stop-test PORT\n"
+                     "Stops the test the HYX on PORT is running. A stopped test cannot be\n"
+                     "continued; its records stay on the instrument for download. Succeeds\n"
+                     "when no test is running.\n",
+                     runStopTest}};

@@ -1,0 +1,165 @@
+#include "device_dialogs.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+#include "support/log.h"
+#include "wx_dialogs.h"
+
+namespace hyx::gui {
+
+HYXInfoGUI::HYXInfoGUI(wxWindow* parent, const DeviceInfo& info,
+                       std::function<std::string()> updateTimeCallback)
+    : wxDialog(parent, wxID_ANY, "HYX Information"),
+      updateTimeCallback_(std::move(updateTimeCallback)) {
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxStaticBitmap(
+                 this, wxID_ANY,
+                 wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, wxSize(32, 32))),
+             0, wxALL, 10);
+    auto* grid = new wxFlexGridSizer(2, 6, 10);
+    wxFont bold = GetFont().Bold();
+    auto rows = app::deviceInfoRows(info);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* label = new wxStaticText(this, wxID_ANY, wxs(rows[i].first), wxDefaultPosition,
+                                       wxSize(180, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+        label->SetFont(bold);
+        auto* value = new wxStaticText(this, wxID_ANY, wxs(rows[i].second), wxDefaultPosition,
+                                       wxSize(120, -1));
+        value->SetMinSize(wxSize(120, -1));
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(value, 0, wxALIGN_CENTER_VERTICAL);
+        if (i + 1 == rows.size()) timeText_ = value;
+    }
+    top->Add(grid, 1, wxALL | wxEXPAND, 10);
+    outer->Add(top, 1, wxEXPAND);
+    outer->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* close = new wxButton(this, wxID_CANCEL, "Close");
+    auto* update = new wxButton(this, wxID_ANY, "Update Time");
+    buttons->Add(close, 0, wxALL, 5);
+    buttons->Add(update, 0, wxALL, 5);
+    outer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+    update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { updateTime(); });
+    SetEscapeId(wxID_CANCEL);
+    SetSizerAndFit(outer);
+    CentreOnParent();
+}
+
+void HYXInfoGUI::updateTime() {
+    try {
+        std::string now = updateTimeCallback_();
+        timeText_->SetLabel(wxs(now));
+        Layout();
+    } catch (const std::exception& e) {
+        logFailure("Update Time", e);
+        wxMessageDialog(this, wxs(e.what()), "Set Date/Time failed", wxOK | wxICON_WARNING)
+            .ShowModal();
+    }
+}
+
+ViewScreenDialog::ViewScreenDialog(wxWindow* parent, SerialCommHYX& comm)
+    : wxDialog(parent, wxID_ANY, "Device Screen"),
+      source_(comm),
+      picture_(ScreenImage::kWidth * kScale, ScreenImage::kHeight * kScale),
+      timer_(this) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    area_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, picture_.GetSize(),
+                        wxWANTS_CHARS | wxBORDER_NONE);
+    area_->SetMinSize(picture_.GetSize());
+    area_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    sizer->Add(area_, 0, wxALL, 8);
+    auto* capture = new wxButton(this, wxID_ANY, "Capture Screenshot");
+    sizer->Add(capture, 0, wxALIGN_CENTER | wxBOTTOM, 8);
+    SetSizerAndFit(sizer);
+
+    area_->Bind(wxEVT_PAINT, &ViewScreenDialog::onPaint, this);
+    area_->Bind(wxEVT_KEY_DOWN, &ViewScreenDialog::onKey, this);
+    capture->Bind(wxEVT_BUTTON, &ViewScreenDialog::onCapture, this);
+    Bind(wxEVT_TIMER, &ViewScreenDialog::onTimer, this);
+    Bind(wxEVT_MOVE, &ViewScreenDialog::onMove, this);
+
+    draw();
+    timer_.StartOnce(250);
+    CentreOnParent();
+}
+
+ViewScreenDialog::~ViewScreenDialog() {
+    timer_.Stop();
+}
+
+void ViewScreenDialog::draw() {
+    const bool fast = source_.form() == ScreenForm::Fast;
+    auto image = source_.read();
+    {
+        wxMemoryDC dc(picture_);
+        dc.SetBackground(fast ? *wxBLACK_BRUSH : *wxWHITE_BRUSH);
+        dc.Clear();
+        if (image) {
+            wxColour ink = fast ? *wxWHITE : *wxBLACK;
+            dc.SetPen(wxPen(ink, 1));
+            dc.SetBrush(wxBrush(ink));
+            for (int c = 0; c < ScreenImage::kWidth; ++c)
+                for (int r = 0; r < ScreenImage::kHeight; ++r)
+                    if (image->lit(c, r)) dc.DrawRectangle(kScale * c, kScale * r, 4, 4);
+        }
+    }
+    area_->Refresh(false);
+}
+
+void ViewScreenDialog::onPaint(wxPaintEvent&) {
+    wxPaintDC dc(area_);
+    dc.DrawBitmap(picture_, 0, 0);
+}
+
+void ViewScreenDialog::onTimer(wxTimerEvent&) {
+    draw();
+    area_->SetFocus();
+    timer_.StartOnce(1000);
+}
+
+void ViewScreenDialog::onMove(wxMoveEvent& e) {
+    timer_.Stop();
+    timer_.StartOnce(2500);
+    e.Skip();
+}
+
+void ViewScreenDialog::pressKey(int keyCode) {
+    char digit = 0;
+    if (keyCode >= '0' && keyCode <= '9') digit = static_cast<char>(keyCode);
+    if (keyCode >= WXK_NUMPAD0 && keyCode <= WXK_NUMPAD9)
+        digit = static_cast<char>('0' + (keyCode - WXK_NUMPAD0));
+    if (!digit) return;
+    if (source_.pressKey(digit)) draw();
+}
+
+void ViewScreenDialog::onKey(wxKeyEvent& e) {
+    pressKey(e.GetKeyCode());
+}
+
+bool ViewScreenDialog::savePicture(const wxString& path) {
+    return picture_.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+void ViewScreenDialog::onCapture(wxCommandEvent&) {
+    timer_.Stop();
+    wxFileDialog dlg(this, "Choose a file name to save the image as a PNG to", "", "", "*.png",
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dlg.ShowModal() == wxID_OK && !savePicture(dlg.GetPath()))
+        wxMessageDialog(this, "The picture could not be written to " + dlg.GetPath(), "Error",
+                        wxOK | wxICON_ERROR)
+            .ShowModal();
+    timer_.StartOnce(1000);
+}
+
+}  // namespace hyx::gui
