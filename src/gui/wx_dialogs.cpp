@@ -12,7 +12,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/stage_editor.h"
 #include "button_dialog.h"
+#include "test_wizard_window.h"
 
 #include "model/value.h"
 
@@ -204,48 +206,13 @@ std::optional<ConfigureChoice> WxDialogs::configure(const ConfigureChoice& start
     return dlg.choice();
 }
 
-}  // namespace hyx::gui
-
-namespace hyx::gui {
-
-namespace {
-
-std::string stageField(const Value& stage, const char* key) {
-    ValuePtr v = stage.get(key);
-    if (!v || v->isNone()) return {};
-    if (v->isText()) return v->asText();
-    if (v->isNumber()) return wxString::Format("%g", v->asDouble()).ToStdString();
-    return {};
-}
-
-}  // namespace
-
-// A plain read-only listing of the stages.
+// The stage editor's own form, read-only.
 void WxDialogs::showStageInformation(const StageViewData& data) {
-    std::string text = "Name: " + data.name + "\nBasis: " + data.basis +
-                       "\nInitial moisture content: " + data.initialMC + " %\n";
-    int n = 0;
-    if (data.stages && data.stages->isSequence()) {
-        for (const auto& stage : data.stages->items()) {
-            ++n;
-            bool dvs = stageField(*stage, "stagetype") == "1";
-            text += "\nStage " + std::to_string(n) + " (" + (dvs ? "DVS" : "DDI") + "): start " +
-                    stageField(*stage, "starttc") + ", final " + stageField(*stage, "finaltc") +
-                    ", temperature " + stageField(*stage, "temperaturetc") +
-                    (dvs ? ", step " : ", resolution ") +
-                    stageField(*stage, dvs ? "steptc" : "resolutiontc");
-        }
-    }
-    wxDialog dlg(parent, wxID_ANY, "Stage Information", wxDefaultPosition, wxDefaultSize,
-                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* body = new wxTextCtrl(&dlg, wxID_ANY, wxs(text), wxDefaultPosition, wxSize(520, 280),
-                                wxTE_MULTILINE | wxTE_READONLY);
-    sizer->Add(body, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxButton(&dlg, wxID_OK, "Close"), 0, wxALIGN_RIGHT | wxALL, 8);
-    dlg.SetSizerAndFit(sizer);
-    dlg.CentreOnParent();
-    dlg.ShowModal();
+    app::StageEditor view(*this, true);
+    static const Value::List none;
+    view.fill(data.name, data.basis, data.initialMC,
+              data.stages && data.stages->isSequence() ? data.stages->items() : none);
+    WxWizardWindows(parent).ViewStagesDialog(view);
 }
 
 }  // namespace hyx::gui
