@@ -22,7 +22,10 @@
 
 #include "app/app_info.h"
 #include "app/caption.h"
+#include "app/features.h"
 #include "art.h"
+#include "chart/chart_content.h"
+#include "chart_panel.h"
 #include "grid_pane.h"
 #include "help_links.h"
 #include "model/quantities.h"
@@ -70,18 +73,22 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     auto* v = new wxBoxSizer(wxVERTICAL);
     v->Add(createButtonPanel(mainPanel_), 0, wxEXPAND);
     graphAndMiniGridPane = new wxPanel(mainPanel_);
-    chartPane_ = new wxPanel(graphAndMiniGridPane, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                             wxBORDER_SUNKEN);
-    chartPane_->SetBackgroundColour(wxColour("pink"));
-    chartPane_->SetMinSize(wxSize(-1, 200));
-    chartPane_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(chartPane_);
-        dc.SetTextForeground(*wxBLACK);
-        if (!chartText_.empty()) dc.DrawText(wxs(chartText_), 12, 12);
-    });
-    chartPane_->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});  // no scrolling of the chart
+    // The chart pane: a sunken panel that the chart fills.
+    auto* chartPane = new wxPanel(graphAndMiniGridPane, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_SUNKEN);
+    chartPane->SetBackgroundColour(wxColour("pink"));
+    chartPane->SetMinSize(wxSize(-1, 200));
+    plotPane = new ChartPanel(chartPane);
+    plotPane->plotter.publishStatus = [this](int percent, const std::string& text) {
+        dt.updateStatus(percent, text);
+    };
+    plotPane->onContextMenu = [this] { app::plotContextMenu(dt, *this); };
+    plotPane->onDoubleClick = [this](chart::PointD p) { app::plotDoubleClick(dt, *this, p); };
+    auto* ps = new wxBoxSizer(wxVERTICAL);
+    ps->Add(plotPane, 1, wxEXPAND);
+    chartPane->SetSizer(ps);
     auto* cs = new wxBoxSizer(wxVERTICAL);
-    cs->Add(chartPane_, 1, wxEXPAND);
+    cs->Add(chartPane, 1, wxEXPAND);
     graphAndMiniGridPane->SetSizer(cs);
     largeGridPane = new LargeGridPane(mainPanel_, wxColour("sky blue"));
     largeGridPane->Hide();
@@ -228,9 +235,8 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     captionFont_ = selectionTxt->GetFont();
     smallFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     smallFont_.SetPointSize(std::max(1, smallFont_.GetPointSize() - 1));
-    selectionFirmwareTxt =
-        new wxStaticText(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                         wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    selectionFirmwareTxt = new wxStaticText(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     selectionFirmwareTxt->SetFont(smallFont_);
     selectionFirmwareTxt->SetMinSize(wxSize(90, -1));
     caption->Add(selectionTxt, 0, wxEXPAND);
@@ -356,17 +362,24 @@ void HYXDownloaderGUI::setTitle(const std::string& title) {
     SetTitle(wxs(title));
 }
 
-void HYXDownloaderGUI::drawPlot(const RefreshData& data, bool, bool) {
+void HYXDownloaderGUI::drawPlot(const RefreshData& data, bool preserveXaxis, bool preserveYaxes) {
     updateStatus(0, "Drawing...");
-    std::string text;
-    for (const auto& d : data.plots) {
-        wxFileName fn(wxs(d.key));
-        text += (text.empty() ? "" : ", ") + str(fn.GetName());
-    }
-    chartText_ =
-        text.empty() ? std::string() : "Chart of " + text + " against " + dt.view.principalAxis;
-    chartPane_->Refresh();
+    auto missing = chart::drawPlot(plotPane->plotter, data, dt.view, preserveXaxis, preserveYaxes);
+    if (missing) dt.dialogs.showinfo(chart::kMissingDataTitle, *missing);
     updateStatus(0, "Ready");
+}
+
+chart::PlotCanvas* HYXDownloaderGUI::plotter() {
+    return &plotPane->plotter;
+}
+
+chart::CairoPainter* HYXDownloaderGUI::plotPicture() {
+    return &plotPane->picture();
+}
+
+void HYXDownloaderGUI::copyPlotToClipboard() {
+    if (!plotPane->copyToClipboard())
+        dt.dialogs.showerror("Copy Chart", "The chart could not be put on the clipboard.");
 }
 
 void HYXDownloaderGUI::updateTable(TableRows rows, const std::vector<std::string>& labels) {
@@ -375,8 +388,8 @@ void HYXDownloaderGUI::updateTable(TableRows rows, const std::vector<std::string
 }
 
 void HYXDownloaderGUI::clearDisplay() {
-    chartText_.clear();
-    chartPane_->Refresh();
+    plotPane->plotter.reset();
+    plotPane->plotter.clear();
     largeGridPane->updateTable({}, {});
 }
 

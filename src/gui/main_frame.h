@@ -26,6 +26,7 @@ class wxHtmlHelpController;
 
 namespace hyx::gui {
 
+class ChartPanel;
 class LargeGridPane;
 
 class HYXDownloaderGUI : public wxFrame, public app::MainWindow {
@@ -35,6 +36,7 @@ public:
 
     LargeGridPane* largeGridPane = nullptr;
     wxPanel* graphAndMiniGridPane = nullptr;
+    ChartPanel* plotPane = nullptr;  // the chart pane
     wxChoice* portCH = nullptr;
     wxStaticText* selectionTxt = nullptr;
     wxStaticText* selectionFirmwareTxt = nullptr;  // the caption's later lines
@@ -61,6 +63,9 @@ public:
     void selectAllCells() override;
     void selectVisibleRows() override;
     void viewModels() override;
+    chart::PlotCanvas* plotter() override;
+    chart::CairoPainter* plotPicture() override;
+    void copyPlotToClipboard() override;
     void showHelp() override;
     void showAbout() override;
     void showConsole() override;
@@ -93,10 +98,8 @@ private:
     wxMenu* isothermsMenu_ = nullptr;
     std::vector<app::MenuItem> shownIsotherms_;
     wxGauge* gauge_ = nullptr;
-    wxPanel* chartPane_ = nullptr;
     wxPanel* mainPanel_ = nullptr;
     bool busy_ = false;
-    std::string chartText_;
     std::unique_ptr<wxHtmlHelpController> help_;
     wxFont captionFont_, smallFont_;
     Subscription bringToFront_;

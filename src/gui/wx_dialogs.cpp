@@ -147,6 +147,18 @@ std::string WxDialogs::asksavefilename(const std::string& initDir, const app::Fi
     return dlg.ShowModal() == wxID_OK ? str(dlg.GetPath()) : std::string();
 }
 
+app::Dialogs::SavedName WxDialogs::asksavefilenameFiltered(const std::string& initDir,
+                                                           const app::FileTypes& types,
+                                                           const std::string& prompt,
+                                                           const std::string& defaultFile,
+                                                           bool askOverwrite) {
+    wxFileDialog dlg(parent, wxs(prompt), wxs(initDir), wxs(defaultFile),
+                     wxs(app::filterText(types)),
+                     wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0));
+    if (dlg.ShowModal() != wxID_OK) return {};
+    return {str(dlg.GetPath()), dlg.GetFilterIndex()};
+}
+
 std::optional<std::string> WxDialogs::promptString(const std::string& title,
                                                    const std::string& prompt,
                                                    const std::string& defaultText, int maxLength) {

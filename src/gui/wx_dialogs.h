@@ -22,6 +22,9 @@ public:
     std::string asksavefilename(const std::string& initDir, const app::FileTypes& types,
                                 const std::string& prompt, const std::string& defaultFile,
                                 bool askOverwrite) override;
+    SavedName asksavefilenameFiltered(const std::string& initDir, const app::FileTypes& types,
+                                      const std::string& prompt, const std::string& defaultFile,
+                                      bool askOverwrite) override;
     std::optional<std::string> promptString(const std::string& title, const std::string& prompt,
                                             const std::string& defaultText, int maxLength) override;
     std::optional<int> singleChoice(const std::string& title, const std::string& text,

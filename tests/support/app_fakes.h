@@ -58,6 +58,7 @@ public:
     void showHelp() override { viewCalls.push_back("help"); }
     void showAbout() override { viewCalls.push_back("about"); }
     void showConsole() override { viewCalls.push_back("console"); }
+    void copyPlotToClipboard() override { viewCalls.push_back("copyChart"); }
     void openWithDefaultApplication(const std::string& path) override {
         viewCalls.push_back("open:" + path);
     }

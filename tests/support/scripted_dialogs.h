@@ -23,6 +23,7 @@ public:
     std::deque<bool> yesNo;
     bool defaultYes = false;
     std::deque<std::string> openPaths, savePaths;
+    std::deque<int> saveFilters;  // filter index chosen with each save path (default 0)
     std::deque<std::optional<std::string>> prompts;
     std::deque<std::optional<int>> singles;
     std::deque<std::optional<std::vector<int>>> multis;
@@ -53,8 +54,16 @@ public:
         lastSaveDefault = (std::filesystem::path(dir) / def).string();
         return take(savePaths, std::string());
     }
+    SavedName asksavefilenameFiltered(const std::string& dir, const FileTypes& types,
+                                      const std::string& p, const std::string& def,
+                                      bool ask) override {
+        std::string path = asksavefilename(dir, types, p, def, ask);
+        return {path, take(saveFilters, 0)};
+    }
+    std::vector<std::string> promptDefaults;  // default text of every prompt shown
     std::optional<std::string> promptString(const std::string&, const std::string&,
-                                            const std::string&, int) override {
+                                            const std::string& def, int) override {
+        promptDefaults.push_back(def);
         return take(prompts, std::optional<std::string>{});
     }
     std::optional<int> singleChoice(const std::string& t, const std::string& m,

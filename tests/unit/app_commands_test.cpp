@@ -60,7 +60,7 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
         std::vector<std::string> viewCalls;
     } cases[] = {
         {"maingui.createReport", {"info:Not Available"}, {}},
-        {"maingui.exportPlot", {"info:Not Available"}, {}},
+        {"maingui.copyPlotToClipboard", {}, {"copyChart"}},
         {"maingui.OnWizard", {"info:Not Available"}, {}},
         {"maingui.OnImport_File", {"info:Not Available"}, {}},
         {"maingui.OnGlassTransition", {"info:Not Available"}, {}},

@@ -13,8 +13,6 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     auto add = [&](std::initializer_list<const char*> ids) {
         for (const char* id : ids) r.add(id, [&dt] { showNotAvailable(dt); });
     };
-    // Chart
-    add({"maingui.exportPlot", "maingui.copyPlotToClipboard"});
     // Export
     add({"maingui.createReport", "maingui.OnExport"});
     // Instrument dialogs and the wizard

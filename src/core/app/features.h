@@ -3,7 +3,11 @@
 // it later only replaces its module.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/command_registry.h"
+#include "chart/painter.h"
 
 namespace hyx::app {
 
@@ -16,8 +20,24 @@ void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow&
 void registerViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Connect, download, erase, and the instrument commands still to come.
 void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Chart, export, wizard, isotherm tools, calculators and online services.
+// Export > Chart and Copy Chart.
+void registerChartCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Export, wizard, isotherm tools, calculators and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
+
+// The chart commands' work, for the window's pointer handlers and for tests.
+// File > Export > Chart (or, with a name, the export of a report): writes the shown picture;
+// without a name it asks with the BMP, PNG and JPG filters, appends the chosen filter's
+// extension when the name lacks it, and confirms with "Export Successful". A failure shows
+// "Export Failed" with the reason. True when the file was written.
+bool exportPlot(HYXDownloader& dt, MainWindow& win,
+                const std::optional<std::string>& userProvidedName = std::nullopt);
+// The name with the extension appended unless it already ends in it (case ignored).
+std::string withFilterExtension(const std::string& name, const std::string& ext);
+// Right-click on an axis: the "New Range" prompt for that axis.
+void plotContextMenu(HYXDownloader& dt, MainWindow& win);
+// Double-click: the principal axis dialog on the x axis, the dependent axes on a y axis.
+void plotDoubleClick(HYXDownloader& dt, MainWindow& win, chart::PointD at);
 
 void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 

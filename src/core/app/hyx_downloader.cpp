@@ -43,11 +43,17 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
         topics::lostConnection, [this](const NoData&) { callAfter([this] { lostConnection(); }); });
     usbSubscription_ = Subscription(topics::usbDeviceConnectionChange,
                                     [this](const NoData&) { OnUsbDeviceConnectionChange(); });
+    // The chart's hover search asks for a label; the main window builds and shows it.
+    tooltipSubscription_ =
+        Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
+            if (maingui) maingui->BuildTooltip(r);
+        });
 }
 
 HYXDownloader::~HYXDownloader() {
     lostSubscription_.reset();
     usbSubscription_.reset();
+    tooltipSubscription_.reset();
     session_.disconnect();
 }
 

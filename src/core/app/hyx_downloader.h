@@ -155,7 +155,7 @@ private:
     ConnectionController session_;
     bool testWasRunning_ = false;
     bool usbPingRunning_ = false;
-    Subscription lostSubscription_, usbSubscription_;
+    Subscription lostSubscription_, usbSubscription_, tooltipSubscription_;
 };
 
 }  // namespace hyx::app

@@ -11,11 +11,17 @@
 
 #include "app/command_registry.h"
 #include "app/menu_tree.h"
+#include "chart/plot_canvas.h"
 #include "model/series_builder.h"
 
 namespace hyx::app {
 
 class HYXDownloader;
+}  // namespace hyx::app
+namespace hyx::chart {
+class CairoPainter;
+}
+namespace hyx::app {
 
 // What the tool bar shows after a refresh.
 struct ToolbarState {
@@ -113,6 +119,14 @@ public:
     virtual void selectVisibleRows() = 0;
     // Fits the isotherm models to the rows selected in the grid and shows the result.
     virtual void viewModels() = 0;
+    // The chart pane: its chart and the picture it shows (null in a window without one).
+    virtual chart::PlotCanvas* plotter() { return nullptr; }
+    virtual chart::CairoPainter* plotPicture() { return nullptr; }
+    // Copy Chart: the shown picture onto the clipboard, kept there after the program ends.
+    virtual void copyPlotToClipboard() {}
+    // The hover search found a point: builds its label (y value in the trace quantity's format
+    // and unit, x value by the x-axis type) and shows it on the chart.
+    void BuildTooltip(const chart::TooltipRequest& request);
     virtual void showHelp() = 0;
     virtual void showAbout() = 0;
     // The developer console (Ctrl+E).

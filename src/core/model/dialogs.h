@@ -40,6 +40,18 @@ public:
                                         const std::string& prompt = "Save file as",
                                         const std::string& defaultFile = {},
                                         bool askOverwrite = true) = 0;
+    // The save dialog that also tells which of types.pairs was the chosen filter (-1 when the
+    // dialog cannot tell). Empty path when cancelled.
+    struct SavedName {
+        std::string path;
+        int filter = -1;
+    };
+    virtual SavedName asksavefilenameFiltered(const std::string& initDir, const FileTypes& types,
+                                              const std::string& prompt = "Save file as",
+                                              const std::string& defaultFile = {},
+                                              bool askOverwrite = true) {
+        return {asksavefilename(initDir, types, prompt, defaultFile, askOverwrite), -1};
+    }
 
     // One-line text prompt; nullopt on Cancel.
     virtual std::optional<std::string> promptString(const std::string& title,

@@ -1,0 +1,149 @@
+#include "chart/chart_content.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "model/quantities.h"
+#include "support/log.h"
+
+namespace hyx::chart {
+
+namespace {
+
+bool isModelSeries(const std::string& axis) {
+    return axis == "DLP" || axis == "GAB" || axis == "BET";
+}
+
+std::string documentStem(const std::string& key) {
+    return std::filesystem::path(key).stem().string();
+}
+
+}  // namespace
+
+ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
+    ChartContent out;
+    const auto& axes = axisList();
+    const std::string& principal = view.principalAxis;
+    std::string xKey;
+    if (principal == kAxisWaterActivity || principal == kAxisWaterPotential)
+        xKey = principal;
+    else if (principal == kAxisAbsoluteTime)
+        xKey = std::string(kSeriesTimestamps);
+    else
+        xKey = std::string(kSeriesCtimes);
+
+    std::vector<TracePtr> modelTraces;
+    bool modelStarted = false;
+    int position = 0;  // among the selected axes
+    for (std::size_t k = 0; k < axes.size(); ++k) {
+        if (!view.isAxisSelected(static_cast<int>(k))) continue;
+        const std::string& name = axes[k];
+        const bool model = isModelSeries(name);
+        std::vector<TracePtr> own;
+        if (model && !modelStarted) {
+            modelTraces.clear();
+            modelStarted = true;
+        }
+        std::vector<TracePtr>& traces = model ? modelTraces : own;
+        const auto& bases = traceBaseColours();
+        const std::string& base = bases[static_cast<std::size_t>(position) % bases.size()];
+        ++position;
+        for (std::size_t j = 0; j < data.plots.size(); ++j) {
+            const DrawnDocument& doc = data.plots[j];
+            const std::vector<double>* xs = doc.series.find(xKey);
+            if (!xs || (xKey == kSeriesCtimes && xs->empty())) {
+                out.missingData = "Missing data for '" + principal + "'";
+                return out;
+            }
+            const std::vector<double>* ys = doc.series.find(name);
+            if (!ys) continue;
+            if (xs->size() != ys->size()) {
+                logPrint("Could not build the trace of " + name + " for " + doc.key +
+                         ": series of different lengths");
+                continue;
+            }
+            std::vector<PointD> pts;
+            pts.reserve(xs->size());
+            for (std::size_t i = 0; i < xs->size(); ++i) {
+                double y = (*ys)[i];
+                if (y == INFINITY) y = 0;
+                const double x = (*xs)[i];
+                if (std::isnan(x) || std::isnan(y)) continue;
+                pts.push_back({x, y});
+            }
+            MarkerAttributes attr;
+            attr.colour = genTraceColor(base, static_cast<int>(j));
+            attr.legend = name + " (" + documentStem(doc.key) + ")";
+            attr.width = 1;
+            attr.marker = "circle";
+            attr.size = 1;
+            traces.push_back(std::make_shared<PolyMarkersDeluxe>(
+                std::vector<std::vector<PointD>>{std::move(pts)}, attr, 0, static_cast<int>(k)));
+        }
+        if (traces.empty()) continue;
+        out.axisColours.push_back(colourFromName(base));
+        if (!model) {
+            PlotGraphics g;
+            g.objects = std::move(own);
+            g.title = "Graph Title";
+            g.xLabel = principal;
+            g.yLabel = name;
+            g.format = getFormatFromDescription(name);
+            out.list.axes.push_back(std::move(g));
+        } else if (name == "BET") {
+            PlotGraphics g;
+            g.objects = modelTraces;
+            g.title = "Graph Title";
+            g.xLabel = principal;
+            g.yLabel = kModelAxisLabel;
+            g.format = getFormatFromDescription("BET");
+            out.list.axes.push_back(std::move(g));
+        }
+    }
+    return out;
+}
+
+Visibilities genVisibilities(const PlotCanvas& chart) {
+    Visibilities out;
+    if (!chart.last_draw) return out;
+    for (const auto& a : chart.last_draw->list.axes) {
+        auto& flags = out[a.yLabel];
+        flags.clear();
+        for (const auto& t : a.objects) flags.push_back(t->visible);
+    }
+    return out;
+}
+
+void restoreVisibilities(GraphicsList& list, const Visibilities& saved) {
+    for (auto& a : list.axes) {
+        auto it = saved.find(a.yLabel);
+        if (it == saved.end() || it->second.size() != a.objects.size()) continue;
+        for (std::size_t i = 0; i < a.objects.size(); ++i) a.objects[i]->visible = it->second[i];
+    }
+}
+
+std::optional<std::string> drawPlot(PlotCanvas& chart, const RefreshData& data,
+                                    const ViewState& view, bool preserveXaxis, bool preserveYaxes) {
+    std::optional<Range> x;
+    std::optional<std::vector<Range>> y;
+    if (chart.last_draw && chart.last_draw->hasRanges()) {
+        if (preserveXaxis) x = chart.last_draw->x;
+        if (preserveYaxes) y = chart.last_draw->y;
+    }
+    const Visibilities saved = genVisibilities(chart);
+    chart.reset();
+    chart.xAxisType = view.principalAxis;
+    chart.overlapAxes = view.overlapAxes;
+    ChartContent content = buildChartContent(data, view);
+    if (content.missingData) return content.missingData;
+    chart.axis_colors = content.axisColours;
+    if (chart.axis_colors.empty()) chart.axis_colors.push_back(kBlack);
+    restoreVisibilities(content.list, saved);
+    chart.Draw(std::move(content.list), x, y);
+    chart.dirtyZoom = true;
+    chart.Redraw();
+    chart.Redraw();
+    return std::nullopt;
+}
+
+}  // namespace hyx::chart

@@ -1,0 +1,156 @@
+#include "chart_panel.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dcbuffer.h>
+#include <wx/image.h>
+
+#include <cstring>
+
+namespace hyx::gui {
+
+namespace {
+
+chart::PointD at(const wxMouseEvent& e) {
+    return {static_cast<double>(e.GetX()), static_cast<double>(e.GetY())};
+}
+
+}  // namespace
+
+ChartPanel::ChartPanel(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE),
+      idle_timer(this) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const wxSize s = GetClientSize();
+    picture_ = chart::CairoPainter::image(std::max(1, s.x), std::max(1, s.y));
+    plotter.setPainter(picture_.get());
+    plotter.onShow = [this] {
+        stale_ = true;
+        Refresh(false);
+    };
+    SetCursor(wxCursor(wxCURSOR_CROSS));
+    Bind(wxEVT_PAINT, &ChartPanel::onPaint, this);
+    Bind(wxEVT_SIZE, &ChartPanel::onSize, this);
+    Bind(wxEVT_MOTION, &ChartPanel::onMotion, this);
+    Bind(wxEVT_LEFT_DOWN, &ChartPanel::onLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &ChartPanel::onLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &ChartPanel::onRightDown, this);
+    Bind(wxEVT_LEAVE_WINDOW, &ChartPanel::onLeave, this);
+    Bind(wxEVT_MOUSEWHEEL, &ChartPanel::onWheel, this);
+    Bind(wxEVT_LEFT_DCLICK, &ChartPanel::onLeftDoubleClick, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &ChartPanel::onCaptureLost, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { plotter.OnHoverTimer(); });
+}
+
+ChartPanel::~ChartPanel() {
+    idle_timer.Stop();
+    plotter.onShow = nullptr;
+    plotter.setPainter(nullptr);
+}
+
+void ChartPanel::refreshBitmap() {
+    if (!stale_ && shown_.IsOk()) return;
+    const int w = static_cast<int>(picture_->width()), h = static_cast<int>(picture_->height());
+    wxImage img(w, h, false);
+    unsigned char* out = img.GetData();
+    const std::uint8_t* in = picture_->pixels();
+    const int stride = picture_->stride();
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(in + y * stride);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = row[x];
+            *out++ = static_cast<unsigned char>((p >> 16) & 0xFF);
+            *out++ = static_cast<unsigned char>((p >> 8) & 0xFF);
+            *out++ = static_cast<unsigned char>(p & 0xFF);
+        }
+    }
+    shown_ = wxBitmap(img);
+    stale_ = false;
+}
+
+wxBitmap ChartPanel::bitmap() {
+    refreshBitmap();
+    return shown_;
+}
+
+bool ChartPanel::copyToClipboard() {
+    wxBitmap b = bitmap();
+    if (!b.IsOk() || !wxTheClipboard->Open()) return false;
+    const bool ok = wxTheClipboard->SetData(new wxBitmapDataObject(b));
+    wxTheClipboard->Close();
+    wxTheClipboard->Flush();
+    return ok;
+}
+
+void ChartPanel::onPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    refreshBitmap();
+    dc.DrawBitmap(shown_, 0, 0);
+}
+
+void ChartPanel::onSize(wxSizeEvent& e) {
+    const wxSize s = GetClientSize();
+    if (s.x > 0 && s.y > 0 &&
+        (s.x != static_cast<int>(picture_->width()) ||
+         s.y != static_cast<int>(picture_->height()))) {
+        picture_->resize(s.x, s.y);
+        stale_ = true;
+        plotter.OnSize();
+    }
+    e.Skip();
+}
+
+void ChartPanel::onMotion(wxMouseEvent& e) {
+    idle_timer.Stop();
+    if (plotter.OnMotion(at(e), e.LeftIsDown())) idle_timer.StartOnce(500);
+}
+
+void ChartPanel::onLeftDown(wxMouseEvent& e) {
+    plotter.OnLeftDown(at(e));
+    SetCursor(wxCursor(wxCURSOR_HAND));
+    if (!HasCapture()) CaptureMouse();
+    e.Skip();  // the panel takes the focus as usual
+}
+
+void ChartPanel::onLeftUp(wxMouseEvent& e) {
+    if (HasCapture()) ReleaseMouse();
+    SetCursor(wxCursor(wxCURSOR_CROSS));
+    plotter.OnLeftUp(at(e));
+}
+
+void ChartPanel::onCaptureLost(wxMouseCaptureLostEvent&) {
+    SetCursor(wxCursor(wxCURSOR_CROSS));
+}
+
+void ChartPanel::onRightDown(wxMouseEvent& e) {
+    plotter.lastRightClick = at(e);
+    if (onContextMenu) onContextMenu();
+}
+
+void ChartPanel::onLeave(wxMouseEvent&) {
+    idle_timer.Stop();
+    if (HasCapture()) return;  // dragging past the edge
+    plotter.OnLeave();
+}
+
+void ChartPanel::onWheel(wxMouseEvent& e) {
+    if (!wheelZoom || !e.ControlDown()) return;  // consumed: the chart does not scroll
+    wxWindow* focus = wxWindow::FindFocus();
+    plotter.lastRightClick = at(e);
+    const chart::ClickArea area = plotter.GetClickAxis(plotter.lastRightClick);
+    if (e.GetWheelRotation() > 0)
+        plotter.ZoomIn(plotter.lastRightClick, area);
+    else
+        plotter.ZoomOut(plotter.lastRightClick, area);
+    if (focus) focus->SetFocus();
+}
+
+void ChartPanel::onLeftDoubleClick(wxMouseEvent& e) {
+    if (onDoubleClick) onDoubleClick(at(e));
+}
+
+void ChartPanel::fireHoverTimer() {
+    idle_timer.Stop();
+    plotter.OnHoverTimer();
+}
+
+}  // namespace hyx::gui

@@ -1,0 +1,140 @@
+// The chart in the real program under an X server: a test drawn on opening, hover label after
+// half a second at rest, legend check boxes, Ctrl+wheel zoom, hidden records, Overlap Axes,
+// export at the on-screen size, Copy Chart, and an isotherm with its model curves. Leaves
+// pictures in the build folder: gui-chart-test.png (the window), gui-chart-hover.png and
+// gui-chart-isotherm.png (the chart).
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/wx.h>
+
+#include <filesystem>
+
+#include "app/features.h"
+#include "chart/chart_content.h"
+#include "chart_panel.h"
+#include "main_frame.h"
+#include "shell.h"
+#include "wx_test_env.h"
+
+using namespace hyx;
+using namespace hyx::gui;
+
+namespace {
+
+guitest::WxEnvironment* env = static_cast<guitest::WxEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_chart_test")));
+
+void paintFor(int ms) {
+    wxEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    timer.StartOnce(ms);
+    loop.Run();
+}
+
+void mouse(wxWindow* w, wxEventType type, chart::PointD p, bool ctrl = false, int wheel = 0) {
+    wxMouseEvent e(type);
+    e.SetEventObject(w);
+    e.SetPosition(wxPoint(static_cast<int>(p.x), static_cast<int>(p.y)));
+    e.SetControlDown(ctrl);
+    e.m_wheelRotation = wheel;
+    e.m_wheelDelta = 120;
+    w->ProcessWindowEvent(e);
+}
+
+}  // namespace
+
+TEST(ChartWindow, TestAndIsothermCharts) {
+    ShellOptions options;
+    options.splash = false;
+    options.files = {HYX_SOURCE_DIR "/resources/samples/sample.hyx"};
+    guitest::KeepStandardStreams streams;
+    Shell shell(options);
+    streams.restore();
+    HYXDownloaderGUI* frame = shell.frame;
+    ChartPanel* pane = frame->plotPane;
+    chart::PlotCanvas& c = pane->plotter;
+    paintFor(300);
+
+    // Drawn on opening, one axis per quantity, at the pane's size.
+    ASSERT_TRUE(c.hasDrawing());
+    ASSERT_TRUE(c.last_draw->hasRanges());
+    EXPECT_EQ(c.last_draw->list.size(), 6u);
+    const wxSize size = pane->GetClientSize();
+    EXPECT_EQ(static_cast<int>(pane->picture().width()), size.x);
+    EXPECT_EQ(static_cast<int>(pane->picture().height()), size.y);
+    EXPECT_TRUE(saveWindowImage(frame, HYX_BINARY_DIR "/gui-chart-test.png"));
+
+    // Resting near a water-activity point for half a second shows its label.
+    const auto aw = c.last_draw->list.axes[0].objects[0];
+    const chart::PointD p = aw->toScreen(aw->line_groups[0][150]);
+    mouse(pane, wxEVT_MOTION, {p.x + 2, p.y + 2});
+    paintFor(700);
+    ASSERT_TRUE(c.hoverMarker);
+    EXPECT_EQ(c.hoverMarker->text.substr(c.hoverMarker->text.size() - 6), " hrs) ");
+    EXPECT_NE(c.hoverMarker->text.find("Aw ("), std::string::npos) << c.hoverMarker->text;
+    EXPECT_EQ(c.bold_axis, 0);
+    // (Later frames are saved from the chart's own picture: a grab of the screen under Xvfb
+    // keeps showing the first frame.)
+    EXPECT_TRUE(pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-hover.png", wxBITMAP_TYPE_PNG));
+    mouse(pane, wxEVT_LEAVE_WINDOW, {p.x, p.y});
+    EXPECT_FALSE(c.hoverMarker);
+
+    // A legend check box hides the trace and shows it again.
+    const chart::LegendBox box = c.legendBoxes[2];
+    for (bool expected : {false, true}) {
+        mouse(pane, wxEVT_LEFT_DOWN, {box.x + 5, box.y + 5});
+        mouse(pane, wxEVT_LEFT_UP, {box.x + 5, box.y + 5});
+        EXPECT_EQ(box.trace->visible, expected);
+    }
+
+    // Ctrl+wheel over the plot halves the x span; the wheel alone does nothing.
+    const chart::Range x0 = *c.last_draw->x;
+    const chart::PointD centre{(c.axes_starts[0] + c.plotEnd) / 2, c.x_axis_start - 100};
+    mouse(pane, wxEVT_MOUSEWHEEL, centre, false, 120);
+    EXPECT_EQ(*c.last_draw->x, x0);
+    mouse(pane, wxEVT_MOUSEWHEEL, centre, true, 120);
+    EXPECT_NEAR(c.last_draw->x->span(), x0.span() / 2, 1e-9);
+    EXPECT_EQ(shell.controller.statusText(), "Ready");
+
+    // A hidden record leaves the chart; Default Layout shows all data again.
+    const std::size_t before = aw->pointCount();
+    shell.controller.view.hiddenRids = {150};
+    frame->runCommand("controller.ViewDefaultLayout");
+    EXPECT_EQ(c.last_draw->list.axes[0].objects[0]->pointCount(), before - 1);
+    EXPECT_EQ(c.last_draw->x->lo, x0.lo);
+
+    // Overlap Axes lets every axis span the data of its own quantity only.
+    frame->runCommand("controller.OnToggleOverlapAxes");
+    EXPECT_TRUE(c.overlapAxes);
+    const chart::Box b = c.last_draw->list.axes[0].boundingBox();
+    EXPECT_EQ((*c.last_draw->y)[0], (chart::Range{b.min.y, b.max.y}));
+    frame->runCommand("controller.OnToggleOverlapAxes");
+
+    // Export at the on-screen pixel size, and Copy Chart.
+    const std::string exported = HYX_BINARY_DIR "/gui-chart-export.png";
+    std::filesystem::remove(exported);
+    ASSERT_TRUE(app::exportPlot(shell.controller, *frame, exported));
+    wxImage img(exported, wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(img.IsOk());
+    EXPECT_EQ(img.GetSize(), size);
+    frame->runCommand("maingui.copyPlotToClipboard");
+    ASSERT_TRUE(wxTheClipboard->Open());
+    EXPECT_TRUE(wxTheClipboard->IsSupported(wxDF_BITMAP));
+    wxTheClipboard->Close();
+
+    // An isotherm with its model curves on the "Isotherm Models" axis.
+    shell.controller.open(TEST_DATA_DIR "/isotherm/numpy_written.isotherm");
+    paintFor(300);
+    ASSERT_TRUE(c.hasDrawing());
+    EXPECT_EQ(c.xAxisType, "Water Activity");
+    EXPECT_EQ(c.last_draw->list.axes.back().yLabel, chart::kModelAxisLabel);
+    EXPECT_GE(c.last_draw->list.axes.back().objects.size(), 2u);
+    EXPECT_TRUE(
+        pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-isotherm.png", wxBITMAP_TYPE_PNG));
+
+    frame->Close();
+    guitest::settle();
+}
