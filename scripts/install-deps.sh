@@ -7,7 +7,7 @@ packages=(
   libjpeg62-turbo-dev
   nlohmann-json3-dev libutf8proc-dev fonts-dejavu-core zip ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps python3 python3-numpy python3-xlrd poppler-utils
+  xvfb xauth x11-apps python3 python3-numpy python3-scipy python3-xlrd poppler-utils
   desktop-file-utils appstream shared-mime-info man-db
 )
 missing=()

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -209,4 +210,29 @@ TEST(HyxtoolCompare, ThreeFilesAndAxisFallback) {
                       dir.file("dup.png")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Isotherm name already exists!"), std::string::npos) << r.err;
+}
+
+// The simulator's standard test, downloaded and checked: its sample follows the reference
+// isotherm, so the offset and the error are small and the control points agree in number.
+TEST(HyxtoolStandardCheck, SimulatorStandardTestPasses) {
+    e2e::ScratchDir dir;
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    e2e::Sim sim({"--records", "647"}, dir);  // one whole standard test
+    const std::string file = dir.file("standard.hyx");
+    auto r = e2e::hyxtool({"download", sim.path(), "-o", file}, 120);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The moisture settings the standard test is started with.
+    hyx::ValuePtr doc = hyx::readTestFile(file);
+    hyx::setBasis(*doc, hyx::Basis::Dry);
+    hyx::setInitMcPercent(*doc, 4.0);
+    hyx::writeTestFile(file, doc);
+
+    r = e2e::hyxtool({"standard-check", file, "-o", dir.file("report")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(Offset: (-?[0-9.]+)\nRMS Error: ([0-9.]+))")))
+        << r.out;
+    EXPECT_LT(std::abs(std::stod(m[1])), 0.5) << r.out;
+    EXPECT_LT(std::stod(m[2]), 0.2) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("report.pdf")));
 }
