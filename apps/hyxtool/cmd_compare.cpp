@@ -33,9 +33,9 @@ int runCompare(const std::vector<std::string>& args) {
     std::string y = hyxtool::takeOption(words, "--y");
     if (out.empty()) throw hyxtool::UsageError{"-o OUT is required"};
     const auto format = hyx::chart::formatFromExtension(out);
-    if (!format || (*format != hyx::chart::ImageFormat::Png &&
-                    *format != hyx::chart::ImageFormat::Svg &&
-                    *format != hyx::chart::ImageFormat::Pdf))
+    if (!format ||
+        (*format != hyx::chart::ImageFormat::Png && *format != hyx::chart::ImageFormat::Svg &&
+         *format != hyx::chart::ImageFormat::Pdf))
         throw hyxtool::UsageError{"OUT must end in .png, .svg or .pdf"};
     if (x.empty()) x = hyx::kCompareInitialX;
     if (y.empty()) y = hyx::kCompareInitialY;

@@ -42,8 +42,8 @@ int runStandardCheck(const std::vector<std::string>& args) {
 
     // The copy of the test, with its offset, in the data folder.
     const auto unixSeconds = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
     const std::filesystem::path copy =
         hyx::ensureDataDir(hyx::APP_NAME) / hyx::standardCopyName(unixSeconds, file);
     hyx::writeTestFile(copy, test);
@@ -58,8 +58,8 @@ int runStandardCheck(const std::vector<std::string>& args) {
     report.currentKey = refPath.string();
     hyx::writeStandardCheckReport(pdf, report);
 
-    std::printf("Offset: %f\nRMS Error: %f\nCopy: %s\nReport: %s\n", result.offset,
-                result.rmsError, copy.string().c_str(), pdf.c_str());
+    std::printf("Offset: %f\nRMS Error: %f\nCopy: %s\nReport: %s\n", result.offset, result.rmsError,
+                copy.string().c_str(), pdf.c_str());
     return 0;
 }
 

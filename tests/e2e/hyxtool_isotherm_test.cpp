@@ -162,7 +162,8 @@ TEST(HyxtoolStandardCheck, ReportOffsetAndMismatch) {
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
     const std::string text = shell("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("1067-standard.hyx"), std::string::npos) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2})")))
         << text;
     EXPECT_NE(text.find("RMS Error: 0.000000"), std::string::npos);
     EXPECT_NE(text.find("Cumulative Time (hr)"), std::string::npos);  // first chart's x axis
@@ -206,8 +207,8 @@ TEST(HyxtoolCompare, ThreeFilesAndAxisFallback) {
     r = e2e::hyxtool({"compare", dir.file("all.isotherm"), "-o", dir.file("w.svg"), "--y",
                       "Water Potential (MPa)", "--x", "Cumulative Time (min)"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    r = e2e::hyxtool({"compare", dir.file("all.isotherm"), dir.file("all.isotherm"), "-o",
-                      dir.file("dup.png")});
+    r = e2e::hyxtool(
+        {"compare", dir.file("all.isotherm"), dir.file("all.isotherm"), "-o", dir.file("dup.png")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Isotherm name already exists!"), std::string::npos) << r.err;
 }
@@ -230,7 +231,8 @@ TEST(HyxtoolStandardCheck, SimulatorStandardTestPasses) {
     r = e2e::hyxtool({"standard-check", file, "-o", dir.file("report")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(Offset: (-?[0-9.]+)\nRMS Error: ([0-9.]+))")))
+    ASSERT_TRUE(
+        std::regex_search(r.out, m, std::regex(R"(Offset: (-?[0-9.]+)\nRMS Error: ([0-9.]+))")))
         << r.out;
     EXPECT_LT(std::abs(std::stod(m[1])), 0.5) << r.out;
     EXPECT_LT(std::stod(m[2]), 0.2) << r.out;

@@ -309,8 +309,15 @@ TEST(IsothermCompare, AxisFallbacks) {
     // Hand-entered isotherm without times or weights.
     const std::string dir = ::testing::TempDir();
     const std::string file = dir + "/manual.isotherm";
-    const auto rows = ImportManualData({0.1, 0.2, 0.3, 0.4}, {1, 2, 3, 4.5}, 25, true, true, {}, {});
-    CreateIsoFileNoAdd(file, rows, fitIsothermRows(rows->items()));
+    const auto rows =
+        ImportManualData({0.1, 0.2, 0.3, 0.4}, {1, 2, 3, 4.5}, 25, true, true, {}, {});
+    const ModelResults models = fitIsothermRows(rows->items());
+    CreateIsoFileNoAdd(file, rows, models);
+    // The coefficient statistics come back under their own key.
+    const auto stored = coefficientStatsOf(ImportIso(file).gabCoefStats);
+    ASSERT_TRUE(stored && models.gab);
+    EXPECT_EQ(stored->stdErr, models.gab->coefStats.stdErr);
+    EXPECT_EQ(stored->ciHigh, models.gab->coefStats.ciHigh);
     const auto entry = GetSpecificData(file);
     struct Case {
         std::string x, y;
@@ -332,6 +339,21 @@ TEST(IsothermCompare, AxisFallbacks) {
     }
     EXPECT_EQ(nextXAxis("Cumulative Time (min)"), "Water Activity");
     EXPECT_EQ(nextYAxis("BET"), "Water Activity");
+}
+
+}  // namespace
+}  // namespace hyx
+
+namespace hyx {
+namespace {
+
+TEST(CoefficientStats, StudentQuantiles) {
+    // t(0.975) from tables.
+    const std::pair<double, double> cases[] = {
+        {1, 12.706204736}, {2, 4.302652730}, {5, 2.570581836}, {30, 2.042272456}, {1000, 1.962339}};
+    for (auto [dof, t] : cases) EXPECT_NEAR(studentTQuantile(0.975, dof), t, 1e-6 * t) << dof;
+    EXPECT_NEAR(studentTQuantile(0.025, 5), -2.570581836, 1e-6);
+    EXPECT_TRUE(std::isnan(studentTQuantile(0.975, 0)));
 }
 
 }  // namespace

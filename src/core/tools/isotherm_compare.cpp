@@ -15,11 +15,9 @@ std::optional<double> cell(const Value::List& row, std::size_t pos) {
 }
 
 const std::vector<std::string_view> kXFallback = {"Water Activity", "Cumulative Time (hr)",
-                                                  "Water Potential (MPa)",
-                                                  "Cumulative Time (min)"};
-const std::vector<std::string_view> kYFallback = {"Water Activity", "Moisture Content",
-                                                  "Weight (mg)",    "DLP",
-                                                  "GAB",            "BET"};
+                                                  "Water Potential (MPa)", "Cumulative Time (min)"};
+const std::vector<std::string_view> kYFallback = {
+    "Water Activity", "Moisture Content", "Weight (mg)", "DLP", "GAB", "BET"};
 
 std::string nextIn(const std::vector<std::string_view>& order, std::string_view name) {
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -83,7 +81,7 @@ const std::vector<std::string_view>& compareXAxes() {
 
 const std::vector<std::string_view>& compareYAxes() {
     static const std::vector<std::string_view> axes = {
-        "Water Activity", "Weight (mg)", "Moisture Content", "GAB", "DLP", "BET",
+        "Water Activity",       "Weight (mg)", "Moisture Content", "GAB", "DLP", "BET",
         "Water Potential (MPa)"};
     return axes;
 }
@@ -139,10 +137,14 @@ ComparisonSeries comparisonSeries(const IsothermEntry& e, std::string_view x, st
     }
 
     const std::vector<double>* ys = nullptr;
-    if (y == "Water Activity") ys = &e.aw;
-    else if (y == "Moisture Content") ys = &e.moisture;
-    else if (y == "Water Potential (MPa)") ys = &e.mpa;
-    else if (y == "Weight (mg)" && e.hasWeights) ys = &e.weight;
+    if (y == "Water Activity")
+        ys = &e.aw;
+    else if (y == "Moisture Content")
+        ys = &e.moisture;
+    else if (y == "Water Potential (MPa)")
+        ys = &e.mpa;
+    else if (y == "Weight (mg)" && e.hasWeights)
+        ys = &e.weight;
     if (!ys) {
         if (missing) *missing = MissingAxis::Y;
         return out;

@@ -159,8 +159,8 @@ std::optional<CoefficientStats> coefficientStatsOf(const ValuePtr& v) {
         out.ciLow = numbers("ci95Low");
         out.ciHigh = numbers("ci95High");
         auto aicc = numbersOf(v->get("aicc"));
-        out.aicc = aicc && aicc->size() == 1 ? aicc->front()
-                                               : std::numeric_limits<double>::quiet_NaN();
+        out.aicc =
+            aicc && aicc->size() == 1 ? aicc->front() : std::numeric_limits<double>::quiet_NaN();
         return out;
     });
 }

@@ -19,7 +19,8 @@ constexpr const char* kMissingMoistureSettings =
 std::optional<double> fieldNumber(std::string_view field) {
     if (field.empty()) return std::nullopt;
     auto v = parseDecimal(field);
-    if (!v) throw IsothermGenerationError("Invalid file: a record holds a field that is not a number.");
+    if (!v)
+        throw IsothermGenerationError("Invalid file: a record holds a field that is not a number.");
     return v;
 }
 
@@ -145,11 +146,10 @@ ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const Moistu
 }
 
 std::string dataTypeName(std::optional<double> code) {
-    static const char* const kNames[] = {"Error",         "Quick Dry",         "Quick Wet",
-                                         "DDI",           "Equilibration Point", "DVS",
-                                         "Endpoint",      "Weight Cal",        "aw Cal",
-                                         "Weight Cal Reset", "aw Cal Reset",   "Reading",
-                                         "Pre-Test"};
+    static const char* const kNames[] = {
+        "Error",        "Quick Dry", "Quick Wet",  "DDI",    "Equilibration Point",
+        "DVS",          "Endpoint",  "Weight Cal", "aw Cal", "Weight Cal Reset",
+        "aw Cal Reset", "Reading",   "Pre-Test"};
     if (!code || *code < 0 || *code > 12 || *code != std::floor(*code)) return {};
     return kNames[static_cast<int>(*code)];
 }
@@ -160,8 +160,9 @@ std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
     bool first = true;
     for (const auto& row : rows) {
         if (!row || !row->isSequence())
-            throw IsothermGenerationError("Cannot create isotherm. Required data does not exist. "
-                                          "Please check your isotherm.");
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Required data does not exist. "
+                "Please check your isotherm.");
         const auto& cells = row->items();
         if (first) {
             t0 = cellNumber(cells, isorow::timestamp);
@@ -192,8 +193,9 @@ std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
     }
     if (useDDI) {
         if (out.empty())
-            throw IsothermGenerationError("Cannot create isotherm. Required data does not exist. "
-                                          "Please check your isotherm.");
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Required data does not exist. "
+                "Please check your isotherm.");
         bool anyDdi = false;
         for (const auto& r : out) anyDdi = anyDdi || r.type == "DDI";
         if (!anyDdi)
@@ -206,8 +208,9 @@ std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
         std::size_t eq = 0;
         for (const auto& r : out) eq += isPlottedRow(r, false);
         if (eq <= 2)
-            throw IsothermGenerationError("Cannot create isotherm. Isotherm does not contain more "
-                                          "than 2 equilibration points.");
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Isotherm does not contain more "
+                "than 2 equilibration points.");
     }
     return out;
 }

@@ -24,9 +24,9 @@ public:
 
 // The records of a test document that form an isotherm (`Import`).
 struct ImportedRecords {
-    std::vector<std::string> records;  // the chosen record texts, in record order
-    std::vector<double> aw;            // their water activities (NaN when the field is empty)
-    std::vector<double> weights;       // the weight of every record (NaN when empty)
+    std::vector<std::string> records;    // the chosen record texts, in record order
+    std::vector<double> aw;              // their water activities (NaN when the field is empty)
+    std::vector<double> weights;         // the weight of every record (NaN when empty)
     std::vector<std::size_t> positions;  // the chosen records' positions among all records
 };
 
@@ -86,8 +86,7 @@ void selectAll(std::vector<SelectionRow>& rows, bool use);
 void selectAdsorption(std::vector<SelectionRow>& rows);
 void selectDesorption(std::vector<SelectionRow>& rows);
 // Ticks the rows whose aw and moisture lie inside the box (edges included), unticks the rest.
-void selectBox(std::vector<SelectionRow>& rows, double awLo, double awHi, double mcLo,
-               double mcHi);
+void selectBox(std::vector<SelectionRow>& rows, double awLo, double awHi, double mcLo, double mcHi);
 
 // The ticked rows' source rows; throws IsothermGenerationError "No data has been selected to
 // model" or "Invalid Data: More than 3 points are required for isotherm modeling!".

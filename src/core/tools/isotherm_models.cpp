@@ -332,7 +332,8 @@ CoefficientStats coefficientStats(IsothermModel model, const std::vector<double>
     std::vector<double> jtj(np * np, 0.0);
     for (std::size_t a = 0; a < np; ++a)
         for (std::size_t b = 0; b < np; ++b)
-            for (std::size_t i = 0; i < n; ++i) jtj[a * np + b] += jac[i * np + a] * jac[i * np + b];
+            for (std::size_t i = 0; i < n; ++i)
+                jtj[a * np + b] += jac[i * np + a] * jac[i * np + b];
     if (!invert(jtj, np)) return out;
     const double dof = dn - static_cast<double>(np);
     const double s2 = ssr / dof;
