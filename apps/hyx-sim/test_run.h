@@ -22,7 +22,7 @@ struct WireStage {
     static bool parse(const std::vector<std::string>& words, std::size_t first, WireStage& out);
 };
 
-// A food-like sample: GAB sorption isotherm, first-order moisture uptake.
+// The sample: GAB sorption isotherm, first-order moisture uptake.
 class Sample {
 public:
     explicit Sample(std::mt19937& rng);
@@ -36,7 +36,9 @@ public:
 
 private:
     double dryMass_;
-    double monolayer_ = 0.055, c_ = 9.0, k_ = 0.86;
+    // Microcrystalline cellulose at 25 C, the reference standard's isotherm (the standard
+    // check's reference test is made with the same figures).
+    double monolayer_ = 0.0365, c_ = 11.0, k_ = 0.775;
     double tau_ = 2400.0;
     double moisture_;
 };

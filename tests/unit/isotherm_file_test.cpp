@@ -36,7 +36,7 @@ def desc(v):
     if isinstance(v, np.ndarray):
         return {'dtype': v.dtype.str, 'values': [float(x) for x in v]}
     return {k: cell(x) for k, x in v.items()}
-out = {k: desc(v) for k, v in d.items() if k != 'data'}
+out = {k: desc(v) for k, v in d.items() if k != 'data' and not k.endswith('CoefStats')}
 out['keys'] = sorted(d.keys())
 out['rows'] = [[cell(c) for c in r] for r in d['data']]
 out['bareLf'] = raw.replace(b'\r\n', b'').count(b'\n')
@@ -95,8 +95,10 @@ TEST_F(IsothermFileTest, WrittenFileLoadsInNumpyWithItsForms) {
     const nlohmann::json j = loadWithPython(file);
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ(j["bareLf"], 0);
-    EXPECT_EQ(j["keys"], nlohmann::json({"bet", "betCoef", "betErr", "data", "dlp", "dlpCoef",
-                                         "dlpErr", "gab", "gabCoef", "gabErr"}));
+    // The ten keys, and the coefficient statistics of each fitted model under keys of their own.
+    EXPECT_EQ(j["keys"], nlohmann::json({"bet", "betCoef", "betCoefStats", "betErr", "data", "dlp",
+                                         "dlpCoef", "dlpCoefStats", "dlpErr", "gab", "gabCoef",
+                                         "gabCoefStats", "gabErr"}));
     struct Model {
         const char* name;
         const ModelFit& fit;
@@ -194,7 +196,7 @@ TEST_F(IsothermFileTest, FilesWithModelsLeftOut) {
         CreateIsoFileNoAdd(file, c.rows, fitIsothermRows(c.rows->items(), c.runBET));
         const nlohmann::json j = loadWithPython(file);
         ASSERT_TRUE(j.is_object());
-        EXPECT_EQ(j["keys"].size(), 10u);
+        EXPECT_EQ(j["keys"].size(), 11u + c.dlp + c.bet);  // with the fitted models' statistics
         EXPECT_EQ(j["rows"].size(), c.rows->items().size());
         for (const char* k : {"dlp", "dlpCoef", "dlpErr"}) EXPECT_EQ(j[k].is_null(), !c.dlp) << k;
         for (const char* k : {"bet", "betCoef", "betErr"}) EXPECT_EQ(j[k].is_null(), !c.bet) << k;

@@ -137,6 +137,34 @@ bool IsothermFileData::isManualData() const {
     return first.empty() || !first[0] || first[0]->isNone();
 }
 
+ValuePtr coefficientStatsValue(const CoefficientStats& stats) {
+    auto map = Value::map();
+    map->set("stdErr", coefficientsValue(stats.stdErr));
+    map->set("ci95Low", coefficientsValue(stats.ciLow));
+    map->set("ci95High", coefficientsValue(stats.ciHigh));
+    map->set("aicc", Value::numScalar(NumericData::scalar(stats.aicc, "f8")));
+    return map;
+}
+
+std::optional<CoefficientStats> coefficientStatsOf(const ValuePtr& v) {
+    if (!v || v->isNone()) return std::nullopt;
+    return asFileContent([&]() -> std::optional<CoefficientStats> {
+        if (v->kind() != Kind::Map) throw IsothermFileError("Invalid file");
+        CoefficientStats out;
+        auto numbers = [&](const char* key) {
+            auto values = numbersOf(v->get(key));
+            return values ? *values : std::vector<double>{};
+        };
+        out.stdErr = numbers("stdErr");
+        out.ciLow = numbers("ci95Low");
+        out.ciHigh = numbers("ci95High");
+        auto aicc = numbersOf(v->get("aicc"));
+        out.aicc =
+            aicc && aicc->size() == 1 ? aicc->front() : std::numeric_limits<double>::quiet_NaN();
+        return out;
+    });
+}
+
 void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& contents) {
     if (fileName.empty()) throw IsothermFileError("Missing file name");
     if (!isIsothermPath(fileName)) throw IsothermFileError("Invalid file name");
@@ -144,6 +172,11 @@ void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& con
     auto map = Value::map();
     for (std::size_t i = 0; i < std::size(kKeys); ++i) map->set(kKeys[i], orNone(*slot(d, i)));
     if (map->get("data")->isNone()) map->set("data", Value::list());
+    const std::pair<const char*, const ValuePtr*> extras[] = {{"dlpCoefStats", &d.dlpCoefStats},
+                                                              {"gabCoefStats", &d.gabCoefStats},
+                                                              {"betCoefStats", &d.betCoefStats}};
+    for (const auto& [key, value] : extras)
+        if (*value && !(*value)->isNone()) map->set(key, *value);
     writeObjectStreamFile(fileName, map, LineEnd::CRLF);
 }
 
@@ -152,14 +185,15 @@ void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
     IsothermFileData d;
     d.data = rows && !rows->isNone() ? rows : Value::list();
     auto fill = [](const std::optional<ModelFit>& fit, ValuePtr& coef, ValuePtr& err,
-                   ValuePtr& values) {
+                   ValuePtr& values, ValuePtr& coefStats) {
         coef = fit ? coefficientsValue(fit->coef) : Value::none();
         err = fit ? statsValue(fit->stats) : Value::none();
         values = fit ? modelValuesValue(fit->values) : Value::none();
+        coefStats = fit ? coefficientStatsValue(fit->coefStats) : Value::none();
     };
-    fill(models.dlp, d.dlpCoef, d.dlpErr, d.dlp);
-    fill(models.gab, d.gabCoef, d.gabErr, d.gab);
-    fill(models.bet, d.betCoef, d.betErr, d.bet);
+    fill(models.dlp, d.dlpCoef, d.dlpErr, d.dlp, d.dlpCoefStats);
+    fill(models.gab, d.gabCoef, d.gabErr, d.gab, d.gabCoefStats);
+    fill(models.bet, d.betCoef, d.betErr, d.bet, d.betCoefStats);
     CreateIsoFileNoAdd(fileName, d);
 }
 
@@ -170,6 +204,9 @@ IsothermFileData ImportIso(const std::string& fileName) {
     IsothermFileData d;
     for (std::size_t i = 0; i < std::size(kKeys); ++i) *slot(d, i) = orNone(root->get(kKeys[i]));
     if (!d.data->isNone() && !d.data->isSequence()) throw IsothermFileError("Invalid file");
+    d.dlpCoefStats = orNone(root->get("dlpCoefStats"));
+    d.gabCoefStats = orNone(root->get("gabCoefStats"));
+    d.betCoefStats = orNone(root->get("betCoefStats"));
     return d;
 }
 

@@ -46,6 +46,9 @@ struct IsothermFileData {
     ValuePtr data;  // list of isotherm rows
     ValuePtr dlpCoef, dlpErr, gabCoef, gabErr, betCoef, betErr;
     ValuePtr dlp, gab, bet;  // model values at the fitted rows (BET: at the BET rows)
+    // Coefficient statistics under keys of their own ("dlpCoefStats", "gabCoefStats",
+    // "betCoefStats"), written only for fitted models; readers of the ten keys ignore them.
+    ValuePtr dlpCoefStats, gabCoefStats, betCoefStats;
 
     // Typed views; absent (null) entries give an empty optional. Throw IsothermFileError
     // "Invalid file" when an entry has a form no isotherm file holds.
@@ -74,6 +77,10 @@ std::optional<FitStats> statsOf(const ValuePtr& v);
 ValuePtr coefficientsValue(const std::vector<double>& coef);
 ValuePtr statsValue(const FitStats& stats);
 ValuePtr modelValuesValue(const std::vector<float>& values);
+// Map with "stdErr", "ci95Low", "ci95High" (f8 arrays) and "aicc" (f8 scalar).
+ValuePtr coefficientStatsValue(const CoefficientStats& stats);
+// Reads that map back; empty optional for null or absent.
+std::optional<CoefficientStats> coefficientStatsOf(const ValuePtr& v);
 
 // Writes the isotherm file: all ten keys, models that were not fitted as null. Replaces an
 // existing file only once the new content is complete. Throws IsothermFileError "Missing file

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "model/table_data.h"
 #include "support/log.h"
@@ -197,7 +198,154 @@ ModelFit fitModel(IsothermModel model, const std::vector<double>& aw,
         fit.values.push_back(v);
     }
     fit.stats = CalcStats(model, fit.coef, m, a);
+    fit.coefStats = coefficientStats(model, fit.coef, a, m);
     return fit;
+}
+
+namespace {
+
+// ln of the complete beta function's continued fraction part (Lentz), for x < (a+1)/(a+b+2).
+double betaContinuedFraction(double a, double b, double x) {
+    constexpr double tiny = 1e-300;
+    double c = 1.0, d = 1.0 - (a + b) * x / (a + 1.0);
+    if (std::fabs(d) < tiny) d = tiny;
+    d = 1.0 / d;
+    double h = d;
+    for (int m = 1; m <= 500; ++m) {
+        const double m2 = 2.0 * m;
+        double aa = m * (b - m) * x / ((a + m2 - 1.0) * (a + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < tiny) d = tiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < tiny) c = tiny;
+        d = 1.0 / d;
+        h *= d * c;
+        aa = -(a + m) * (a + b + m) * x / ((a + m2) * (a + m2 + 1.0));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < tiny) d = tiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < tiny) c = tiny;
+        d = 1.0 / d;
+        const double del = d * c;
+        h *= del;
+        if (std::fabs(del - 1.0) < 1e-15) break;
+    }
+    return h;
+}
+
+// Regularised incomplete beta function I_x(a, b).
+double incompleteBeta(double a, double b, double x) {
+    if (x <= 0.0) return 0.0;
+    if (x >= 1.0) return 1.0;
+    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+                                  a * std::log(x) + b * std::log1p(-x));
+    if (x < (a + 1.0) / (a + b + 2.0)) return front * betaContinuedFraction(a, b, x) / a;
+    return 1.0 - front * betaContinuedFraction(b, a, 1.0 - x) / b;
+}
+
+double studentTCdf(double t, double dof) {
+    const double tail = 0.5 * incompleteBeta(dof / 2.0, 0.5, dof / (dof + t * t));
+    return t >= 0 ? 1.0 - tail : tail;
+}
+
+// Inverse of a small symmetric matrix (row-major, size n x n) by Gauss-Jordan elimination with
+// partial pivoting; false when it is singular.
+bool invert(std::vector<double>& m, std::size_t n) {
+    std::vector<double> inv(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) inv[i * n + i] = 1.0;
+    for (std::size_t col = 0; col < n; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < n; ++r)
+            if (std::fabs(m[r * n + col]) > std::fabs(m[pivot * n + col])) pivot = r;
+        if (!(std::fabs(m[pivot * n + col]) > 0.0)) return false;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::swap(m[col * n + k], m[pivot * n + k]);
+            std::swap(inv[col * n + k], inv[pivot * n + k]);
+        }
+        const double d = m[col * n + col];
+        for (std::size_t k = 0; k < n; ++k) {
+            m[col * n + k] /= d;
+            inv[col * n + k] /= d;
+        }
+        for (std::size_t r = 0; r < n; ++r) {
+            if (r == col) continue;
+            const double f = m[r * n + col];
+            for (std::size_t k = 0; k < n; ++k) {
+                m[r * n + k] -= f * m[col * n + k];
+                inv[r * n + k] -= f * inv[col * n + k];
+            }
+        }
+    }
+    m = std::move(inv);
+    return true;
+}
+
+}  // namespace
+
+double studentTQuantile(double prob, double dof) {
+    if (!(dof > 0) || !(prob > 0) || !(prob < 1)) return std::numeric_limits<double>::quiet_NaN();
+    if (prob < 0.5) return -studentTQuantile(1.0 - prob, dof);
+    double lo = 0.0, hi = 1.0;
+    while (studentTCdf(hi, dof) < prob && hi < 1e12) hi *= 2.0;
+    for (int i = 0; i < 200 && hi - lo > 1e-14 * hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (studentTCdf(mid, dof) < prob ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+CoefficientStats coefficientStats(IsothermModel model, const std::vector<double>& p,
+                                  const std::vector<double>& aw, const std::vector<double>& wc) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::size_t np = p.size(), n = aw.size();
+    CoefficientStats out;
+    out.stdErr.assign(np, nan);
+    out.ciLow.assign(np, nan);
+    out.ciHigh.assign(np, nan);
+    out.aicc = nan;
+    if (n == 0 || wc.size() != n) return out;
+
+    double ssr = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = wc[i] - evalAt(model, p.data(), aw[i]);
+        ssr += r * r;
+    }
+    const double k = static_cast<double>(np + 1);
+    const double dn = static_cast<double>(n);
+    if (dn - k - 1.0 > 0.0 && ssr > 0.0)
+        out.aicc = dn * std::log(ssr / dn) + 2.0 * k + 2.0 * k * (k + 1.0) / (dn - k - 1.0);
+    if (n <= np) return out;
+
+    // Jacobian of the model by central differences.
+    std::vector<double> jac(n * np);
+    std::vector<double> q = p;
+    for (std::size_t j = 0; j < np; ++j) {
+        const double h = 6.0555e-6 * std::max(std::fabs(p[j]), 1e-3);
+        q[j] = p[j] + h;
+        std::vector<double> up(n);
+        for (std::size_t i = 0; i < n; ++i) up[i] = evalAt(model, q.data(), aw[i]);
+        q[j] = p[j] - h;
+        for (std::size_t i = 0; i < n; ++i)
+            jac[i * np + j] = (up[i] - evalAt(model, q.data(), aw[i])) / (2.0 * h);
+        q[j] = p[j];
+    }
+    std::vector<double> jtj(np * np, 0.0);
+    for (std::size_t a = 0; a < np; ++a)
+        for (std::size_t b = 0; b < np; ++b)
+            for (std::size_t i = 0; i < n; ++i)
+                jtj[a * np + b] += jac[i * np + a] * jac[i * np + b];
+    if (!invert(jtj, np)) return out;
+    const double dof = dn - static_cast<double>(np);
+    const double s2 = ssr / dof;
+    const double t = studentTQuantile(0.975, dof);
+    for (std::size_t j = 0; j < np; ++j) {
+        const double var = s2 * jtj[j * np + j];
+        if (!(var >= 0.0) || !std::isfinite(var)) continue;
+        out.stdErr[j] = std::sqrt(var);
+        out.ciLow[j] = p[j] - t * out.stdErr[j];
+        out.ciHigh[j] = p[j] + t * out.stdErr[j];
+    }
+    return out;
 }
 
 ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<double>& wc,

@@ -42,11 +42,31 @@ struct FitStats {
 FitStats CalcStats(IsothermModel model, const std::vector<double>& p, const std::vector<double>& wc,
                    const std::vector<double>& aw);
 
+// How well the data determine each coefficient, from the Jacobian J of the model at the
+// solution: covariance s^2 (J'J)^-1 with s^2 = SSR / (n - p); the 95 % interval is
+// coef -/+ t(0.975, n - p) * stdErr. AICc = n ln(SSR / n) + 2k + 2k(k + 1) / (n - k - 1) with
+// k = p + 1 (the coefficients and the error variance). Undefined figures are NaN (no degrees
+// of freedom left, a singular J'J, n - k - 1 <= 0).
+struct CoefficientStats {
+    std::vector<double> stdErr;
+    std::vector<double> ciLow;
+    std::vector<double> ciHigh;
+    double aicc = 0;
+};
+
 struct ModelFit {
     std::vector<double> coef;
     FitStats stats;
     std::vector<float> values;  // model value at each fitted point
+    CoefficientStats coefStats;
 };
+
+// The coefficient statistics of model with coefficients p at the points (aw, wc).
+CoefficientStats coefficientStats(IsothermModel model, const std::vector<double>& p,
+                                  const std::vector<double>& aw, const std::vector<double>& wc);
+
+// Two-sided quantile of Student's t distribution: t with P(T <= t) = prob, dof > 0.
+double studentTQuantile(double prob, double dof);
 
 // Fits one model to (aw, wc) from the start values (all 1). Throws FitError when there are
 // fewer points than coefficients or when the fit gives values that are not finite (for DLP,

@@ -1,0 +1,133 @@
+// hyxtool compare A.isotherm B.isotherm ... -o OUT: the comparison chart of isotherm files,
+// as the Compare Isotherms window draws it.
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "chart/chart_file.h"
+#include "chart/plot_canvas.h"
+#include "command.h"
+#include "tools/isotherm_compare.h"
+
+namespace {
+
+bool offered(const std::vector<std::string_view>& axes, const std::string& name) {
+    for (auto a : axes)
+        if (a == name) return true;
+    return false;
+}
+
+std::string axisList(const std::vector<std::string_view>& axes) {
+    std::string s;
+    for (auto a : axes) s += (s.empty() ? "" : ", ") + std::string(a);
+    return s;
+}
+
+int runCompare(const std::vector<std::string>& args) {
+    std::vector<std::string> words = args;
+    const std::string out = hyxtool::takeOption(words, "-o");
+    std::string x = hyxtool::takeOption(words, "--x");
+    std::string y = hyxtool::takeOption(words, "--y");
+    if (out.empty()) throw hyxtool::UsageError{"-o OUT is required"};
+    const auto format = hyx::chart::formatFromExtension(out);
+    if (!format ||
+        (*format != hyx::chart::ImageFormat::Png && *format != hyx::chart::ImageFormat::Svg &&
+         *format != hyx::chart::ImageFormat::Pdf))
+        throw hyxtool::UsageError{"OUT must end in .png, .svg or .pdf"};
+    if (x.empty()) x = hyx::kCompareInitialX;
+    if (y.empty()) y = hyx::kCompareInitialY;
+    if (!offered(hyx::compareXAxes(), x))
+        throw hyxtool::UsageError{"--x is one of " + axisList(hyx::compareXAxes())};
+    if (!offered(hyx::compareYAxes(), y))
+        throw hyxtool::UsageError{"--y is one of " + axisList(hyx::compareYAxes())};
+    for (const auto& w : words)
+        if (w.starts_with("-")) throw hyxtool::UsageError{"unknown option " + w};
+    if (words.empty()) throw hyxtool::UsageError{"give one or more isotherm files"};
+
+    struct Named {
+        std::string name;
+        hyx::IsothermEntry entry;
+    };
+    std::vector<Named> entries;
+    std::set<std::string> names;
+    for (const auto& file : words) {
+        const std::string name = std::filesystem::path(file).stem().string().substr(0, 20);
+        if (!names.insert(name).second) {
+            std::cerr << "Error: Isotherm name already exists! (" << file << ")\n";
+            return 1;
+        }
+        try {
+            entries.push_back({name, hyx::GetSpecificData(file)});
+        } catch (const std::exception& e) {
+            std::cerr << "Error: " << file << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+
+    // Quantities an entry lacks move their axis along the fallback order, as the window does.
+    std::vector<hyx::ComparisonSeries> series;
+    for (int attempt = 0;; ++attempt) {
+        series.clear();
+        hyx::MissingAxis missing = hyx::MissingAxis::None;
+        for (const auto& e : entries) {
+            series.push_back(hyx::comparisonSeries(e.entry, x, y, &missing));
+            if (missing != hyx::MissingAxis::None) break;
+        }
+        if (missing == hyx::MissingAxis::None) break;
+        if (attempt > 40) {
+            std::cerr << "Error: the files hold no quantities to compare\n";
+            return 1;
+        }
+        std::cerr << hyx::kMissingAxisData << "\n";
+        if (missing == hyx::MissingAxis::X)
+            x = hyx::nextXAxis(x);
+        else
+            y = hyx::nextYAxis(y);
+    }
+
+    static const hyx::chart::Colour kPalette[] = {{52, 152, 219}, {231, 76, 60},  {46, 204, 113},
+                                                  {155, 89, 182}, {241, 196, 15}, {230, 126, 34},
+                                                  {26, 188, 156}, {52, 73, 94}};
+    hyx::chart::PlotGraphics graphics;
+    graphics.xLabel = x;
+    graphics.yLabel = y;
+    graphics.format = "%.4f";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::vector<hyx::chart::PointD> points;
+        for (std::size_t k = 0; k < series[i].x.size(); ++k)
+            points.push_back({series[i].x[k], series[i].y[k]});
+        hyx::chart::MarkerAttributes attr;
+        attr.colour = hyx::chart::kWhite;
+        attr.width = 1;
+        attr.fillcolour = kPalette[i % std::size(kPalette)];
+        attr.legend = entries[i].name;
+        graphics.objects.push_back(std::make_shared<hyx::chart::PolyMarkersDeluxe>(
+            std::vector<std::vector<hyx::chart::PointD>>{points}, attr, 0, static_cast<int>(i)));
+    }
+    hyx::chart::GraphicsList list;
+    list.axes.push_back(std::move(graphics));
+    hyx::chart::PlotCanvas chart;
+    chart.numLegendCols = static_cast<int>(entries.size());
+    chart.xAxisType = x;
+    hyx::chart::renderChartFile(
+        chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list); }, out, 1000, 600);
+    std::cout << out << ": " << entries.size() << " isotherms, x " << x << ", y " << y << "\n";
+    return 0;
+}
+
+hyxtool::Register reg{
+    {"compare", "draw isotherm files in one chart",
+     "usage: hyxtool compare A.isotherm B.isotherm ... -o OUT.png|svg|pdf [--x NAME] [--y NAME]\n"
+     "  x: Water Activity, Cumulative Time (hr) (default), Cumulative Time (min),\n"
+     "     Water Potential (MPa)\n"
+     "  y: Water Activity (default), Weight (mg), Moisture Content, GAB, DLP, BET,\n"
+     "     Water Potential (MPa)\n"
+     "  Each file is named by its base name (at most 20 characters; names must differ). A\n"
+     "  quantity some file lacks moves its axis to the next one that has data, as the\n"
+     "  Compare Isotherms window does, with the window's message.",
+     runCompare}};
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include "tools/isotherm_generation.h"
+
+#include <cmath>
+#include <limits>
+
+#include "model/document_kind.h"
+#include "model/test_document.h"
+
+namespace hyx {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+constexpr const char* kMissingMoistureSettings =
+    "Data is missing dry weight or initial moisture content! Please enter the dry weight or the "
+    "initial moisture content.";
+
+std::optional<double> fieldNumber(std::string_view field) {
+    if (field.empty()) return std::nullopt;
+    auto v = parseDecimal(field);
+    if (!v)
+        throw IsothermGenerationError("Invalid file: a record holds a field that is not a number.");
+    return v;
+}
+
+std::optional<double> cellNumber(const Value::List& row, std::size_t pos) {
+    if (pos >= row.size() || !row[pos] || !row[pos]->isNumber()) return std::nullopt;
+    return row[pos]->asDouble();
+}
+
+double round2(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
+
+}  // namespace
+
+ImportedRecords Import(const Value& testDoc, bool useDDI) {
+    ImportedRecords out;
+    const Value::List* records = nullptr;
+    try {
+        records = recordList(testDoc);
+    } catch (const std::exception&) {
+        throw IsothermGenerationError("Invalid file: Missing data!");
+    }
+    if (!records) return out;
+    for (std::size_t i = 0; i < records->size(); ++i) {
+        const auto& item = (*records)[i];
+        if (!item || (item->kind() != Kind::Text && item->kind() != Kind::WideText))
+            throw IsothermGenerationError("Invalid file: a record is not text.");
+        const std::string& text = item->asText();
+        const auto fields = splitRecord(text);
+        if (fields.size() != RECORD_FIELD_COUNT)
+            throw IsothermGenerationError("Invalid file: a record does not have 19 fields.");
+        const auto weight = fieldNumber(fields[4]);
+        out.weights.push_back(weight.value_or(kNaN));
+        const auto method = fieldNumber(fields[9]);
+        const auto type = fieldNumber(fields[8]);
+        const bool chosen = useDDI ? (method == 0.0 && type != 12.0)
+                                   : (method == 1.0 && (type == 5.0 || type == 4.0 || type == 6.0));
+        if (!chosen) continue;
+        out.records.push_back(text);
+        out.aw.push_back(fieldNumber(fields[3]).value_or(kNaN));
+        out.positions.push_back(i);
+    }
+    return out;
+}
+
+std::vector<double> CalcWc(const std::vector<double>& weights, std::optional<double> dryWeight,
+                           std::string_view basis, std::optional<double> initialMoisture) {
+    const bool dry = basis == DRY_BASIS;
+    if (initialMoisture && *initialMoisture != 0.0) {
+        double init = *initialMoisture;
+        if (dry) init = 100.0 * init / (100.0 + init);
+        if (weights.empty()) return {};
+        const double w0 = weights.front();
+        dryWeight = w0 - init * w0 / 100.0;
+    }
+    if (!dryWeight) return {};
+    std::vector<double> out;
+    out.reserve(weights.size());
+    for (double w : weights)
+        out.push_back(dry ? 100.0 * (w - *dryWeight) / *dryWeight : 100.0 * (w - *dryWeight) / w);
+    return out;
+}
+
+ValuePtr isothermRowsFromTest(const Value& doc, bool useDDI, const MoistureInput& input,
+                              bool fromFile) {
+    std::optional<double> dryWeight, initMc;
+    std::string basis = input.basis;
+    try {
+        dryWeight = getDryWeight(doc);
+        initMc = getInitMcPercent(doc);
+        if (auto b = getBasis(doc)) basis = std::string(basisText(*b));
+    } catch (const std::exception&) {
+        throw IsothermGenerationError("Invalid file: Missing data!");
+    }
+    if (!dryWeight && !initMc) {
+        if (!input.value) throw IsothermGenerationError(kMissingMoistureSettings);
+        (input.dryWeightChosen ? dryWeight : initMc) = input.value;
+    }
+    const ImportedRecords imported = Import(doc, useDDI);
+    bool anyWeight = false;
+    for (double w : imported.weights) anyWeight = anyWeight || !std::isnan(w);
+    if (!anyWeight) throw IsothermGenerationError("Invalid file: Missing weight data!");
+    const std::vector<double> wc = CalcWc(imported.weights, dryWeight, basis, initMc);
+    if (wc.empty())
+        throw IsothermGenerationError(
+            fromFile ? "Invalid file: Missing data!"
+                     : "Invalid file: Missing Dry Weight and Initial Moisture Content data!");
+    for (double aw : imported.aw)
+        if (std::isnan(aw)) throw IsothermGenerationError("Invalid file: Uneven amount of data!");
+    if (imported.records.empty())
+        throw IsothermGenerationError(fromFile ? "Invalid file: Missing data!"
+                                               : "Invalid file: Missing Moisture Content data!");
+    Value::List rows;
+    rows.reserve(imported.records.size());
+    for (std::size_t i = 0; i < imported.records.size(); ++i) {
+        try {
+            rows.push_back(isothermRowFromRecord(imported.records[i], wc[imported.positions[i]]));
+        } catch (const IsothermFileError& e) {
+            throw IsothermGenerationError(e.what());
+        }
+    }
+    return Value::list(std::move(rows));
+}
+
+ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const MoistureInput& input) {
+    if (path.empty()) throw IsothermGenerationError("Missing file to open!");
+    const bool isotherm = path.ends_with(".isotherm");
+    if (!isotherm && !path.ends_with(".hyx"))
+        throw IsothermGenerationError("Invalid file: Must be a .hyx or .isotherm file!");
+    ValuePtr root;
+    try {
+        root = GetData(path);
+    } catch (const std::exception& e) {
+        throw IsothermGenerationError(std::string("Invalid file: ") + e.what());
+    }
+    const ValuePtr data = root->get("data");
+    if (!data) throw IsothermGenerationError("Invalid file: Missing data!");
+    if (isotherm) {
+        if (!data->isSequence()) throw IsothermGenerationError("Invalid file: Missing data!");
+        return data;
+    }
+    return isothermRowsFromTest(*root, useDDI, input, true);
+}
+
+std::string dataTypeName(std::optional<double> code) {
+    static const char* const kNames[] = {
+        "Error",        "Quick Dry", "Quick Wet",  "DDI",    "Equilibration Point",
+        "DVS",          "Endpoint",  "Weight Cal", "aw Cal", "Weight Cal Reset",
+        "aw Cal Reset", "Reading",   "Pre-Test"};
+    if (!code || *code < 0 || *code > 12 || *code != std::floor(*code)) return {};
+    return kNames[static_cast<int>(*code)];
+}
+
+std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
+    std::vector<SelectionRow> out;
+    std::optional<double> t0;
+    bool first = true;
+    for (const auto& row : rows) {
+        if (!row || !row->isSequence())
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Required data does not exist. "
+                "Please check your isotherm.");
+        const auto& cells = row->items();
+        if (first) {
+            t0 = cellNumber(cells, isorow::timestamp);
+            first = false;
+        }
+        const auto method = cellNumber(cells, isorow::method);
+        const auto type = cellNumber(cells, isorow::dataType);
+        if (method == 0.0 && type == 12.0) continue;
+        if (!useDDI && method == 0.0) continue;
+        SelectionRow r;
+        r.source = row;
+        const auto t = cellNumber(cells, isorow::timestamp);
+        r.minutes = t && t0 ? round2((*t - *t0) / 60.0) : 0.0;
+        r.aw = cellNumber(cells, isorow::aw).value_or(kNaN);
+        r.moisture = round2(cellNumber(cells, isorow::moisture).value_or(kNaN));
+        if (auto w = cellNumber(cells, isorow::weight)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g", *w);
+            r.weight = buf;
+        }
+        r.temperature = cellNumber(cells, isorow::temperature).value_or(kNaN);
+        r.type = dataTypeName(type);
+        const auto dir = cellNumber(cells, isorow::sorption);
+        r.direction = dir == 0.0 ? "Desorption" : dir == 1.0 ? "Adsorption" : "";
+        const auto stage = cellNumber(cells, isorow::stage);
+        r.stage = stage ? static_cast<int>(*stage) + 1 : 0;
+        out.push_back(std::move(r));
+    }
+    if (useDDI) {
+        if (out.empty())
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Required data does not exist. "
+                "Please check your isotherm.");
+        bool anyDdi = false;
+        for (const auto& r : out) anyDdi = anyDdi || r.type == "DDI";
+        if (!anyDdi)
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Isotherm does not contain DDI points.");
+    } else {
+        if (out.empty())
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Isotherm does not contain DVS points.");
+        std::size_t eq = 0;
+        for (const auto& r : out) eq += isPlottedRow(r, false);
+        if (eq <= 2)
+            throw IsothermGenerationError(
+                "Cannot create isotherm. Isotherm does not contain more "
+                "than 2 equilibration points.");
+    }
+    return out;
+}
+
+bool isPlottedRow(const SelectionRow& row, bool useDDI) {
+    if (useDDI) return row.type == "DDI";
+    return row.type == "Equilibration Point" || row.type == "Endpoint";
+}
+
+void selectAll(std::vector<SelectionRow>& rows, bool use) {
+    for (auto& r : rows) r.use = use;
+}
+
+namespace {
+
+template <typename Rule>
+void walk(std::vector<SelectionRow>& rows, Rule rule) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].use = rule(rows[i], i == last + 1);
+        if (rows[i].use) last = i;
+    }
+}
+
+}  // namespace
+
+void selectAdsorption(std::vector<SelectionRow>& rows) {
+    walk(rows, [](const SelectionRow& r, bool follows) {
+        return (r.direction == "Adsorption" && r.type != "Endpoint") ||
+               (r.direction == "Desorption" &&
+                (r.type == "Endpoint" || r.type == "Equilibration Point") && follows);
+    });
+}
+
+void selectDesorption(std::vector<SelectionRow>& rows) {
+    walk(rows, [](const SelectionRow& r, bool follows) {
+        return (r.direction == "Desorption" && r.type != "Endpoint") ||
+               (r.direction == "Adsorption" && r.type == "Endpoint" && follows);
+    });
+}
+
+void selectBox(std::vector<SelectionRow>& rows, double awLo, double awHi, double mcLo,
+               double mcHi) {
+    for (auto& r : rows)
+        r.use = r.aw >= awLo && r.aw <= awHi && r.moisture >= mcLo && r.moisture <= mcHi;
+}
+
+Value::List tickedRows(const std::vector<SelectionRow>& rows) {
+    Value::List out;
+    for (const auto& r : rows)
+        if (r.use) out.push_back(r.source);
+    if (out.empty()) throw IsothermGenerationError("No data has been selected to model");
+    if (out.size() < 4)
+        throw IsothermGenerationError(
+            "Invalid Data: More than 3 points are required for isotherm modeling!");
+    return out;
+}
+
+bool viewAdmitsBet(const std::vector<SelectionRow>& rows) {
+    std::size_t n = 0;
+    for (const auto& r : rows)
+        if (r.use && r.aw < 0.5 &&
+            (r.type == "Equilibration Point" || r.type == "Endpoint" || r.type == "DDI"))
+            ++n;
+    return n > 3;
+}
+
+ModelResults resultsModels(const Value::List& ticked, bool runBET) {
+    ModelResults models;
+    try {
+        models = fitIsothermRows(ticked, runBET);
+    } catch (const std::exception&) {
+        throw IsothermGenerationError(kUnableToModel);
+    }
+    if (!models.gab) throw IsothermGenerationError(kUnableToModel);
+    return models;
+}
+
+std::string exportIsotherm(std::string fileName, const Value::List& ticked,
+                           const ModelResults& models) {
+    if (!fileName.ends_with(".isotherm")) fileName += ".isotherm";
+    CreateIsoFileNoAdd(fileName, Value::list(ticked), models);
+    return fileName;
+}
+
+}  // namespace hyx
