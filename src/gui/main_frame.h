@@ -63,6 +63,7 @@ public:
     void viewModels() override;
     void showHelp() override;
     void showAbout() override;
+    bool openCalculator(const std::string& id) override;  // in calc_windows.cpp
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
     // The models report of the selected rows; nullopt when the selection gives no time

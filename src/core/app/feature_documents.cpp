@@ -19,6 +19,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerDocumentCommands(r, dt, win);
     registerViewCommands(r, dt, win);
     registerInstrumentCommands(r, dt, win);
+    registerCalculatorCommands(r, dt, win);
     registerComingCommands(r, dt);
 }
 

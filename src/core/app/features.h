@@ -16,6 +16,8 @@ void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow&
 void registerViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Connect, download, erase, and the instrument commands still to come.
 void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// The Tools menu's calculator windows (opened through MainWindow::openCalculator).
+void registerCalculatorCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Chart, export, wizard, isotherm tools, calculators and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
