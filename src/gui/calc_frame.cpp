@@ -17,7 +17,8 @@ using app::Words;
 
 // ---- CopyGrid ----
 
-CopyGrid::CopyGrid(wxWindow* parent, Dialogs& dialogs) : wxGrid(parent, wxID_ANY), dialogs_(dialogs) {
+CopyGrid::CopyGrid(wxWindow* parent, Dialogs& dialogs)
+    : wxGrid(parent, wxID_ANY), dialogs_(dialogs) {
     Bind(wxEVT_KEY_DOWN, &CopyGrid::onKey, this);
 }
 
@@ -74,9 +75,10 @@ void CopyGrid::onKey(wxKeyEvent& e) {
 
 wxRadioButton* RadioRows::add(wxWindow* parent, const std::string& label,
                               std::vector<wxWindow*> widgets) {
-    auto* b = new wxRadioButton(parent, wxID_ANY, wxString::FromUTF8(label), wxDefaultPosition,
-                                wxDefaultSize, rows_.empty() ? wxRB_GROUP : 0);
+    auto* b = new wxRadioButton(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                rows_.empty() ? wxRB_GROUP : 0);
     std::size_t index = rows_.size();
+    b->SetName(wxString::FromUTF8(label) + wxString::Format(" row %d", int(rows_.size())));
     rows_.push_back({b, std::move(widgets)});
     b->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) { choose(index); });
     choose(0);
@@ -100,9 +102,9 @@ std::size_t RadioRows::chosen() const {
 
 CalcFrame::CalcFrame(wxWindow* owner, Dialogs& dialogs, const std::string& title,
                      const std::string& logTitle, app::CalcLog log)
-    : wxFrame(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
-              (wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) |
-                  wxFRAME_FLOAT_ON_PARENT),
+    : wxFrame(
+          owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
+          (wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) | wxFRAME_FLOAT_ON_PARENT),
       dialogs_(dialogs),
       log_(std::move(log)) {
     log_.opened(logTitle);
@@ -125,6 +127,19 @@ wxStaticText* CalcFrame::label(const std::string& text, int width) {
     return l;
 }
 
+void limitTyping(wxTextCtrl* f) {
+    // Typing stops at 10 characters; rewritten values (eight decimals) may be longer, which
+    // a toolkit length limit would cut.
+    f->Bind(wxEVT_CHAR, [f](wxKeyEvent& e) {
+        long from = 0, to = 0;
+        f->GetSelection(&from, &to);
+        const int key = e.GetKeyCode();
+        const bool printable = key >= WXK_SPACE && key < WXK_DELETE && !e.ControlDown();
+        if (printable && from == to && f->GetLastPosition() >= 10) return;
+        e.Skip();
+    });
+}
+
 namespace {
 wxBoxSizer* addRow(wxSizer* sizer, wxWindow* label, wxWindow* widget) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -138,21 +153,22 @@ wxBoxSizer* addRow(wxSizer* sizer, wxWindow* label, wxWindow* widget) {
 wxTextCtrl* CalcFrame::field(wxSizer* sizer, const std::string& text, const std::string& value,
                              const std::string& tip, int labelWidth) {
     auto* f = new wxTextCtrl(panel_, wxID_ANY, wxString::FromUTF8(value));
-    f->SetMaxLength(10);
+    limitTyping(f);
+    f->SetName(wxString::FromUTF8(text));
     if (!tip.empty()) f->SetToolTip(wxString::FromUTF8(tip));
     addRow(sizer, label(text + ":", labelWidth), f);
     return f;
 }
 
 wxTextCtrl* CalcFrame::result(wxSizer* sizer, const std::string& text, int labelWidth) {
-    auto* f = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                             wxTE_READONLY);
+    auto* f = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    f->SetName(wxString::FromUTF8(text));
     addRow(sizer, label(text + ":", labelWidth), f);
     return f;
 }
 
-wxTextCtrl* CalcFrame::fileField(wxSizer* sizer, const std::string& text,
-                                 const std::string& path, wxButton** browse, int labelWidth) {
+wxTextCtrl* CalcFrame::fileField(wxSizer* sizer, const std::string& text, const std::string& path,
+                                 wxButton** browse, int labelWidth) {
     auto* f = new wxTextCtrl(panel_, wxID_ANY, wxString::FromUTF8(path), wxDefaultPosition,
                              wxSize(220, -1));
     auto* b = new wxButton(panel_, wxID_ANY, "Browse");

@@ -38,8 +38,8 @@ private:
 // Radio buttons, one per row; only the chosen row's widgets are enabled.
 class RadioRows {
 public:
-    wxRadioButton* add(wxWindow* parent, const std::string& label,
-                       std::vector<wxWindow*> widgets);
+    // label names the button (for lookups); the row shows its own widgets.
+    wxRadioButton* add(wxWindow* parent, const std::string& label, std::vector<wxWindow*> widgets);
     void choose(std::size_t row);
     std::size_t chosen() const;
     std::size_t size() const { return rows_.size(); }
@@ -51,6 +51,9 @@ private:
     };
     std::vector<Row> rows_;
 };
+
+// Lets at most 10 characters be typed into a numeric field.
+void limitTyping(wxTextCtrl* field);
 
 class CalcFrame : public wxFrame {
 public:

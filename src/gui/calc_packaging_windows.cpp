@@ -18,7 +18,9 @@ namespace {
 using app::fixed;
 using C = app::FieldCheck;
 
-std::string truth(bool b) { return b ? "True" : "False"; }
+std::string truth(bool b) {
+    return b ? "True" : "False";
+}
 
 std::string badDlp(const std::string& path) {
     return "Isotherm " + path + " has missing or bad DLP data!";
@@ -31,8 +33,7 @@ std::vector<double> fileCoefficients(const std::string& path) {
         coef = ImportIso(path).dlpCoefficients();
     } catch (const std::exception&) {
     }
-    if (!coef || coef->size() < 4 || std::isnan((*coef)[0]))
-        throw std::runtime_error(badDlp(path));
+    if (!coef || coef->size() < 4 || std::isnan((*coef)[0])) throw std::runtime_error(badDlp(path));
     return {(*coef)[1], (*coef)[2], (*coef)[3]};
 }
 
@@ -48,9 +49,10 @@ struct SlopeBox {
         auto* r1 = new wxBoxSizer(wxHORIZONTAL);
         auto* ls = f.label(app::Words::text("ISO_SLOPE") + ":", 100);
         s = new wxTextCtrl(p, wxID_ANY);
-        s->SetMaxLength(10);
+        limitTyping(s);
         s->SetToolTip("Isotherm slope");
-        auto* rb1 = rows.add(p, "", {ls, s});
+        s->SetName("Slope from Isotherm in g/g");
+        auto* rb1 = rows.add(p, "slope", {ls, s});
         r1->Add(rb1, 0, wxALIGN_CENTER_VERTICAL);
         r1->Add(ls, 0, wxALIGN_CENTER_VERTICAL);
         r1->Add(s, 1, wxALIGN_CENTER_VERTICAL);
@@ -64,13 +66,14 @@ struct SlopeBox {
         for (int i = 0; i < 3; ++i) {
             auto* l = f.label("\t" + app::Words::text(keys[i]) + ":", -1);
             auto* t = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1));
-            t->SetMaxLength(10);
+            limitTyping(t);
             t->SetToolTip(wxString::Format("DLP b%d coefficient", i + 1));
+            t->SetName(wxString::Format("b%d", i + 1));
             *targets[i] = t;
             coefWidgets.push_back(l);
             coefWidgets.push_back(t);
         }
-        auto* rb2 = rows.add(p, "", coefWidgets);
+        auto* rb2 = rows.add(p, "slope", coefWidgets);
         r2->Add(rb2, 0, wxALIGN_CENTER_VERTICAL);
         for (wxWindow* w : coefWidgets) r2->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
         box->Add(r2, 0, wxEXPAND | wxALL, 3);
@@ -78,13 +81,14 @@ struct SlopeBox {
         auto* r3 = new wxBoxSizer(wxHORIZONTAL);
         file = new wxTextCtrl(p, wxID_ANY, wxString::FromUTF8(isoPath), wxDefaultPosition,
                               wxSize(220, -1));
+        file->SetName("Isotherm File");
         auto* browse = new wxButton(p, wxID_ANY, "Browse");
         browse->Bind(wxEVT_BUTTON, [&f, this](wxCommandEvent&) {
             FileTypes types{{}, {{"All Compatible Files", ".isotherm"}}};
-            CalcFrame::show(file, f.dialogs().askopenfilename(
-                                      {}, types, app::Words::text("LOAD_FILE_PROMPT")));
+            CalcFrame::show(
+                file, f.dialogs().askopenfilename({}, types, app::Words::text("LOAD_FILE_PROMPT")));
         });
-        auto* rb3 = rows.add(p, "", {file, browse});
+        auto* rb3 = rows.add(p, "slope", {file, browse});
         r3->Add(rb3, 0, wxALIGN_CENTER_VERTICAL);
         r3->Add(file, 1, wxALIGN_CENTER_VERTICAL);
         r3->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
@@ -107,21 +111,21 @@ struct SlopeBox {
     std::optional<double> slope(CalcFrame& f, double aInitial, double h) {
         std::vector<double> b;
         switch (source()) {
-        case Slope:
-            return f.number(s, C::Number, 4);
-        case Coefs:
-            for (wxTextCtrl* t : {b1, b2, b3}) {
-                auto v = f.number(t, C::Number, 4);
-                if (!v) return std::nullopt;
-                b.push_back(*v);
+            case Slope:
+                return f.number(s, C::Number, 4);
+            case Coefs:
+                for (wxTextCtrl* t : {b1, b2, b3}) {
+                    auto v = f.number(t, C::Number, 4);
+                    if (!v) return std::nullopt;
+                    b.push_back(*v);
+                }
+                break;
+            case File: {
+                auto path = f.text(file, C::IsothermFile);
+                if (!path) return std::nullopt;
+                b = fileCoefficients(*path);
+                break;
             }
-            break;
-        case File: {
-            auto path = f.text(file, C::IsothermFile);
-            if (!path) return std::nullopt;
-            b = fileCoefficients(*path);
-            break;
-        }
         }
         return dlpSlope(b[0], b[1], b[2], aInitial, h).s;
     }
@@ -156,7 +160,8 @@ CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string&
         std::unique_ptr<SlopeBox> slope;
     };
     auto st = std::make_shared<W>();
-    auto* wb = f->box("Please enter WVTR, testing temperature, and testing humidity OR the permeance");
+    auto* wb =
+        f->box("Please enter WVTR, testing temperature, and testing humidity OR the permeance");
     auto* p = f->panel();
     {
         auto* rowW = new wxBoxSizer(wxHORIZONTAL);
@@ -164,12 +169,12 @@ CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string&
         st->w = f->field(col, "WVTR (g/m2/days)", "", "Water Vapor Transmission Rate", 100);
         st->tTest = f->field(col, "WVTR Testing Temperature (C)", "37.700",
                              "Testing Temperature for WVTR", 100);
-        st->rhTest = f->field(col, "WVTR Testing Humidity (%)", "90.000",
-                              "Testing Humidity for WVTR", 100);
+        st->rhTest =
+            f->field(col, "WVTR Testing Humidity (%)", "90.000", "Testing Humidity for WVTR", 100);
         auto* rowP = new wxBoxSizer(wxHORIZONTAL);
         auto* colP = new wxBoxSizer(wxVERTICAL);
-        st->perm = f->field(colP, "Permeance (g/m2 day KPa)", "", "Permeance of the package film",
-                            100);
+        st->perm =
+            f->field(colP, "Permeance (g/m2 day KPa)", "", "Permeance of the package film", 100);
         auto kids = [](wxSizer* s) {
             std::vector<wxWindow*> out;
             for (auto* item : s->GetChildren())
@@ -178,8 +183,8 @@ CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string&
                         if (inner->GetWindow()) out.push_back(inner->GetWindow());
             return out;
         };
-        auto* r1 = st->wvtrRows.add(p, "", kids(col));
-        auto* r2 = st->wvtrRows.add(p, "", kids(colP));
+        auto* r1 = st->wvtrRows.add(p, "wvtr", kids(col));
+        auto* r2 = st->wvtrRows.add(p, "wvtr", kids(colP));
         rowW->Add(r1, 0, wxALIGN_CENTER_VERTICAL);
         rowW->Add(col, 1, wxEXPAND);
         rowP->Add(r2, 0, wxALIGN_CENTER_VERTICAL);
@@ -263,7 +268,8 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
     };
     auto st = std::make_shared<W>();
     auto* tb = f->box(app::Words::text("TESTING_VALUES"));
-    st->tTest = f->field(tb, "WVTR Testing Temperature (C)", "", "Testing Temperature for WVTR", 100);
+    st->tTest =
+        f->field(tb, "WVTR Testing Temperature (C)", "", "Testing Temperature for WVTR", 100);
     st->rhTest = f->field(tb, "WVTR Testing Humidity (%)", "", "Testing Humidity for WVTR", 100);
     auto* fb = f->box(app::Words::text("PLEASE_FILL"));
     st->h = f->field(fb, "Humidity of Air (%)", "", "Relative humidity of Storage Environment");
@@ -281,6 +287,7 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
     for (const char* u : {"DAYS", "HOURS", "SECONDS"})
         st->unit->Append(wxString::FromUTF8(app::Words::text(u)));
     st->unit->SetSelection(0);
+    st->unit->SetName("Shelf Units");
     rb->Add(st->unit, 0, wxALL, 3);
     auto showLife = [st] {
         if (!st->days) return;
@@ -480,8 +487,7 @@ CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
         }
         CalcFrame::show(s.wvtr, fixed(r.wvtr, 3));
         CalcFrame::show(s.perm, fixed(r.permeance, 3));
-        f->log().results(
-            {{"WVTR: ", fixed(r.wvtr, 3)}, {"Permeability: ", fixed(r.permeance, 3)}});
+        f->log().results({{"WVTR: ", fixed(r.wvtr, 3)}, {"Permeability: ", fixed(r.permeance, 3)}});
     });
     f->Show();
     return f;

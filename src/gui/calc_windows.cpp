@@ -26,7 +26,9 @@ const std::map<std::string, Opener>& openers() {
 
 }  // namespace
 
-bool hasCalculator(const std::string& id) { return openers().count(id) != 0; }
+bool hasCalculator(const std::string& id) {
+    return openers().count(id) != 0;
+}
 
 CalcFrame* openCalculator(wxWindow* owner, Dialogs& dialogs, const std::string& id,
                           const std::string& isoPath) {

@@ -1,0 +1,216 @@
+// The calculator windows: each family's window filled in, calculated, its result field and the
+// calculation log checked, and a picture of it left beside the test.
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/wx.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/calc_form.h"
+#include "calc_frame.h"
+#include "calc_windows.h"
+#include "scripted_dialogs.h"
+#include "wx_test_env.h"
+
+using namespace hyx;
+using namespace hyx::gui;
+
+namespace {
+
+::testing::Environment* const env =
+    ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_calculators_test"));
+
+template <typename T = wxTextCtrl>
+T* widget(wxWindow* frame, const std::string& name) {
+    auto* w = dynamic_cast<T*>(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void fill(wxWindow* frame, const std::map<std::string, std::string>& values) {
+    for (const auto& [name, value] : values)
+        if (auto* t = widget(frame, name)) t->ChangeValue(wxString::FromUTF8(value));
+}
+
+std::string text(wxWindow* frame, const std::string& name) {
+    auto* t = widget(frame, name);
+    return t ? t->GetValue().utf8_string() : std::string("<missing>");
+}
+
+void choose(wxWindow* frame, const std::string& radio) {
+    auto* b = widget<wxRadioButton>(frame, radio);
+    if (!b) return;
+    b->SetValue(true);
+    wxCommandEvent e(wxEVT_RADIOBUTTON, b->GetId());
+    e.SetEventObject(b);
+    b->ProcessWindowEvent(e);
+}
+
+std::string readLog() {
+    std::ifstream in(app::CalcLog::defaultPath(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void screenshot(wxWindow* frame, const std::string& family) {
+    guitest::settle();
+    wxSize size = frame->GetClientSize();
+    wxBitmap bmp(size);
+    {
+        wxClientDC dc(frame);
+        wxMemoryDC mem(bmp);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    bmp.SaveFile("calculator_" + family + ".png", wxBITMAP_TYPE_PNG);
+}
+
+const std::map<std::string, std::string> kProduct{{"Total Dry Mass (g)", "100"},
+                                                  {"Ambient Temperature (C)", "25"},
+                                                  {"Initial Aw", "0.30"},
+                                                  {"WVTR Testing Temperature (C)", "37.7"},
+                                                  {"WVTR Testing Humidity (%)", "90"},
+                                                  {"Slope from Isotherm in g/g", "0.2"}};
+
+}  // namespace
+
+TEST(CalculatorWindows, ShelfLifeWorkedValueUnitsLogAndRefusals) {
+    testsupport::ScriptedDialogs dialogs;
+    CalcFrame* f = openCalculator(nullptr, dialogs, "maingui.OnShelfLife", "");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetTitle(), "Calculate Shelf Life of Product in Package");
+    fill(f, kProduct);
+    fill(f, {{"Humidity of Air (%)", "75"},
+             {"Surface Area of Packaging (m2)", "0.05"},
+             {"WVTR (g/m2/days)", "5"},
+             {"Critical Aw for Shelf Life", "0.60"}});
+    f->calculate();
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front();
+    EXPECT_EQ(text(f, "Shelf Life"), "162.9380");
+    EXPECT_EQ(text(f, "Total Dry Mass (g)"), "100.00000000");  // rewritten
+    EXPECT_EQ(text(f, "Humidity of Air (%)"), "75.00");
+    EXPECT_EQ(text(f, "Slope from Isotherm in g/g"), "0.2000");
+    auto* units = widget<wxChoice>(f, "Shelf Units");
+    units->SetSelection(1);
+    wxCommandEvent e(wxEVT_CHOICE, units->GetId());
+    units->ProcessWindowEvent(e);
+    EXPECT_EQ(text(f, "Shelf Life"), "3910.5120");
+    std::string log = readLog();
+    EXPECT_NE(log.find("\n\nCalculate Shelf Life["), std::string::npos);
+    EXPECT_NE(log.find("\nSaving data...\n"), std::string::npos);
+    EXPECT_NE(log.find("Shelf Life: 162.9380\nShelf Units: Days\n"), std::string::npos);
+    screenshot(f, "packaging");
+
+    struct Refusal {
+        std::map<std::string, std::string> change;
+        std::string message;
+    } refusals[] = {
+        {{{"WVTR (g/m2/days)", ""}}, "error|Error|Please enter a value!"},
+        {{{"WVTR (g/m2/days)", "12,5"}}, "error|Error|Invalid entry!"},
+        {{{"Humidity of Air (%)", "30"}},
+         "error|Error|Invalid Data: Unable to calculate Shelf Life!"},
+        {{{"Critical Aw for Shelf Life", "0.1"}},
+         "error|Error|Negative result. Please check your input values."},
+    };
+    for (const auto& r : refusals) {
+        f->calculate();  // a good state first
+        dialogs.boxes.clear();
+        units->SetSelection(0);
+        std::map<std::string, std::string> before;
+        for (const auto& [k, v] : r.change) before[k] = text(f, k);
+        fill(f, r.change);
+        CalcFrame::show(widget(f, "Shelf Life"), "kept");
+        f->calculate();
+        EXPECT_EQ(dialogs.boxes, std::vector<std::string>{r.message});
+        EXPECT_EQ(text(f, "Shelf Life"), "kept") << r.message;
+        fill(f, before);
+    }
+    // DLP coefficients instead of a slope: the slope used is shown.
+    choose(f, "slope row 1");
+    fill(f, {{"b1", "-4"}, {"b2", "0.5"}, {"b3", "-0.2"}});
+    f->calculate();
+    EXPECT_EQ(text(f, "Slope from Isotherm in g/g"), "0.2009");
+
+    fill(f, {{"b1", "x"}});
+    dialogs.boxes.clear();
+    f->calculate();
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid entry!"});
+    // A file that is not an isotherm file is refused by name.
+    choose(f, "slope row 2");
+    fill(f, {{"Isotherm File", "/tmp/a.ISOTHERM"}});
+    dialogs.boxes.clear();
+    f->calculate();
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid File Type!"});
+    f->Destroy();
+}
+
+TEST(CalculatorWindows, AwInPackageAndBothWvtrWindows) {
+    testsupport::ScriptedDialogs dialogs;
+    CalcFrame* aw = openCalculator(nullptr, dialogs, "maingui.OnAwInPackage", "");
+    ASSERT_NE(aw, nullptr);
+    EXPECT_EQ(text(aw, "WVTR Testing Temperature (C)"), "37.700");
+    fill(aw, kProduct);
+    fill(aw, {{"Humidity of Air (%)", "75"},
+              {"Surface Area (m2)", "0.05"},
+              {"WVTR (g/m2/days)", "5"},
+              {"Time in Package (days)", "30"}});
+    aw->calculate();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(text(aw, "Aw"), "0.3824");
+    // The permeance row with an empty permeance stops at its field.
+    choose(aw, "wvtr row 1");
+    aw->calculate();
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Please enter a value!"});
+    aw->Destroy();
+
+    CalcFrame* chamber = openCalculator(nullptr, dialogs, "maingui.OnPackageConduct", "");
+    fill(chamber, kProduct);
+    fill(chamber, {{"Time Package was in Chamber (days)", "30"},
+                   {"Humidity Inside Environmental Chamber (%)", "75"},
+                   {"Final Aw", "0.50"},
+                   {"Surface Area of Packaging (m2)", "0.05"}});
+    dialogs.boxes.clear();
+    chamber->calculate();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(text(chamber, "WVTR (g/m2/days)"), "14.529");
+    chamber->Destroy();
+
+    CalcFrame* needed = openCalculator(nullptr, dialogs, "maingui.OnPackageConductForShelf", "");
+    fill(needed, kProduct);
+    fill(needed, {{"Desired Shelf Life (days)", "365"},
+                  {"Storage Humidity (%)", "75"},
+                  {"Critical Aw That Ends Shelf Life", "0.60"},
+                  {"Surface Area of Packaging (m2)", "0.05"}});
+    needed->calculate();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(text(needed, "WVTR (g/m2/days)"), "2.232");
+    EXPECT_EQ(text(needed, "Permeance (g/m2/days kPa)"), "0.380");
+    EXPECT_EQ(text(needed, "Desired Shelf Life (days)"), "365.00000000");
+    std::string log = readLog();
+    EXPECT_NE(log.find("Aw: 0.3824\n"), std::string::npos);
+    EXPECT_NE(log.find("WVTR: 14.529\nPermability: "), std::string::npos);
+    EXPECT_NE(log.find("WVTR: 2.232\nPermeability: 0.380\n"), std::string::npos);
+    needed->Destroy();
+}
+
+TEST(CalculatorWindows, GridsCopyTheSelectedBlock) {
+    testsupport::ScriptedDialogs dialogs;
+    auto* frame = new CalcFrame(nullptr, dialogs, "Grid", "Grid");
+    CopyGrid* g = frame->grid(frame->box("Rows"), 3, 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) g->SetCellValue(r, c, wxString::Format("%d%d", r, c));
+    g->copySelection();
+    EXPECT_EQ(dialogs.boxes,
+              std::vector<std::string>{"error|Error|Please select a block of data to copy!"});
+    g->SelectBlock(1, 0, 2, 1);
+    EXPECT_EQ(g->selectedText(), "10\t11\n20\t21\n");
+    g->SelectAll();
+    EXPECT_EQ(g->selectedText(), "00\t01\n10\t11\n20\t21\n");
+    frame->Destroy();
+}
