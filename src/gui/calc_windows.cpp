@@ -20,6 +20,10 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnShelfLife", openShelfLife},
         {"maingui.OnPackageConduct", openPackageConduct},
         {"maingui.OnPackageConductForShelf", openPackageConductForShelf},
+        {"maingui.OnGroverAwPrediction", openGroverPrediction},
+        {"maingui.OnNorrishAwPrediction", openNorrishPrediction},
+        {"maingui.OnGroverAddedSolute", openGroverAddedSolute},
+        {"maingui.OnNorrishCalcSolute", openNorrishAddedSolute},
     };
     return table;
 }

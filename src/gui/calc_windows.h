@@ -24,5 +24,9 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
 CalcFrame* openPackageConduct(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
                                       const std::string& isoPath);
+CalcFrame* openGroverPrediction(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openNorrishPrediction(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openGroverAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openNorrishAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 
 }  // namespace hyx::gui

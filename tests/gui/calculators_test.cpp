@@ -214,3 +214,61 @@ TEST(CalculatorWindows, GridsCopyTheSelectedBlock) {
     EXPECT_EQ(g->selectedText(), "00\t01\n10\t11\n20\t21\n");
     frame->Destroy();
 }
+
+TEST(CalculatorWindows, PredictionAndAddedSoluteWindows) {
+    testsupport::ScriptedDialogs dialogs;
+    auto pick = [](wxWindow* f, const std::string& name, const std::string& item) {
+        auto* c = widget<wxChoice>(f, name);
+        ASSERT_TRUE(c && c->SetStringSelection(wxString::FromUTF8(item))) << item;
+        wxCommandEvent e(wxEVT_CHOICE, c->GetId());
+        c->ProcessWindowEvent(e);
+    };
+    CalcFrame* grover = openCalculator(nullptr, dialogs, "maingui.OnGroverAwPrediction", "");
+    ASSERT_NE(grover, nullptr);
+    EXPECT_EQ(grover->GetTitle(), "Grover - Water Activity Prediction of Humectant");
+    pick(grover, "Name of Humectant", "Sucrose");
+    fill(grover, {{"of Solid", "10"}, {"of Water", "10"}});
+    grover->calculate();
+    EXPECT_EQ(text(grover, "Aw"), "0.945");
+    EXPECT_EQ(text(grover, "of Solid"), "10.0000");
+    screenshot(grover, "prediction");
+    grover->Destroy();
+
+    CalcFrame* norrish = openCalculator(nullptr, dialogs, "maingui.OnNorrishAwPrediction", "");
+    pick(norrish, "Name of Humectant", "Sucrose");
+    fill(norrish, {{"of Solid", "342.2992"}, {"of Water", "1000"}});
+    norrish->calculate();
+    EXPECT_EQ(text(norrish, "Aw"), "0.980");
+    norrish->Destroy();
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    CalcFrame* add = openCalculator(nullptr, dialogs, "maingui.OnGroverAddedSolute", "");
+    pick(add, "Name of Humectant", "Sucrose");
+    fill(add, {{"of Water", "1"}, {"Current Aw", "1.0"}, {"Desired Aw", "0.4"}});
+    add->calculate();
+    EXPECT_EQ(dialogs.boxes,
+              std::vector<std::string>{"error|Error|Invalid input: Unable to calculate"});
+    EXPECT_EQ(text(add, "Humectant to Add"), "");
+    fill(add, {{"Current Aw", "0.95"}, {"Desired Aw", "0.90"}});
+    add->calculate();
+    const std::string grams = text(add, "Humectant to Add");
+    EXPECT_EQ(grams.size() - grams.find('.'), 5u) << grams;  // four decimals
+    pick(add, "Humectant units", "kg");
+    EXPECT_EQ(text(add, "Humectant to Add"), app::fixed(*app::fieldNumber(grams) / 1000.0, 3));
+    add->Destroy();
+
+    CalcFrame* nadd = openCalculator(nullptr, dialogs, "maingui.OnNorrishCalcSolute", "");
+    dialogs.boxes.clear();
+    fill(nadd, {{"of Water", "1"}, {"Current Aw", "0.55"}, {"Desired Aw", "0.5"}});
+    nadd->calculate();
+    EXPECT_EQ(dialogs.boxes,
+              std::vector<std::string>{"error|Error|Water activity is lower than 0.6, unable to "
+                                       "accurately calculate Humectant to add."});
+    EXPECT_EQ(text(nadd, "Current Aw"), "0.55");  // refused before any rewriting
+    nadd->Destroy();
+    std::string log = readLog();
+    EXPECT_NE(log.find("\n\nGrover Aw Prediction["), std::string::npos);
+    EXPECT_NE(log.find("Amount solid: 10\n"), std::string::npos);
+    EXPECT_NE(log.find("Aw: 0.980\n"), std::string::npos);
+    EXPECT_NE(log.find("Humectant units: g\n"), std::string::npos);
+}
