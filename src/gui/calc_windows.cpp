@@ -24,6 +24,7 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnNorrishAwPrediction", openNorrishPrediction},
         {"maingui.OnGroverAddedSolute", openGroverAddedSolute},
         {"maingui.OnNorrishCalcSolute", openNorrishAddedSolute},
+        {"maingui.OnRossRecipe", openRossRecipe},
     };
     return table;
 }

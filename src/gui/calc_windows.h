@@ -28,5 +28,6 @@ CalcFrame* openGroverPrediction(wxWindow* owner, Dialogs& dialogs, const std::st
 CalcFrame* openNorrishPrediction(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openGroverAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openNorrishAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 
 }  // namespace hyx::gui

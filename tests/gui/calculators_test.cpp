@@ -5,10 +5,13 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/wx.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +19,9 @@
 #include "app/calc_form.h"
 #include "calc_frame.h"
 #include "calc_windows.h"
+#include "main_frame.h"
 #include "scripted_dialogs.h"
+#include "shell.h"
 #include "wx_test_env.h"
 
 using namespace hyx;
@@ -271,4 +276,105 @@ TEST(CalculatorWindows, PredictionAndAddedSoluteWindows) {
     EXPECT_NE(log.find("Amount solid: 10\n"), std::string::npos);
     EXPECT_NE(log.find("Aw: 0.980\n"), std::string::npos);
     EXPECT_NE(log.find("Humectant units: g\n"), std::string::npos);
+}
+
+TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
+    guitest::RecordDialogs boxes;
+    boxes.Register();
+    ShellOptions options;
+    options.splash = false;
+    guitest::KeepStandardStreams streams;
+    Shell shell(options);
+    streams.restore();
+    HYXDownloaderGUI* frame = shell.frame;
+    guitest::settle();
+    auto opened = [frame](const std::string& title) {
+        for (wxWindow* w : frame->GetChildren())
+            if (dynamic_cast<CalcFrame*>(w) && w->GetLabel() == wxString::FromUTF8(title))
+                return static_cast<CalcFrame*>(w);
+        return static_cast<CalcFrame*>(nullptr);
+    };
+    ASSERT_TRUE(frame->commands.run("maingui.OnShelfLife"));
+    ASSERT_TRUE(frame->commands.run("maingui.OnShelfLife"));  // any number of copies
+    CalcFrame* shelf = opened("Calculate Shelf Life of Product in Package");
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_TRUE(frame->IsEnabled());  // the main window stays usable
+    EXPECT_FALSE(shelf->HasFlag(wxRESIZE_BORDER));
+    ASSERT_TRUE(frame->commands.run("maingui.OnGroverAddedSolute"));
+    EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
+    EXPECT_TRUE(boxes.titles.empty());
+    ASSERT_TRUE(frame->commands.run("maingui.OnChiMixing"));
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
+    // Two windows of one tool write their own sections into the log.
+    const std::string log = readLog();
+    std::size_t first = log.find("Calculate Shelf Life[");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("Calculate Shelf Life[", first + 1), std::string::npos);
+    boxes.Unregister();
+}
+
+namespace {
+// Answers each "Add Ingredient" dialog with the next set of field values and OK; Cancel when
+// none is left.
+class FillDialogs : public wxModalDialogHook {
+public:
+    std::deque<std::map<std::string, std::string>> answers;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (answers.empty()) return wxID_CANCEL;
+        fill(dialog, answers.front());
+        answers.pop_front();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+}  // namespace
+
+TEST(CalculatorWindows, RossRecipeList) {
+    testsupport::ScriptedDialogs dialogs;
+    FillDialogs answers;
+    answers.Register();
+    CalcFrame* ross = openCalculator(nullptr, dialogs, "maingui.OnRossRecipe", "");
+    ASSERT_NE(ross, nullptr);
+    auto press = [ross](const std::string& name) {
+        auto* b = widget<wxButton>(ross, name);
+        wxCommandEvent e(wxEVT_BUTTON, b->GetId());
+        e.SetEventObject(b);
+        b->ProcessWindowEvent(e);
+    };
+    ross->calculate();
+    EXPECT_EQ(dialogs.boxes,
+              std::vector<std::string>{"error|Error|Please enter data to calculate"});
+    dialogs.boxes.clear();
+    press("Edit");
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Select an entry to edit"});
+    dialogs.boxes.clear();
+    // A rejected field keeps the dialog open: the next answer is given to it.
+    answers.answers = {
+        {{"Ingredient", "Jam"}, {"of Solid", "10"}, {"of Water", "5"}, {"Aw", "x"}},
+        {{"Ingredient", "Jam"}, {"of Solid", "10"}, {"of Water", "5"}, {"Aw", "0.9"}},
+        {{"Ingredient", "Dough"}, {"of Solid", "20"}, {"Aw", "0.8"}}};
+    press("Add Ingredient");
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid entry!"});
+    press("Add Ingredient");  // the water field starts with the last row's water
+    auto* list = widget<wxListCtrl>(ross, "Ingredient List");
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(1, 2), "5.000");
+    EXPECT_EQ(list->GetItemText(1, 3), "0.250");
+    ross->calculate();
+    EXPECT_EQ(text(ross, "Total Water Activity"), "0.720");
+    screenshot(ross, "recipe");
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    press("Delete");
+    EXPECT_EQ(list->GetItemCount(), 1);
+    ross->calculate();
+    EXPECT_EQ(text(ross, "Total Water Activity"), "0.800");
+    const std::string log = readLog();
+    EXPECT_NE(log.find("Ingreditent\tg of solid\tg of H2O\tWater/g solid\tAw\tSource\n"
+                       "Jam\t\t10.000\t5.000\t0.500\t0.900\t\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Total Aw: 0.720\n"), std::string::npos);
+    answers.Unregister();
+    ross->Destroy();
 }
