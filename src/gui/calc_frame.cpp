@@ -231,14 +231,9 @@ bool CalcFrame::reject(wxWindow* f, const std::string& message) {
 }
 
 std::optional<double> CalcFrame::number(wxTextCtrl* f, FieldCheck check, int decimals) {
-    std::string t = value(f);
-    if (auto message = app::checkField(check, t)) {
-        reject(f, *message);
-        return std::nullopt;
-    }
-    f->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-    f->Refresh();
-    double v = *app::fieldNumber(t);
+    auto t = text(f, check);
+    if (!t) return std::nullopt;
+    double v = *app::fieldNumber(*t);
     if (decimals >= 0) show(f, app::fixed(v, decimals));
     return v;
 }

@@ -105,6 +105,12 @@ struct SlopeBox {
         lines.push_back({"File: ", CalcFrame::value(file)});
     }
 
+    void logUse(app::CalcLog::Lines& lines) const {
+        lines.push_back({"Use Slope: ", truth(source() == Slope)});
+        lines.push_back({"Use Coefs: ", truth(source() == Coefs)});
+        lines.push_back({"Use File: ", truth(source() == File)});
+    }
+
     // Checks the chosen row's fields (slope and coefficients rewritten with 4 decimals); the
     // slope typed in, or the DLP slope between aInitial and h (fraction). Nothing after a
     // rejected field; a failed slope computation throws with its message.
@@ -297,7 +303,6 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
     st->unit->Bind(wxEVT_CHOICE, [showLife](wxCommandEvent&) { showLife(); });
     f->finish([f, st, showLife] {
         W& s = *st;
-        auto src = s.slope->source();
         app::CalcLog::Lines in{{"Isotherm Slope: ", CalcFrame::value(s.slope->s)},
                                {"Total Mass: ", CalcFrame::value(s.mass)},
                                {"Ambient Temperatur: ", CalcFrame::value(s.tAmb)},
@@ -307,9 +312,7 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
                                {"Initial Aw: ", CalcFrame::value(s.ai)},
                                {"Critical Aw: ", CalcFrame::value(s.ac)}};
         s.slope->logInputs(in);
-        in.push_back({"Use Slope: ", truth(src == SlopeBox::Slope)});
-        in.push_back({"Use Coefs: ", truth(src == SlopeBox::Coefs)});
-        in.push_back({"Use File: ", truth(src == SlopeBox::File)});
+        s.slope->logUse(in);
         f->log().saving(in);
         Checker c{*f};
         c(s.patm, C::Number, 8);
@@ -444,7 +447,6 @@ CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
     addResults(f, *st, true);
     f->finish([f, st] {
         ConductWindow& s = *st;
-        auto src = s.slope->source();
         app::CalcLog::Lines in{{"Desired Shelf Life: ", CalcFrame::value(s.life)},
                                {"Test Temperature: ", CalcFrame::value(s.tTest)},
                                {"Test Humidity: ", CalcFrame::value(s.rhTest)},
@@ -457,9 +459,7 @@ CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
                                {"Ambient Temperaure: ", CalcFrame::value(s.tAmb)},
                                {"Surface Area: ", CalcFrame::value(s.area)}};
         s.slope->logInputs(in);
-        in.push_back({"Use Slope: ", truth(src == SlopeBox::Slope)});
-        in.push_back({"Use Coefs: ", truth(src == SlopeBox::Coefs)});
-        in.push_back({"Use File: ", truth(src == SlopeBox::File)});
+        s.slope->logUse(in);
         f->log().saving(in);
         Checker c{*f};
         c(s.life, C::Number, 2);
