@@ -72,6 +72,7 @@ public:
     void copyPlotToClipboard() override;
     void showHelp() override;
     void showAbout() override;
+    bool openCalculator(const std::string& id) override;  // in calc_windows.cpp
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
     app::WizardWindows* wizardWindows() override;

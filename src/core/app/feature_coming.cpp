@@ -17,13 +17,6 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     add({"maingui.OnImport_HYXData", "maingui.OnImport_File", "maingui.OnImport_Data",
          "maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",
          "maingui.OnStandardComparison"});
-    // Calculators
-    add({"maingui.OnGroverAwPrediction", "maingui.OnGroverRecipe", "maingui.OnGroverAddedSolute",
-         "maingui.OnNorrishAwPrediction", "maingui.OnNorrishCalcSolute", "maingui.OnRossRecipe",
-         "maingui.OnChiMixing", "maingui.OnDlpMixing", "maingui.OnAwInPackage",
-         "maingui.OnPackageConductForShelf", "maingui.OnPackageConduct", "maingui.OnShelfLife",
-         "maingui.OnGlassTransition", "maingui.OnChemStability", "maingui.OnSurfaceArea",
-         "maingui.OnKinetics"});
     // Online services
     add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates", "maingui.OnCheckFirmwareUpdates"});
 }

@@ -22,6 +22,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerChartCommands(r, dt, win);
     registerWizardCommands(r, dt, win);
     registerExportCommands(r, dt);
+    registerCalculatorCommands(r, dt, win);
     registerComingCommands(r, dt);
 }
 

@@ -26,7 +26,9 @@ void registerChartCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& wi
 void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // File > Export > Table... and the tool bar's Export button.
 void registerExportCommands(CommandRegistry& r, HYXDownloader& dt);
-// Isotherm tools, calculators and online services.
+// The Tools menu's calculator windows (opened through MainWindow::openCalculator).
+void registerCalculatorCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Isotherm tools and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
 // The chart commands' work, for the window's pointer handlers and for tests.

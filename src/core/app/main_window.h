@@ -143,6 +143,8 @@ public:
     void BuildTooltip(const chart::TooltipRequest& request);
     virtual void showHelp() = 0;
     virtual void showAbout() = 0;
+    // Opens the calculator window of a Tools command id; false where there is none (headless).
+    virtual bool openCalculator(const std::string& /*id*/) { return false; }
     // The developer console (Ctrl+E).
     virtual void showConsole() = 0;
     virtual void openWithDefaultApplication(const std::string& path) = 0;

@@ -1,0 +1,212 @@
+#include "app/calc_form.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "support/data_dirs.h"
+
+namespace hyx::app {
+
+namespace {
+
+const std::string kInvalidFileType = "Invalid File Type!";
+
+using Table = std::map<std::string, Word, std::less<>>;
+
+// Entries in definition order; a key given twice keeps its later text and number.
+const Table& table() {
+    static const Table words = [] {
+        Table t;
+        int next = 0;
+        auto def = [&](const char* key, const char* english) {
+            t[key] = Word{english, ++next, english};
+        };
+        def("ERR", "Error");
+        def("ERR_VALIDATE_ENTER", "Please enter a value!");
+        def("ERR_VALIDATE_INVALID", "Invalid entry!");
+        def("ERR_EDIT_SELECT", "Select an entry to edit");
+        def("PLEASE_FILL", "Please fill in the following fields");
+        def("CALCULATE", "Calculate");
+        def("RESULTS", "Results");
+        def("ADD_ENTRY", "Add Entry");
+        def("EDIT", "Edit");
+        def("DELETE", "Delete");
+        def("RESULT_NA", "N/A");
+        def("SELECT_G", "g");
+        def("SELECT_KG", "kg");
+        def("SELECT_LBS", "lbs");
+        def("SELECT_MOLAL", "molal");
+        def("ERR_CLIPBOARD", "Can't open the clipboard!");
+        def("ERR_SELECT_BLOCK_COPY", "Please select a block of data to copy!");
+        def("ERR_SELECT_BLOCK_CUT", "Please select a block of data to cut!");
+        def("ATMOS_PRESS", "Atmospheric Pressure (kPa)");
+        def("SHELF_LIFE", "Shelf Life");
+        def("DAYS", "Days");
+        def("HOURS", "Hours");
+        def("SECONDS", "Seconds");
+        def("AW", "Aw");
+        def("B1", "b1");
+        def("B2", "b2");
+        def("B3", "b3");
+        def("INIT_AW", "Initial Aw");
+        def("FINAL_AW", "Final Aw");
+        def("WVTR", "WVTR (g/m2/days)");
+        def("TEST_TEMP", "WVTR Testing Temperature (C)");
+        def("TEST_HUMID", "WVTR Testing Humidity (%)");
+        def("AMBIENT_TEMP", "Ambient Temperature (C)");
+        def("AIR_HUMID", "Humidity of Air (%)");
+        def("ISO_SLOPE", "Slope from Isotherm in g/g");
+        def("FILE_SLOPE_DLP",
+            "Please enter a slope, DLP coefficients (b1,b2,b3), or an Isotherm file");
+        def("TESTING_VALUES",
+            "Please enter the WVTR Testing Temperature and WVTR Testing Humidity");
+        def("CALC_AW_PACKAGE_TITLE", "Calculate Water Activity in a Package");
+        def("CALCULATE_SHELF_TITLE", "Calculate Shelf Life of Product in Package");
+        def("CALC_PACK_CONDUCT_TITLE",
+            "Calculate Package WVTR Using Environmental Chamber and an Isotherm");
+        def("CALC_PACK_CONDUCT_SPEC_TITLE", "Calculate Package WVTR to Give Specific Shelf Life");
+        def("LOAD_FILE_PROMPT", "Choose an isotherm file to load");
+        return t;
+    }();
+    return words;
+}
+
+}  // namespace
+
+const Word& Words::get(std::string_view key) {
+    const auto& t = table();
+    auto it = t.find(key);
+    if (it == t.end()) throw std::out_of_range("no word " + std::string(key));
+    return it->second;
+}
+
+std::size_t Words::size() {
+    return table().size();
+}
+
+std::optional<double> fieldNumber(const std::string& text) {
+    std::size_t b = text.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::nullopt;
+    std::size_t e = text.find_last_not_of(" \t\r\n");
+    std::string s = text.substr(b, e - b + 1);
+    for (char c : s) {
+        bool ok =
+            (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+        if (!ok) return std::nullopt;  // no ',' decimal separator, no hex, no "nan"/"inf"
+    }
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::string> checkField(FieldCheck check, const std::string& text) {
+    const std::string& empty = Words::text("ERR_VALIDATE_ENTER");
+    bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+    switch (check) {
+        case FieldCheck::Name:
+            if (text.empty()) return empty;
+            return std::nullopt;
+        case FieldCheck::IsothermFile: {
+            if (text.empty()) return empty;
+            static const std::string ending = ".isotherm";
+            if (text.size() < ending.size() ||
+                text.compare(text.size() - ending.size(), ending.size(), ending) != 0)
+                return kInvalidFileType;
+            return std::nullopt;
+        }
+        case FieldCheck::Number:
+        case FieldCheck::NonNegative: {
+            if (blank) return empty;
+            auto v = fieldNumber(text);
+            if (!v || (check == FieldCheck::NonNegative && *v < 0))
+                return Words::text("ERR_VALIDATE_INVALID");
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string fixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string logTimestamp() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+        1000000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    std::string s = buf;
+    if (micros != 0) {
+        std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(micros));
+        s += buf;
+    }
+    return s;
+}
+
+std::filesystem::path CalcLog::defaultPath() {
+    return getDataDir(APP_NAME) / "logFile_data.dat";
+}
+
+void CalcLog::append(const std::string& text) const {
+    std::error_code ec;
+    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+    std::ofstream out(path_, std::ios::binary | std::ios::app);
+    if (out) out << text;
+    if (!out) throw std::runtime_error("Cannot write the calculation log " + path_.string());
+}
+
+void CalcLog::opened(const std::string& title) const {
+    append("\n\n" + title + "[" + logTimestamp() + "]\n");
+}
+
+namespace {
+std::string labelLine(const std::pair<std::string, std::string>& l) {
+    std::string label = l.first;
+    if (label.size() < 2 || label.compare(label.size() - 2, 2, ": ") != 0) label += ": ";
+    return label + l.second + "\n";
+}
+}  // namespace
+
+void CalcLog::saving(const Lines& inputs) const {
+    std::string text = "\nSaving data...\n";
+    for (const auto& l : inputs) text += labelLine(l);
+    append(text);
+}
+
+void CalcLog::savingTable(const std::vector<std::string>& header,
+                          const std::vector<std::vector<std::string>>& rows) const {
+    std::string text = "\nSaving data...\n";
+    auto joined = [](const std::vector<std::string>& cells) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
+        return line + "\n";
+    };
+    if (rows.empty()) {
+        text += "No data entered\n";
+    } else {
+        text += joined(header);
+        for (const auto& r : rows) text += joined(r);
+    }
+    append(text);
+}
+
+void CalcLog::results(const Lines& results) const {
+    std::string text;
+    for (const auto& l : results) text += labelLine(l);
+    append(text);
+}
+
+}  // namespace hyx::app

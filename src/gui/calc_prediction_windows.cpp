@@ -1,0 +1,190 @@
+// The water-activity prediction windows: aw of one humectant in water (Grover, Norrish) and
+// the humectant to add to lower a product's aw (Grover, Norrish).
+#include <wx/choice.h>
+#include <wx/stattext.h>
+
+#include <memory>
+
+#include "calc_frame.h"
+#include "calc_windows.h"
+#include "tools/aw_prediction.h"
+
+namespace hyx::gui {
+
+namespace {
+
+using app::fixed;
+using C = app::FieldCheck;
+
+enum class Method { Grover, Norrish };
+
+std::string methodName(Method m) {
+    return m == Method::Grover ? "Grover" : "Norrish";
+}
+
+std::vector<std::string> names(Method m) {
+    std::vector<std::string> out;
+    if (m == Method::Grover)
+        for (const auto& i : groverIngredients()) out.push_back(i.name);
+    else
+        for (const auto& i : norrishHumectants()) out.push_back(i.name);
+    return out;
+}
+
+wxChoice* choice(wxWindow* parent, const std::vector<std::string>& items, int selected,
+                 const std::string& name, int width = -1) {
+    auto* c = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
+    for (const auto& i : items) c->Append(wxString::FromUTF8(i));
+    c->SetSelection(selected);
+    c->SetName(wxString::FromUTF8(name));
+    return c;
+}
+
+std::string selected(wxChoice* c) {
+    return c->GetStringSelection().utf8_string();
+}
+
+MassUnit unitOf(wxChoice* c) {
+    return selected(c) == "lbs" ? MassUnit::Pounds : MassUnit::Grams;
+}
+
+// A row of a unit choice, a caption and a numeric field.
+wxTextCtrl* unitRow(CalcFrame* f, wxSizer* sizer, wxChoice* unit, const std::string& caption,
+                    const std::string& tip) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* t = new wxTextCtrl(f->panel(), wxID_ANY);
+    limitTyping(t);
+    t->SetName(wxString::FromUTF8(caption));
+    t->SetToolTip(wxString::FromUTF8(tip));
+    row->Add(unit, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(f->label(caption + ":", 80), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(t, 1, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(row, 0, wxEXPAND | wxALL, 3);
+    return t;
+}
+
+CalcFrame* openPrediction(wxWindow* owner, Dialogs& dialogs, Method m) {
+    const std::string name = methodName(m);
+    auto* f = new CalcFrame(owner, dialogs, name + " - Water Activity Prediction of Humectant",
+                            name + " Aw Prediction");
+    auto* p = f->panel();
+    auto* fb = f->box(app::Words::text("PLEASE_FILL"));
+    auto* humectant = choice(p, names(m), 0, "Name of Humectant");
+    auto* hr = new wxBoxSizer(wxHORIZONTAL);
+    hr->Add(f->label("Name of Humectant:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    hr->Add(humectant, 1, wxALIGN_CENTER_VERTICAL);
+    fb->Add(hr, 0, wxEXPAND | wxALL, 3);
+    auto* solidUnit = choice(p, {"g", "lbs"}, 0, "Solid Units");
+    auto* solid = unitRow(f, fb, solidUnit, "of Solid", "The amount of solid");
+    auto* waterUnit = choice(p, {"g", "lbs"}, 0, "H2O Units");
+    auto* water = unitRow(f, fb, waterUnit, "of Water", "The amount of water");
+    auto* aw = f->result(f->box(app::Words::text("RESULTS")), "Aw");
+    f->finish([=] {
+        f->log().saving({{"Name of Humectant: ", selected(humectant)},
+                         {"Solid Units: ", selected(solidUnit)},
+                         {"Amount solid: ", CalcFrame::value(solid)},
+                         {"H2O Units: ", selected(waterUnit)},
+                         {"Amount H2O: ", CalcFrame::value(water)}});
+        auto s = f->number(solid, C::Number, 4);
+        if (!s) return;
+        auto w = f->number(water, C::Number, 4);
+        if (!w) return;
+        const std::string h = selected(humectant);
+        double result = 0;
+        if (m == Method::Grover)
+            result = predictGrover(*findGroverIngredient(h), *s, unitOf(solidUnit), *w,
+                                   unitOf(waterUnit))
+                         .aw;
+        else
+            result = predictNorrish(*findNorrishHumectant(h), *s, unitOf(solidUnit), *w,
+                                    unitOf(waterUnit))
+                         .aw;
+        CalcFrame::show(aw, fixed(result, 3));
+        f->log().results({{"Aw: ", fixed(result, 3)}});
+    });
+    f->Show();
+    return f;
+}
+
+CalcFrame* openAddedSolute(wxWindow* owner, Dialogs& dialogs, Method m) {
+    const std::string name = methodName(m);
+    auto* f = new CalcFrame(owner, dialogs,
+                            name + " - Prediction of Added Solute to Lower Water Activity",
+                            name + " Calculate Solute to Lower Aw");
+    auto* p = f->panel();
+    auto* fb = f->box(app::Words::text("PLEASE_FILL"));
+    auto* humectant = choice(p, names(m), 0, "Name of Humectant", 125);
+    auto* r1 = new wxBoxSizer(wxHORIZONTAL);
+    r1->Add(f->label("Name of Humectant:", -1), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    r1->Add(humectant, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
+    fb->Add(r1, 0, wxEXPAND | wxALL, 3);
+    auto* current = f->field(fb, "Current Aw", "", "The current water activity for the humectant");
+    auto* waterUnit = choice(p, {"lbs", "g"}, 0, "H2O Units");
+    auto* water = unitRow(f, fb, waterUnit, "of Water", "The amount of water present");
+    auto* desired = f->field(fb, "Desired Aw", "", "The desired water activity for the humectant");
+    auto* rb = f->box(app::Words::text("RESULTS"));
+    auto* amount = f->result(rb, "Humectant to Add");
+    auto* unit = choice(p, {"g", "kg", "lbs", "molal"}, 0, "Humectant units");
+    rb->Add(unit, 0, wxALL, 3);
+    auto kept = std::make_shared<std::optional<SoluteAmount>>();
+    // Shown with four (Grover) or three (Norrish) decimals when calculated, three when the
+    // unit changes afterwards.
+    auto showAmount = [=](int decimals) {
+        if (!*kept) return;
+        const double v = amountIn(**kept, static_cast<SoluteUnit>(unit->GetSelection()));
+        CalcFrame::show(amount, fixed(v, decimals));
+    };
+    unit->Bind(wxEVT_CHOICE, [showAmount](wxCommandEvent&) { showAmount(3); });
+    waterUnit->Bind(wxEVT_CHOICE, [showAmount](wxCommandEvent&) { showAmount(3); });
+    f->finish([=] {
+        f->log().saving({{"Name of Humectant: ", selected(humectant)},
+                         {"H2O Units: ", selected(waterUnit)},
+                         {"Amount Water: ", CalcFrame::value(water)},
+                         {"Current Aw: ", CalcFrame::value(current)},
+                         {"Desired Aw: ", CalcFrame::value(desired)}});
+        // Checked first, rewritten only once the calculation is under way.
+        for (wxTextCtrl* t : {water, current, desired})
+            if (!f->number(t, C::Number, -1)) return;
+        auto num = [](wxTextCtrl* t) { return *app::fieldNumber(CalcFrame::value(t)); };
+        const double w = num(water), cur = num(current), des = num(desired);
+        const std::string h = selected(humectant);
+        SoluteAmount r;
+        try {
+            if (m == Method::Grover)
+                r = groverSoluteToAdd(*findGroverIngredient(h), w, unitOf(waterUnit), cur, des);
+            else
+                r = norrishSoluteToAdd(*findNorrishHumectant(h), w, unitOf(waterUnit), cur, des);
+        } catch (const PredictionError& e) {
+            if (m == Method::Grover) {
+                for (wxTextCtrl* t : {water, current, desired})
+                    CalcFrame::show(t, fixed(num(t), 4));
+            }
+            *kept = std::nullopt;
+            return f->error(e.what());
+        }
+        for (wxTextCtrl* t : {water, current, desired}) CalcFrame::show(t, fixed(num(t), 4));
+        *kept = r;
+        showAmount(m == Method::Grover && r.grams > 0 ? 4 : 3);
+        f->log().results({{"Humectant to Add: ", CalcFrame::value(amount)},
+                          {"Humectant units: ", selected(unit)}});
+    });
+    f->Show();
+    return f;
+}
+
+}  // namespace
+
+CalcFrame* openGroverPrediction(wxWindow* owner, Dialogs& dialogs, const std::string&) {
+    return openPrediction(owner, dialogs, Method::Grover);
+}
+CalcFrame* openNorrishPrediction(wxWindow* owner, Dialogs& dialogs, const std::string&) {
+    return openPrediction(owner, dialogs, Method::Norrish);
+}
+CalcFrame* openGroverAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string&) {
+    return openAddedSolute(owner, dialogs, Method::Grover);
+}
+CalcFrame* openNorrishAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string&) {
+    return openAddedSolute(owner, dialogs, Method::Norrish);
+}
+
+}  // namespace hyx::gui
