@@ -227,10 +227,6 @@ hyx::IsothermFileData readIsotherm(const std::string& path) {
     }
 }
 
-std::string badDlpData(const std::string& path) {
-    return "Isotherm " + path + " has missing or bad DLP data!";
-}
-
 Json numbers(const std::vector<double>& values) {
     Json list = Json::array();
     for (double v : values) list.push_back(v);

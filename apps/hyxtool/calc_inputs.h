@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/isotherm_file.h"
+#include "tools/packaging.h"
 
 namespace hyxtool::calc {
 
@@ -120,7 +121,7 @@ const std::string& checkIsothermPath(const std::string& path);
 hyx::IsothermFileData readIsotherm(const std::string& path);
 
 // "Isotherm PATH has missing or bad DLP data!" with the path as given.
-std::string badDlpData(const std::string& path);
+using hyx::badDlpData;
 
 // --- Output ---------------------------------------------------------------------------
 

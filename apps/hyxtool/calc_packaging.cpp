@@ -16,13 +16,12 @@ const char* kSlopeKeys = "(s=S | b1=B1 b2=B2 b3=B3 | iso=PATH)";
 // b1..b3 of an isotherm file: elements 2 to 4 of its dlpCoef.
 std::vector<double> fileCoefficients(const std::string& path) {
     const hyx::IsothermFileData iso = readIsotherm(path);
-    std::optional<std::vector<double>> coef;
     try {
-        coef = iso.dlpCoefficients();
-    } catch (const std::exception&) {
+        const auto b = hyx::dlpSlopeCoefficients(iso, path);
+        return {b[0], b[1], b[2]};
+    } catch (const hyx::PackagingError& e) {
+        throw CalcRefusal(e.what());
     }
-    if (!coef || coef->size() < 4 || std::isnan((*coef)[0])) throw CalcRefusal(badDlpData(path));
-    return {(*coef)[1], (*coef)[2], (*coef)[3]};
 }
 
 hyx::DlpSlope slopeFromCoefficients(const std::vector<double>& b, double aInitial, double h) {

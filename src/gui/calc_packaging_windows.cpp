@@ -22,19 +22,16 @@ std::string truth(bool b) {
     return b ? "True" : "False";
 }
 
-std::string badDlp(const std::string& path) {
-    return "Isotherm " + path + " has missing or bad DLP data!";
-}
-
 // b1..b3 of an isotherm file: elements 2 to 4 of its dlpCoef.
 std::vector<double> fileCoefficients(const std::string& path) {
-    std::optional<std::vector<double>> coef;
+    std::optional<IsothermFileData> iso;
     try {
-        coef = ImportIso(path).dlpCoefficients();
+        iso = ImportIso(path);
     } catch (const std::exception&) {
+        throw std::runtime_error(badDlpData(path));
     }
-    if (!coef || coef->size() < 4 || std::isnan((*coef)[0])) throw std::runtime_error(badDlp(path));
-    return {(*coef)[1], (*coef)[2], (*coef)[3]};
+    const auto b = dlpSlopeCoefficients(*iso, path);
+    return {b[0], b[1], b[2]};
 }
 
 // The box "Please enter a slope, DLP coefficients (b1,b2,b3), or an Isotherm file".
@@ -253,7 +250,7 @@ CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string&
             if (byWvtr) perm = permeanceFromWvtr(w, tTest, rhTest);
             aw = waterActivityInPackage(*slope, mass, tAmb, area, h, ai, t, perm).aw;
         } catch (const std::exception& e) {
-            if (byWvtr && byFile) return f->error(badDlp(CalcFrame::value(s.slope->file)));
+            if (byWvtr && byFile) return f->error(badDlpData(CalcFrame::value(s.slope->file)));
             return f->error(e.what());
         }
         CalcFrame::show(s.aw, fixed(aw, 4));

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace hyx {
 
@@ -45,6 +47,20 @@ Conductance conductanceFromTau(double tau, double tTest, double rhTestPercent, d
 }
 
 }  // namespace
+
+std::string badDlpData(const std::string& path) {
+    return "Isotherm " + path + " has missing or bad DLP data!";
+}
+
+std::array<double, 3> dlpSlopeCoefficients(const IsothermFileData& iso, const std::string& path) {
+    std::optional<std::vector<double>> coef;
+    try {
+        coef = iso.dlpCoefficients();
+    } catch (const std::exception&) {
+    }
+    if (!coef || coef->size() < 4 || std::isnan((*coef)[0])) throw PackagingError(badDlpData(path));
+    return {(*coef)[1], (*coef)[2], (*coef)[3]};
+}
 
 double saturationPressure(double celsius) {
     return 0.611 * std::exp(17.502 * celsius / (celsius + 240.97));

@@ -6,7 +6,11 @@
 // s in g water per g dry mass per unit aw.
 #pragma once
 
+#include <array>
 #include <stdexcept>
+#include <string>
+
+#include "tools/isotherm_file.h"
 
 namespace hyx {
 
@@ -23,6 +27,13 @@ inline constexpr const char* kShelfLifeNegative =
     "Negative result. Please check your input values.";
 inline constexpr const char* kWvtrImpossible =
     "Invalid Data: Unable to calculate WVTR or Permeance!";
+
+// "Isotherm PATH has missing or bad DLP data!"
+std::string badDlpData(const std::string& path);
+
+// b1..b3 of an isotherm file (elements 2 to 4 of its dlpCoef). Throws PackagingError with
+// badDlpData(path) when the file has no usable DLP fit.
+std::array<double, 3> dlpSlopeCoefficients(const IsothermFileData& iso, const std::string& path);
 
 // Saturation vapour pressure of water (kPa) at T degC: 0.611 exp(17.502 T / (T + 240.97)).
 double saturationPressure(double celsius);
