@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "model/quantities.h"
 #include "support/log.h"
@@ -62,25 +63,36 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
                          ": series of different lengths");
                 continue;
             }
-            std::vector<PointD> pts;
-            pts.reserve(xs->size());
-            for (std::size_t i = 0; i < xs->size(); ++i) {
-                double y = (*ys)[i];
-                if (y == INFINITY) y = 0;
-                const double x = (*xs)[i];
+            // One pass: the points without NaN (an infinite y is drawn at 0) and their box.
+            const std::size_t count = xs->size();
+            const double* xv = xs->data();
+            const double* yv = ys->data();
+            std::vector<PointD> pts(count);
+            PointD* dst = pts.data();
+            std::size_t kept = 0;
+            constexpr double inf = std::numeric_limits<double>::infinity();
+            double loX = inf, loY = inf, hiX = -inf, hiY = -inf;
+            for (std::size_t i = 0; i < count; ++i) {
+                const double x = xv[i];
+                double y = yv[i];
+                if (y == inf) y = 0;
                 if (std::isnan(x) || std::isnan(y)) continue;
-                pts.push_back({x, y});
+                dst[kept++] = {x, y};
+                loX = x < loX ? x : loX;
+                hiX = x > hiX ? x : hiX;
+                loY = y < loY ? y : loY;
+                hiY = y > hiY ? y : hiY;
             }
+            pts.resize(kept);
             MarkerAttributes attr;
             attr.colour = genTraceColor(base, static_cast<int>(j));
             attr.legend = name + " (" + documentStem(doc.key) + ")";
             attr.width = 1;
             attr.marker = "circle";
             attr.size = 1;
-            std::vector<std::vector<PointD>> groups;
-            groups.push_back(std::move(pts));  // (a braced list would copy the points)
-            traces.push_back(std::make_shared<PolyMarkersDeluxe>(std::move(groups), attr, 0,
-                                                                 static_cast<int>(k)));
+            traces.push_back(
+                std::make_shared<PolyMarkersDeluxe>(std::move(pts), Box{{loX, loY}, {hiX, hiY}},
+                                                    std::move(attr), 0, static_cast<int>(k)));
         }
         if (traces.empty()) continue;
         out.axisColours.push_back(colourFromName(base));
