@@ -1,5 +1,6 @@
 #include "chart/chart_content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -67,32 +68,29 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
             const std::size_t count = xs->size();
             const double* xv = xs->data();
             const double* yv = ys->data();
-            std::vector<PointD> pts(count);
-            PointD* dst = pts.data();
-            std::size_t kept = 0;
+            std::vector<PointD> pts;
+            pts.reserve(count);
             constexpr double inf = std::numeric_limits<double>::infinity();
-            double loX = inf, loY = inf, hiX = -inf, hiY = -inf;
+            PointD lo{inf, inf}, hi{-inf, -inf};
             for (std::size_t i = 0; i < count; ++i) {
                 const double x = xv[i];
                 double y = yv[i];
                 if (y == inf) y = 0;
                 if (std::isnan(x) || std::isnan(y)) continue;
-                dst[kept++] = {x, y};
-                loX = x < loX ? x : loX;
-                hiX = x > hiX ? x : hiX;
-                loY = y < loY ? y : loY;
-                hiY = y > hiY ? y : hiY;
+                pts.push_back({x, y});
+                lo.x = std::min(lo.x, x);
+                lo.y = std::min(lo.y, y);
+                hi.x = std::max(hi.x, x);
+                hi.y = std::max(hi.y, y);
             }
-            pts.resize(kept);
             MarkerAttributes attr;
             attr.colour = genTraceColor(base, static_cast<int>(j));
             attr.legend = name + " (" + documentStem(doc.key) + ")";
             attr.width = 1;
             attr.marker = "circle";
             attr.size = 1;
-            traces.push_back(
-                std::make_shared<PolyMarkersDeluxe>(std::move(pts), Box{{loX, loY}, {hiX, hiY}},
-                                                    std::move(attr), 0, static_cast<int>(k)));
+            traces.push_back(std::make_shared<PolyMarkersDeluxe>(
+                std::move(pts), Box{lo, hi}, std::move(attr), 0, static_cast<int>(k)));
         }
         if (traces.empty()) continue;
         out.axisColours.push_back(colourFromName(base));
