@@ -1,7 +1,9 @@
 #include "chart/chart_content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "model/quantities.h"
 #include "support/log.h"
@@ -62,14 +64,24 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
                          ": series of different lengths");
                 continue;
             }
+            // One pass: the points without NaN (an infinite y is drawn at 0) and their box.
+            const std::size_t count = xs->size();
+            const double* xv = xs->data();
+            const double* yv = ys->data();
             std::vector<PointD> pts;
-            pts.reserve(xs->size());
-            for (std::size_t i = 0; i < xs->size(); ++i) {
-                double y = (*ys)[i];
-                if (y == INFINITY) y = 0;
-                const double x = (*xs)[i];
+            pts.reserve(count);
+            constexpr double inf = std::numeric_limits<double>::infinity();
+            PointD lo{inf, inf}, hi{-inf, -inf};
+            for (std::size_t i = 0; i < count; ++i) {
+                const double x = xv[i];
+                double y = yv[i];
+                if (y == inf) y = 0;
                 if (std::isnan(x) || std::isnan(y)) continue;
                 pts.push_back({x, y});
+                lo.x = std::min(lo.x, x);
+                lo.y = std::min(lo.y, y);
+                hi.x = std::max(hi.x, x);
+                hi.y = std::max(hi.y, y);
             }
             MarkerAttributes attr;
             attr.colour = genTraceColor(base, static_cast<int>(j));
@@ -77,10 +89,8 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
             attr.width = 1;
             attr.marker = "circle";
             attr.size = 1;
-            std::vector<std::vector<PointD>> groups;
-            groups.push_back(std::move(pts));  // (a braced list would copy the points)
-            traces.push_back(std::make_shared<PolyMarkersDeluxe>(std::move(groups), attr, 0,
-                                                                 static_cast<int>(k)));
+            traces.push_back(std::make_shared<PolyMarkersDeluxe>(
+                std::move(pts), Box{lo, hi}, std::move(attr), 0, static_cast<int>(k)));
         }
         if (traces.empty()) continue;
         out.axisColours.push_back(colourFromName(base));

@@ -63,6 +63,14 @@ PolyMarkersDeluxe::PolyMarkersDeluxe(std::vector<std::vector<PointD>> groups,
     if (pointCount_) box_ = {lo, hi};
 }
 
+PolyMarkersDeluxe::PolyMarkersDeluxe(std::vector<PointD> points, const Box& box,
+                                     MarkerAttributes attributes, int port_, int outputID_)
+    : attr(std::move(attributes)), port(port_), outputID(outputID_) {
+    pointCount_ = points.size();
+    line_groups.push_back(std::move(points));
+    if (pointCount_) box_ = box;
+}
+
 Box PlotGraphics::boundingBox() const {
     if (objects.empty()) return {};
     Box b = objects.front()->boundingBox();

@@ -47,6 +47,10 @@ class PolyMarkersDeluxe {
 public:
     PolyMarkersDeluxe(std::vector<std::vector<PointD>> groups, MarkerAttributes attributes,
                       int port = 0, int outputID = 0);
+    // One point array whose box the caller has already computed (the minimum and maximum
+    // over its points, which must not be NaN).
+    PolyMarkersDeluxe(std::vector<PointD> points, const Box& box, MarkerAttributes attributes,
+                      int port = 0, int outputID = 0);
 
     std::vector<std::vector<PointD>> line_groups;
     MarkerAttributes attr;
