@@ -422,24 +422,25 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
                             (header ? 0x0040 : 0));
         s.append(b, sizeof b);
     };
-    // Cell records are assembled in a small buffer and appended whole.
-    auto putBlank = [&](std::size_t r, std::size_t c, std::uint16_t ixfe) {
-        char b[10];
-        store16(b, kBlank);
-        store16(b + 2, 6);
+    // Cell records are assembled in a small buffer and appended whole: the header (record
+    // id, length, row, column, XF), then the value.
+    auto cellHead = [](char* b, std::uint16_t id, std::uint16_t len, std::size_t r, std::size_t c,
+                       std::uint16_t ixfe) {
+        store16(b, id);
+        store16(b + 2, len);
         store16(b + 4, static_cast<std::uint16_t>(r));
         store16(b + 6, static_cast<std::uint16_t>(c));
         store16(b + 8, ixfe);
+    };
+    auto putBlank = [&](std::size_t r, std::size_t c, std::uint16_t ixfe) {
+        char b[10];
+        cellHead(b, kBlank, 6, r, c, ixfe);
         s.append(b, sizeof b);
     };
     auto putCell10 = [&](std::uint16_t id, std::size_t r, std::size_t c, std::uint16_t ixfe,
                          std::uint32_t value) {
         char b[14];
-        store16(b, id);
-        store16(b + 2, 10);
-        store16(b + 4, static_cast<std::uint16_t>(r));
-        store16(b + 6, static_cast<std::uint16_t>(c));
-        store16(b + 8, ixfe);
+        cellHead(b, id, 10, r, c, ixfe);
         store32(b + 10, value);
         s.append(b, sizeof b);
     };
@@ -460,11 +461,7 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
             return;
         }
         char b[18];
-        store16(b, kNumber);
-        store16(b + 2, 14);
-        store16(b + 4, static_cast<std::uint16_t>(r));
-        store16(b + 6, static_cast<std::uint16_t>(c));
-        store16(b + 8, ixfe);
+        cellHead(b, kNumber, 14, r, c, ixfe);
         std::uint64_t u;
         std::memcpy(&u, &v, sizeof u);
         store32(b + 10, static_cast<std::uint32_t>(u & 0xFFFFFFFFu));
