@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "export/workbook_writer.h"
@@ -69,18 +70,35 @@ void put32(std::string& b, std::uint32_t v) {
     put16(b, static_cast<std::uint16_t>(v & 0xFFFF));
     put16(b, static_cast<std::uint16_t>(v >> 16));
 }
-void putDouble(std::string& b, double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    put32(b, static_cast<std::uint32_t>(u & 0xFFFFFFFFu));
-    put32(b, static_cast<std::uint32_t>(u >> 32));
-}
 void patch32(std::string& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void patch16(std::string& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<char>(v & 0xFF);
     b[at + 1] = static_cast<char>(v >> 8);
+}
+
+void store16(char* b, std::uint16_t v) {
+    b[0] = static_cast<char>(v & 0xFF);
+    b[1] = static_cast<char>(v >> 8);
+}
+void store32(char* b, std::uint32_t v) {
+    store16(b, static_cast<std::uint16_t>(v & 0xFFFF));
+    store16(b + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+// The RK form of a number, when it has one: a whole number of 30 bits, one with two
+// decimals, or a double whose low 34 bits are zero.
+std::optional<std::uint32_t> rkValue(double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 536870912.0)
+        return (static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) << 2) | 2;
+    const double hundred = std::round(v * 100);
+    if (std::fabs(hundred) < 536870912.0 && hundred / 100 == v)
+        return (static_cast<std::uint32_t>(static_cast<std::int32_t>(hundred)) << 2) | 3;
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    if ((u & 0x3FFFFFFFFull) == 0) return static_cast<std::uint32_t>(u >> 32);
+    return std::nullopt;
 }
 
 void record(std::string& out, std::uint16_t id, std::string_view data) {
@@ -389,30 +407,45 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
 
     const std::uint16_t headerHeight = static_cast<std::uint16_t>(255 * headerLines(sheet));
     auto putRow = [&](std::size_t r) {
-        put16(s, kRow);
-        put16(s, 16);
-        put16(s, static_cast<std::uint16_t>(r));
-        put16(s, 0);
-        put16(s, static_cast<std::uint16_t>(ncols));
         const bool header = r < headerRows;
-        put16(s, header ? headerHeight : 0x00FF);
-        put16(s, 0);
-        put16(s, 0);
+        char b[20];
+        store16(b, kRow);
+        store16(b + 2, 16);
+        store16(b + 4, static_cast<std::uint16_t>(r));
+        store16(b + 6, 0);
+        store16(b + 8, static_cast<std::uint16_t>(ncols));
+        store16(b + 10, header ? headerHeight : 0x00FF);
+        store16(b + 12, 0);
+        store16(b + 14, 0);
         // Bit 8 is always set; bit 6 marks a height of its own; the row's XF is the default.
-        put32(s,
-              (static_cast<std::uint32_t>(kDefaultCellXf) << 16) | 0x0100 | (header ? 0x0040 : 0));
+        store32(b + 16, (static_cast<std::uint32_t>(kDefaultCellXf) << 16) | 0x0100 |
+                            (header ? 0x0040 : 0));
+        s.append(b, sizeof b);
     };
-    auto putCellHead = [&](std::uint16_t id, std::uint16_t len, std::size_t r, std::size_t c,
-                           std::uint16_t ixfe) {
-        put16(s, id);
-        put16(s, len);
-        put16(s, static_cast<std::uint16_t>(r));
-        put16(s, static_cast<std::uint16_t>(c));
-        put16(s, ixfe);
+    // Cell records are assembled in a small buffer and appended whole: the header (record
+    // id, length, row, column, XF), then the value.
+    auto cellHead = [](char* b, std::uint16_t id, std::uint16_t len, std::size_t r, std::size_t c,
+                       std::uint16_t ixfe) {
+        store16(b, id);
+        store16(b + 2, len);
+        store16(b + 4, static_cast<std::uint16_t>(r));
+        store16(b + 6, static_cast<std::uint16_t>(c));
+        store16(b + 8, ixfe);
+    };
+    auto putBlank = [&](std::size_t r, std::size_t c, std::uint16_t ixfe) {
+        char b[10];
+        cellHead(b, kBlank, 6, r, c, ixfe);
+        s.append(b, sizeof b);
+    };
+    auto putCell10 = [&](std::uint16_t id, std::size_t r, std::size_t c, std::uint16_t ixfe,
+                         std::uint32_t value) {
+        char b[14];
+        cellHead(b, id, 10, r, c, ixfe);
+        store32(b + 10, value);
+        s.append(b, sizeof b);
     };
     auto putLabel = [&](std::size_t r, std::size_t c, std::uint16_t ixfe, std::uint32_t isst) {
-        putCellHead(kLabelSst, 10, r, c, ixfe);
-        put32(s, isst);
+        putCell10(kLabelSst, r, c, ixfe, isst);
         ++sstTotal_;
     };
     auto putNumber = [&](std::size_t r, std::size_t c, std::uint16_t ixfe, double v) {
@@ -423,35 +456,24 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
             putLabel(r, c, ixfe, notANumber);
             return;
         }
-        // RK: a whole number of 30 bits, one with two decimals, or a double whose low 34
-        // bits are zero; otherwise a full NUMBER record.
-        if (v == std::trunc(v) && std::fabs(v) < 536870912.0) {
-            putCellHead(kRk, 10, r, c, ixfe);
-            put32(s, (static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) << 2) | 2);
+        if (auto rk = rkValue(v)) {
+            putCell10(kRk, r, c, ixfe, *rk);
             return;
         }
-        const double hundred = std::round(v * 100);
-        if (std::fabs(hundred) < 536870912.0 && hundred / 100 == v) {
-            putCellHead(kRk, 10, r, c, ixfe);
-            put32(s, (static_cast<std::uint32_t>(static_cast<std::int32_t>(hundred)) << 2) | 3);
-            return;
-        }
+        char b[18];
+        cellHead(b, kNumber, 14, r, c, ixfe);
         std::uint64_t u;
         std::memcpy(&u, &v, sizeof u);
-        if ((u & 0x3FFFFFFFFull) == 0) {
-            putCellHead(kRk, 10, r, c, ixfe);
-            put32(s, static_cast<std::uint32_t>(u >> 32));
-            return;
-        }
-        putCellHead(kNumber, 14, r, c, ixfe);
-        putDouble(s, v);
+        store32(b + 10, static_cast<std::uint32_t>(u & 0xFFFFFFFFu));
+        store32(b + 14, static_cast<std::uint32_t>(u >> 32));
+        s.append(b, sizeof b);
     };
     auto putCell = [&](std::size_t r, std::size_t c) {
         const ExcelColumn& col = columns[c];
         if (r < headerRows) {
             const std::string& h = r < col.header.size() ? col.header[r] : std::string();
             if (h.empty()) {
-                putCellHead(kBlank, 6, r, c, headerXf);
+                putBlank(r, c, headerXf);
             } else {
                 putLabel(r, c, headerXf, fitsCell(h) ? sstFor(h) : unwritable);
             }
@@ -459,13 +481,13 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         }
         const std::size_t row = part.firstRow + (r - headerRows);
         if (row >= col.size()) {
-            putCellHead(kBlank, 6, r, c, xf[c]);
+            putBlank(r, c, xf[c]);
             return;
         }
         const ExcelValue& v = col.cell(row);
         switch (v.kind) {
             case ExcelValue::Empty:
-                putCellHead(kBlank, 6, r, c, xf[c]);
+                putBlank(r, c, xf[c]);
                 break;
             case ExcelValue::Number:
                 putNumber(r, c, xf[c], v.number);
@@ -478,7 +500,7 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
                 if (isst == UINT32_MAX) {
                     const std::string& t = col.text(v.text);
                     if (t.empty()) {
-                        putCellHead(kBlank, 6, r, c, xf[c]);
+                        putBlank(r, c, xf[c]);
                         break;
                     }
                     isst = fitsCell(t) ? sstFor(t) : unwritable;
