@@ -92,6 +92,13 @@ TEST(SimulatedTest, RunTakesRewrittenStagesNextStageSkipsAndStopEnds) {
 
     comm->startTest(true);
     ASSERT_TRUE(waitFor([&] { return comm->getCurStage() == 1; }, 20));
+    // The second stage's first reading is stored before the test is stopped.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto seen = stagesSeen(sim.records());
+            return !seen.empty() && seen.back() == 1;
+        },
+        30));
     EXPECT_EQ(comm->stop(), "OK");
     EXPECT_EQ(comm->getCurStage(), -1);
     auto records = sim.records();
