@@ -281,12 +281,8 @@ TEST(CalculatorWindows, PredictionAndAddedSoluteWindows) {
 TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
     guitest::RecordDialogs boxes;
     boxes.Register();
-    ShellOptions options;
-    options.splash = false;
-    guitest::KeepStandardStreams streams;
-    Shell shell(options);
-    streams.restore();
-    HYXDownloaderGUI* frame = shell.frame;
+    auto shell = guitest::startShell();
+    HYXDownloaderGUI* frame = shell->frame;
     guitest::settle();
     auto opened = [frame](const std::string& title) {
         for (wxWindow* w : frame->GetChildren())

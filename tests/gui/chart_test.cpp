@@ -39,13 +39,8 @@ void mouse(wxWindow* w, wxEventType type, chart::PointD p, bool ctrl = false, in
 }  // namespace
 
 TEST(ChartWindow, TestAndIsothermCharts) {
-    ShellOptions options;
-    options.splash = false;
-    options.files = {HYX_SOURCE_DIR "/resources/samples/sample.hyx"};
-    guitest::KeepStandardStreams streams;
-    Shell shell(options);
-    streams.restore();
-    HYXDownloaderGUI* frame = shell.frame;
+    auto shell = guitest::startShell({HYX_SOURCE_DIR "/resources/samples/sample.hyx"});
+    HYXDownloaderGUI* frame = shell->frame;
     ChartPanel* pane = frame->plotPane;
     chart::PlotCanvas& c = pane->plotter;
     guitest::paintFor(300);
@@ -89,11 +84,11 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     EXPECT_EQ(*c.last_draw->x, x0);
     mouse(pane, wxEVT_MOUSEWHEEL, centre, true, 120);
     EXPECT_NEAR(c.last_draw->x->span(), x0.span() / 2, 1e-9);
-    EXPECT_EQ(shell.controller.statusText(), "Ready");
+    EXPECT_EQ(shell->controller.statusText(), "Ready");
 
     // A hidden record leaves the chart; Default Layout shows all data again.
     const std::size_t before = aw->pointCount();
-    shell.controller.view.hiddenRids = {150};
+    shell->controller.view.hiddenRids = {150};
     frame->runCommand("controller.ViewDefaultLayout");
     EXPECT_EQ(c.last_draw->list.axes[0].objects[0]->pointCount(), before - 1);
     EXPECT_EQ(c.last_draw->x->lo, x0.lo);
@@ -108,7 +103,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     // Export at the on-screen pixel size, and Copy Chart.
     const std::string exported = HYX_BINARY_DIR "/gui-chart-export.png";
     std::filesystem::remove(exported);
-    ASSERT_TRUE(app::exportPlot(shell.controller, *frame, exported));
+    ASSERT_TRUE(app::exportPlot(shell->controller, *frame, exported));
     wxImage img(exported, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());
     EXPECT_EQ(img.GetSize(), size);
@@ -118,7 +113,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     wxTheClipboard->Close();
 
     // An isotherm with its model curves on the "Isotherm Models" axis.
-    shell.controller.open(TEST_DATA_DIR "/isotherm/numpy_written.isotherm");
+    shell->controller.open(TEST_DATA_DIR "/isotherm/numpy_written.isotherm");
     guitest::paintFor(300);
     ASSERT_TRUE(c.hasDrawing());
     EXPECT_EQ(c.xAxisType, "Water Activity");

@@ -36,13 +36,9 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
 
     guitest::RecordDialogs boxes;
     boxes.Register();
-    ShellOptions options;
-    options.splash = false;
-    guitest::KeepStandardStreams streams;
-    Shell shell(options);
-    streams.restore();
-    HYXDownloaderGUI* frame = shell.frame;
-    auto& dt = shell.controller;
+    auto shell = guitest::startShell();
+    HYXDownloaderGUI* frame = shell->frame;
+    auto& dt = shell->controller;
     guitest::settle();
 
     // The simulator's line is listed; pick it.

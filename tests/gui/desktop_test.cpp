@@ -76,17 +76,12 @@ void click(wxGrid* grid, int row, int col, bool ctrl = false) {
 }  // namespace
 
 TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
-    ShellOptions options;
-    options.splash = false;
-    options.files = {HYX_SOURCE_DIR "/resources/samples/sample.hyx"};
-    guitest::KeepStandardStreams streams;
-    Shell shell(options);
-    streams.restore();
-    HYXDownloaderGUI* frame = shell.frame;
+    auto shell = guitest::startShell({HYX_SOURCE_DIR "/resources/samples/sample.hyx"});
+    HYXDownloaderGUI* frame = shell->frame;
     guitest::settle();
 
-    EXPECT_EQ(frame->GetTitle(), "Hygrana Suite 1.0.1391 - " + *shell.controller.getOpenName());
-    EXPECT_TRUE(shell.dialogs.parent == frame);
+    EXPECT_EQ(frame->GetTitle(), "Hygrana Suite 1.0.1391 - " + *shell->controller.getOpenName());
+    EXPECT_TRUE(shell->dialogs.parent == frame);
 
     // The declared shortcuts are on the menu items, and every tool button fits in the window.
     wxMenuBar* bar = frame->GetMenuBar();
@@ -164,20 +159,20 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     // Back to the chart: the marked record is taken over.
     frame->runCommand("maingui.toggleTable");
     EXPECT_FALSE(pane->IsShown());
-    ASSERT_EQ(shell.controller.view.hiddenRids.size(), 1u);
+    ASSERT_EQ(shell->controller.view.hiddenRids.size(), 1u);
 
     // The axis dialog stores the ticked axes.
     wxTEST_DIALOG(frame->runCommand("controller.axisselection"),
                   wxExpectModal<wxMultiChoiceDialog>());
-    EXPECT_EQ(shell.controller.view.axisSelections, (std::vector<int>{0, 2}));
+    EXPECT_EQ(shell->controller.view.axisSelections, (std::vector<int>{0, 2}));
 
     // Quitting with unsaved changes: Cancel keeps running, No quits and writes the settings.
-    setDirty(*shell.controller.docs.current(), true);
+    setDirty(*shell->controller.docs.current(), true);
     fs::path settingsFile = getSettingsFile(APP_NAME);
     fs::remove(settingsFile);
     wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
     EXPECT_FALSE(frame->IsBeingDeleted());
-    EXPECT_TRUE(isDirty(*shell.controller.docs.current()));
+    EXPECT_TRUE(isDirty(*shell->controller.docs.current()));
     EXPECT_FALSE(fs::exists(settingsFile));
 
     wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxID_NO));

@@ -70,13 +70,8 @@ private:
 
 TEST(DesktopExport, TableExportWritesTheChosenFormat) {
     hyx::testsupport::TempDir dir;
-    ShellOptions options;
-    options.splash = false;
-    options.files = {HYX_SOURCE_DIR "/resources/samples/sample.hyx"};
-    guitest::KeepStandardStreams streams;
-    Shell shell(options);
-    streams.restore();
-    HYXDownloaderGUI* frame = shell.frame;
+    auto shell = guitest::startShell({HYX_SOURCE_DIR "/resources/samples/sample.hyx"});
+    HYXDownloaderGUI* frame = shell->frame;
     guitest::settle();
 
     const std::string chosen = dir.file("gui-export");
@@ -101,7 +96,7 @@ TEST(DesktopExport, TableExportWritesTheChosenFormat) {
     char magic[2] = {};
     in.read(magic, 2);
     EXPECT_EQ(std::string(magic, 2), "PK");
-    EXPECT_EQ(shell.controller.statusText(), "Ready");
+    EXPECT_EQ(shell->controller.statusText(), "Ready");
     EXPECT_TRUE(frame->IsEnabled());
     frame->Destroy();
     guitest::settle();

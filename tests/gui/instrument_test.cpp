@@ -107,13 +107,9 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
 
     Answers answers;
     answers.Register();
-    ShellOptions options;
-    options.splash = false;
-    guitest::KeepStandardStreams streams;
-    Shell shell(options);
-    streams.restore();
-    HYXDownloaderGUI* frame = shell.frame;
-    auto& dt = shell.controller;
+    auto shell = guitest::startShell();
+    HYXDownloaderGUI* frame = shell->frame;
+    auto& dt = shell->controller;
     dt.session().commOptions().pingRate = 1;  // a keep-alive report every second of quiet
     guitest::settle();
 

@@ -110,13 +110,9 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
     const fs::path shots = fs::path(HYX_BINARY_DIR) / "screenshots";
     fs::create_directories(shots);
 
-    guitest::KeepStandardStreams streams;
-    ShellOptions options;
-    options.splash = false;
-    Shell shell(options);
-    streams.restore();
-    HYXDownloaderGUI* frame = shell.frame;
-    auto& dt = shell.controller;
+    auto shell = guitest::startShell();
+    HYXDownloaderGUI* frame = shell->frame;
+    auto& dt = shell->controller;
     guitest::settle();
     for (unsigned i = 0; i < frame->portCH->GetCount(); ++i)
         if (frame->portCH->GetString(i).utf8_string().rfind(sim.path() + " ", 0) == 0)

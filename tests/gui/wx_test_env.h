@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "shell.h"
 #include "temp_dir.h"
 
 namespace hyx::guitest {
@@ -65,6 +66,16 @@ public:
 private:
     int out_, err_;
 };
+
+// The desktop program as a user starts it, without the splash, opening `files`; the test's
+// standard streams stay its own.
+inline std::unique_ptr<hyx::gui::Shell> startShell(std::vector<std::string> files = {}) {
+    hyx::gui::ShellOptions options;
+    options.splash = false;
+    options.files = std::move(files);
+    KeepStandardStreams streams;
+    return std::make_unique<hyx::gui::Shell>(options);
+}
 
 // No modal box may wait for a user: each one is answered at once and its title remembered.
 class RecordDialogs : public wxModalDialogHook {

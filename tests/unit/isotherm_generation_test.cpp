@@ -333,9 +333,15 @@ TEST(IsothermCompare, AxisFallbacks) {
         MissingAxis missing;
         const auto s = comparisonSeries(entry, c.x, c.y, &missing);
         EXPECT_EQ(missing, c.missing) << c.x << " / " << c.y;
-        if (missing == MissingAxis::X) EXPECT_EQ(nextXAxis(c.x), c.next);
-        if (missing == MissingAxis::Y) EXPECT_EQ(nextYAxis(c.y), c.next);
-        if (missing == MissingAxis::None) EXPECT_EQ(s.x.size(), 4u);
+        if (missing == MissingAxis::X) {
+            EXPECT_EQ(nextXAxis(c.x), c.next);
+        }
+        if (missing == MissingAxis::Y) {
+            EXPECT_EQ(nextYAxis(c.y), c.next);
+        }
+        if (missing == MissingAxis::None) {
+            EXPECT_EQ(s.x.size(), 4u);
+        }
     }
     EXPECT_EQ(nextXAxis("Cumulative Time (min)"), "Water Activity");
     EXPECT_EQ(nextYAxis("BET"), "Water Activity");

@@ -357,8 +357,8 @@ TEST(IsothermModelsTest, FitsTheRowsTheGridShows) {
 }
 
 TEST(IsothermModelsTest, ReportText) {
-    GridModels m{ModelFit{{1.5, -2.25, 0.125, 3}, {0.01, 0.998877, 0.1234567}, {}},
-                 ModelFit{{10.5, 0.8, 4.2}, {0.02, 0.5, 2.0}, {}}, std::nullopt};
+    GridModels m{ModelFit{{1.5, -2.25, 0.125, 3}, {0.01, 0.998877, 0.1234567}, {}, {}},
+                 ModelFit{{10.5, 0.8, 4.2}, {0.02, 0.5, 2.0}, {}, {}}, std::nullopt};
     const std::string head =
         "Models generate from data measured from 01 Jan 2024 10:00 to 02 Jan 2024 11:00\n"
         "If you find any problems with these models please contact Quorvane.\n\n"
@@ -368,7 +368,7 @@ TEST(IsothermModelsTest, ReportText) {
         "mo = 4.200000\nR-Squared: 0.500000, Error of Prediction: 2.000000\n";
     EXPECT_EQ(viewModelsReport(m, "01 Jan 2024 10:00", "02 Jan 2024 11:00"),
               head + "\nBET\naw values < 0.5 are required for BET model.\n");
-    m.bet = ModelFit{{20, 3.5}, {0, 1, NAN}, {}};
+    m.bet = ModelFit{{20, 3.5}, {0, 1, NAN}, {}, {}};
     EXPECT_EQ(viewModelsReport(m, "01 Jan 2024 10:00", "02 Jan 2024 11:00"),
               head +
                   "\nBET\nm = (c*mo*aw) / ((1-aw)[1+(aw(c-1))])\nc = 20.000000\nmo = 3.500000\n"

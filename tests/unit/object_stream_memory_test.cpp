@@ -105,9 +105,14 @@ TEST(ObjectStreamMemory, PeakStaysInProportionToTheFile) {
         SCOPED_TRACE(c.name);
         Outcome o = readMeasured(c.bytes);
         EXPECT_LE(o.peak, 16 * c.bytes.size() + (2u << 20)) << "file of " << c.bytes.size();
-        if (c.expect == Read) EXPECT_FALSE(o.refused) << o.message;
-        if (c.expect == Refused) EXPECT_TRUE(o.refused);
-        if (o.refused)
+        if (c.expect == Read) {
+            EXPECT_FALSE(o.refused) << o.message;
+        }
+        if (c.expect == Refused) {
+            EXPECT_TRUE(o.refused);
+        }
+        if (o.refused) {
             EXPECT_THAT(o.message, HasSubstr("out of proportion to the size of the file"));
+        }
     }
 }
