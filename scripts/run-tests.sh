@@ -11,6 +11,7 @@ HYX_BUILD_DIR=build-asan scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DHYX_SANITIZ
 (
   cd build-asan
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest -L unit -j2 --output-on-failure --timeout 900
 )
