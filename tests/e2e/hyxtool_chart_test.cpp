@@ -14,13 +14,6 @@ namespace {
 const std::string kSample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample.hyx";
 const std::string kIsotherm = std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm";
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::uint32_t be32(const std::string& s, std::size_t at) {
     return (std::uint32_t(std::uint8_t(s[at])) << 24) |
            (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
@@ -35,7 +28,7 @@ TEST(HyxtoolChart, WritesEveryFormatAtTheAskedSize) {
         const std::string out = dir.file(std::string("chart.") + ext);
         auto r = e2e::hyxtool({"chart", kSample, "-o", out, "--size", "800x400"});
         ASSERT_EQ(r.exitCode, 0) << ext << ": " << r.err;
-        const std::string bytes = slurp(out);
+        const std::string bytes = hyx::testsupport::readWholeFile(out);
         ASSERT_GT(bytes.size(), 100u) << ext;
         const std::string e = ext;
         if (e == "png") {
@@ -59,7 +52,7 @@ TEST(HyxtoolChart, WritesEveryFormatAtTheAskedSize) {
         } else {
             const std::string cmd = "pdfinfo '" + out + "' > '" + dir.file("info.txt") + "'";
             ASSERT_EQ(std::system(cmd.c_str()), 0);
-            const std::string info = slurp(dir.file("info.txt"));
+            const std::string info = hyx::testsupport::readWholeFile(dir.file("info.txt"));
             std::istringstream lines(info);
             std::string pages;
             for (std::string l; std::getline(lines, l);)
@@ -81,7 +74,8 @@ TEST(HyxtoolChart, AxesChoicesAndIsotherms) {
                            "Absolute Time", "--dependent", "Water Activity,Weight", "--overlap"});
     ASSERT_EQ(a.exitCode, 0) << a.err;
     ASSERT_EQ(b.exitCode, 0) << b.err;
-    EXPECT_NE(slurp(dir.file("a.png")), slurp(dir.file("b.png")));
+    EXPECT_NE(hyx::testsupport::readWholeFile(dir.file("a.png")),
+              hyx::testsupport::readWholeFile(dir.file("b.png")));
 }
 
 TEST(HyxtoolChart, BadArgumentsAndFilesFailWithAReason) {

@@ -9,18 +9,12 @@
 #include <sstream>
 
 #include "sim_process.h"
+#include "temp_dir.h"
 
 namespace {
 
 const std::string kSample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample.hyx";
 const std::string kIsotherm = std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 nlohmann::json tableOf(const std::string& file) {
     auto r = e2e::hyxtool({"table", file, "--format", "json"});
@@ -79,7 +73,7 @@ TEST(HyxtoolFiles, ConvertKeepsTheContentAndIsStable) {
     const std::string once = dir.file("once.hyx"), twice = dir.file("twice.hyx");
     ASSERT_EQ(e2e::hyxtool({"convert", kSample, once}).exitCode, 0);
     ASSERT_EQ(e2e::hyxtool({"convert", once, twice}).exitCode, 0);
-    EXPECT_EQ(slurp(once), slurp(twice));
+    EXPECT_EQ(hyx::testsupport::readWholeFile(once), hyx::testsupport::readWholeFile(twice));
     EXPECT_EQ(e2e::hyxtool({"table", once, "--format", "json"}).out,
               e2e::hyxtool({"table", kSample, "--format", "json"}).out);
 }
@@ -147,6 +141,6 @@ TEST(HyxtoolFiles, ConvertWritesIntoPipesAndRefusesWhatItMayNotReplace) {
         EXPECT_EQ(r.exitCode, 1) << out;
         EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
     }
-    EXPECT_EQ(slurp(readOnly), "old");
+    EXPECT_EQ(hyx::testsupport::readWholeFile(readOnly), "old");
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
 }

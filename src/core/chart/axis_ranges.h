@@ -9,7 +9,7 @@
 
 namespace hyx::chart {
 
-// The "min" specification of an interval: open ends take the other end, reversed ends are
+// The "min" rule for an interval: open ends take the other end, reversed ends are
 // swapped, and equal ends are widened by 60 on each side for a time axis, 0.5 otherwise.
 Range minInterval(double lower, double upper, bool timeAxis);
 
