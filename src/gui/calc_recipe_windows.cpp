@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
+#include <cmath>
 #include <memory>
 
 #include "calc_frame.h"
@@ -23,6 +24,16 @@ struct RossRow {
     double solid = 0, water = 0, aw = 0;  // g, g, aw
 };
 
+const std::string& word(const char* key) {
+    return app::Words::text(key);
+}
+
+// water / solid as the list shows it; "N/A" for no solid.
+std::string ratio(double water, double solid) {
+    const double v = water / solid;
+    return std::isfinite(v) ? fixed(v, 3) : word("RESULT_NA");
+}
+
 double grams(double amount, const wxString& unit) {
     return unit == "lbs" ? amount / prediction_units::recipeGramsPerLbsDivisor : amount;
 }
@@ -31,7 +42,7 @@ double grams(double amount, const wxString& unit) {
 // is rejected.
 std::optional<RossRow> askRossRow(CalcFrame* owner, const std::optional<RossRow>& start,
                                   const std::optional<double>& lastWater) {
-    wxDialog dlg(owner, wxID_ANY, "Add Ingredient");
+    wxDialog dlg(owner, wxID_ANY, wxString::FromUTF8(word("ADD_INGREDIENT")));
     auto* col = new wxBoxSizer(wxVERTICAL);
     auto text = [&](const std::string& label, const std::string& tip, int max) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -49,8 +60,8 @@ std::optional<RossRow> askRossRow(CalcFrame* owner, const std::optional<RossRow>
     auto withUnit = [&](const std::string& label, const std::string& tip, wxChoice** unit) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         *unit = new wxChoice(&dlg, wxID_ANY);
-        (*unit)->Append("g");
-        (*unit)->Append("lbs");
+        (*unit)->Append(wxString::FromUTF8(word("SELECT_G")));
+        (*unit)->Append(wxString::FromUTF8(word("SELECT_LBS")));
         (*unit)->SetSelection(0);
         (*unit)->SetName(wxString::FromUTF8(label + " unit"));
         row->Add(*unit, 0, wxRIGHT, 5);
@@ -65,11 +76,11 @@ std::optional<RossRow> askRossRow(CalcFrame* owner, const std::optional<RossRow>
         return t;
     };
     wxChoice *solidUnit = nullptr, *waterUnit = nullptr;
-    auto* name = text("Ingredient", "Name of ingredient", 20);
-    auto* source = text("Source", "The source of the ingredient", 20);
-    auto* solid = withUnit("of Solid", "The amount of solid used", &solidUnit);
-    auto* water = withUnit("of Water", "The amount of water used", &waterUnit);
-    auto* aw = text("Aw", "The water activity for the ingredient", 0);
+    auto* name = text(word("INGREDIENT"), "Name of ingredient", 20);
+    auto* source = text(word("SOURCE"), "The source of the ingredient", 20);
+    auto* solid = withUnit(word("OF_SOLID"), "The amount of solid used", &solidUnit);
+    auto* water = withUnit(word("OF_WATER"), "The amount of water used", &waterUnit);
+    auto* aw = text(word("AW"), "The water activity for the ingredient", 0);
     limitTyping(aw);
     col->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
     dlg.SetSizerAndFit(col);
@@ -103,22 +114,21 @@ std::optional<RossRow> askRossRow(CalcFrame* owner, const std::optional<RossRow>
 }  // namespace
 
 CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    auto* f =
-        new CalcFrame(owner, dialogs, "Ross - Water Activity Prediction Recipe", "Ross Recipe");
-    auto* lb = f->box("Ingredient List");
+    auto* f = new CalcFrame(owner, dialogs, word("ROSS_RECIPE_TITLE"), "Ross Recipe");
+    auto* lb = f->box(word("INGREDIENT_LIST"));
     auto* list =
         new wxListCtrl(f->panel(), wxID_ANY, wxDefaultPosition, wxSize(595, 150), wxLC_REPORT);
     list->SetName("Ingredient List");
-    const char* cols[] = {"Ingredient",        "Solid (g)", "Water (g)",
-                          "Water/Solid (g/g)", "Aw",        "Source"};
+    const char* cols[] = {"INGREDIENT", "G_SOLID", "G_WATER", "WATER_SOLID", "AW", "SOURCE"};
     const int widths[] = {150, 80, 80, 100, 100, 80};
-    for (int i = 0; i < 6; ++i) list->AppendColumn(cols[i], wxLIST_FORMAT_LEFT, widths[i]);
+    for (int i = 0; i < 6; ++i)
+        list->AppendColumn(wxString::FromUTF8(word(cols[i])), wxLIST_FORMAT_LEFT, widths[i]);
     auto* lr = new wxBoxSizer(wxHORIZONTAL);
     lr->Add(list, 1, wxEXPAND);
     auto* bc = new wxBoxSizer(wxVERTICAL);
-    auto* add = new wxButton(f->panel(), wxID_ANY, "Add Ingredient");
-    auto* edit = new wxButton(f->panel(), wxID_ANY, "Edit");
-    auto* del = new wxButton(f->panel(), wxID_ANY, "Delete");
+    auto* add = new wxButton(f->panel(), wxID_ANY, wxString::FromUTF8(word("ADD_INGREDIENT")));
+    auto* edit = new wxButton(f->panel(), wxID_ANY, wxString::FromUTF8(word("EDIT")));
+    auto* del = new wxButton(f->panel(), wxID_ANY, wxString::FromUTF8(word("DELETE")));
     for (auto* b : {add, edit, del}) {
         b->SetName(b->GetLabel());
         bc->Add(b, 0, wxEXPAND | wxALL, 3);
@@ -128,7 +138,7 @@ CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&)
     auto rows = std::make_shared<std::vector<RossRow>>();
     auto cells = [](const RossRow& r) {
         return std::vector<std::string>{
-            r.name,         fixed(r.solid, 3), fixed(r.water, 3), fixed(r.water / r.solid, 3),
+            r.name,         fixed(r.solid, 3), fixed(r.water, 3), ratio(r.water, r.solid),
             fixed(r.aw, 3), r.source};
     };
     auto put = [list, cells](long at, const RossRow& r, bool insert) {
@@ -146,7 +156,7 @@ CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&)
     });
     edit->Bind(wxEVT_BUTTON, [=](wxCommandEvent&) {
         long at = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-        if (at < 0) return f->error(app::Words::text("ERR_EDIT_SELECT"));
+        if (at < 0) return f->error(word("ERR_EDIT_SELECT"));
         if (auto r = askRossRow(f, (*rows)[at], std::nullopt)) {
             (*rows)[at] = *r;
             put(at, *r, false);
@@ -159,7 +169,7 @@ CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&)
                 rows->erase(rows->begin() + at);
             }
     });
-    auto* total = f->result(f->box(app::Words::text("RESULTS")), "Total Water Activity");
+    auto* total = f->result(f->box(word("RESULTS")), word("TOTAL_AW"));
     f->finish([=] {
         std::vector<std::vector<std::string>> table;
         for (const auto& r : *rows) {
