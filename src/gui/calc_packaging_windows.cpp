@@ -157,6 +157,11 @@ wxBoxSizer* fieldRow(wxStaticBoxSizer* box) {
     return row;
 }
 
+// Fields side by side get room for a value rewritten with eight decimals.
+void widen(std::initializer_list<wxTextCtrl*> fields) {
+    for (wxTextCtrl* f : fields) f->SetMinSize(wxSize(120, -1));
+}
+
 }  // namespace
 
 CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath) {
@@ -285,6 +290,7 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
     row = fieldRow(fb);
     st->ai = f->field(row, word("INIT_AW"), "", "Initial Water Activity");
     st->ac = f->field(row, word("CRIT_AW_SHELF"), "", "Critical water activity");
+    widen({st->h, st->patm, st->mass, st->tAmb, st->area, st->w, st->ai, st->ac});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     auto* rb = f->box(word("RESULTS"));
     auto* lifeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -387,6 +393,7 @@ CalcFrame* openPackageConduct(wxWindow* owner, Dialogs& dialogs, const std::stri
     row = fieldRow(fb);
     st->tAmb = f->field(row, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature");
     st->area = f->field(row, word("SURFACE_PACKAGE"), "", "Package Surface Area");
+    widen({st->t, st->h, st->patm, st->ai, st->af, st->mass, st->tAmb, st->area});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     addResults(f, *st, false);
     f->finish([f, st] {
@@ -449,6 +456,7 @@ CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
     row = fieldRow(fb);
     st->patm = f->field(row, word("ATMOS_PRESS"), "100", "Atmospheric Pressure");
     st->area = f->field(row, word("SURFACE_PACKAGE"), "", "Package Surface Area");
+    widen({st->life, st->h, st->tAmb, st->ai, st->af, st->mass, st->patm, st->area});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     addResults(f, *st, true);
     f->finish([f, st] {

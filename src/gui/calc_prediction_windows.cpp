@@ -39,15 +39,10 @@ std::string shown(double v, int decimals) {
     return std::isfinite(v) ? fixed(v, decimals) : word("RESULT_NA");
 }
 
+// The humectant choice: the table's names in plain character order.
 std::vector<std::string> names(Method m) {
-    std::vector<std::string> out;
-    if (m == Method::Grover)
-        for (const auto& i : groverIngredients()) out.push_back(i.name);
-    else
-        for (const auto& i : norrishHumectants()) out.push_back(i.name);
-    return out;
+    return m == Method::Grover ? groverNames() : norrishNames();
 }
-
 wxChoice* choice(wxWindow* parent, const std::vector<std::string>& items, int selected,
                  const std::string& name, int width = -1) {
     auto* c = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
