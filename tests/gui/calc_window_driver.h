@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -91,12 +94,21 @@ std::string logged(F&& f) {
     return readLog().substr(before);
 }
 
-// gui-calc-<name>.png in the build folder, as the screen shows the window.
+// gui-calc-<name>.png in the build folder: the window's contents once it has painted.
 inline void screenshot(wxWindow* frame, const std::string& name) {
     frame->Raise();
+    frame->Refresh();
     paintFor(300);
-    EXPECT_TRUE(
-        gui::saveWindowImage(frame, std::string(HYX_BINARY_DIR) + "/gui-calc-" + name + ".png"));
+    const wxSize size = frame->GetClientSize();
+    wxBitmap bmp(size);
+    {
+        wxClientDC dc(frame);
+        wxMemoryDC mem(bmp);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(bmp.SaveFile(std::string(HYX_BINARY_DIR) + "/gui-calc-" + name + ".png",
+                             wxBITMAP_TYPE_PNG));
 }
 
 // Answers each modal dialog with the next set of field values and OK (a dialog that stays open
