@@ -150,16 +150,27 @@ struct Checker {
     }
 };
 
-// One row of fields side by side inside a box.
-wxBoxSizer* fieldRow(wxStaticBoxSizer* box) {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    box->Add(row, 0, wxEXPAND);
-    return row;
-}
+// A field of a form: where it goes, its label, its starting value and its tool-tip.
+struct FormField {
+    wxTextCtrl** target;
+    std::string label;
+    const char* value;
+    const char* tip;
+};
 
-// Fields side by side get room for a value rewritten with eight decimals.
-void widen(std::initializer_list<wxTextCtrl*> fields) {
-    for (wxTextCtrl* f : fields) f->SetMinSize(wxSize(120, -1));
+// The fields in rows of three inside the box, each with room for a value rewritten with eight
+// decimals.
+void fieldRows(CalcFrame* f, wxStaticBoxSizer* box, std::initializer_list<FormField> fields) {
+    wxBoxSizer* row = nullptr;
+    int n = 0;
+    for (const FormField& field : fields) {
+        if (n++ % 3 == 0) {
+            row = new wxBoxSizer(wxHORIZONTAL);
+            box->Add(row, 0, wxEXPAND);
+        }
+        *field.target = f->field(row, field.label, field.value, field.tip);
+        (*field.target)->SetMinSize(wxSize(120, -1));
+    }
 }
 
 }  // namespace
@@ -278,19 +289,15 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
     auto* tb = f->box(word("TESTING_VALUES"));
     st->tTest = f->field(tb, word("TEST_TEMP"), "", "Testing Temperature for WVTR", 100);
     st->rhTest = f->field(tb, word("TEST_HUMID"), "", "Testing Humidity for WVTR", 100);
-    auto* fb = f->box(word("PLEASE_FILL"));
-    auto* row = fieldRow(fb);
-    st->h = f->field(row, word("AIR_HUMID"), "", "Relative humidity of Storage Environment");
-    st->patm = f->field(row, word("ATMOS_PRESS"), "100", "Atmospheric Pressure");
-    st->mass = f->field(row, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package");
-    row = fieldRow(fb);
-    st->tAmb = f->field(row, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature");
-    st->area = f->field(row, word("SURFACE_PACKAGE"), "", "Package Surface Area");
-    st->w = f->field(row, word("WVTR"), "", "Water Vapor Transmission Rate");
-    row = fieldRow(fb);
-    st->ai = f->field(row, word("INIT_AW"), "", "Initial Water Activity");
-    st->ac = f->field(row, word("CRIT_AW_SHELF"), "", "Critical water activity");
-    widen({st->h, st->patm, st->mass, st->tAmb, st->area, st->w, st->ai, st->ac});
+    fieldRows(f, f->box(word("PLEASE_FILL")),
+              {{&st->h, word("AIR_HUMID"), "", "Relative humidity of Storage Environment"},
+               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
+               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
+               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
+               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"},
+               {&st->w, word("WVTR"), "", "Water Vapor Transmission Rate"},
+               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
+               {&st->ac, word("CRIT_AW_SHELF"), "", "Critical water activity"}});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     auto* rb = f->box(word("RESULTS"));
     auto* lifeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -381,19 +388,15 @@ CalcFrame* openPackageConduct(wxWindow* owner, Dialogs& dialogs, const std::stri
         new CalcFrame(owner, dialogs, word("CALC_PACK_CONDUCT_TITLE"), "Calculate Package WVTR");
     auto st = std::make_shared<ConductWindow>();
     addTesting(f, *st);
-    auto* fb = f->box(word("PLEASE_FILL"));
-    auto* row = fieldRow(fb);
-    st->t = f->field(row, word("TIME_IN_CHAMBER"), "", "Time Package was in the Chamber");
-    st->h = f->field(row, word("HUMID_IN_CHAMBER"), "", "Relative humidity inside the Chamber");
-    st->patm = f->field(row, word("ATMOS_PRESS"), "100", "Atmospheric Pressure");
-    row = fieldRow(fb);
-    st->ai = f->field(row, word("INIT_AW"), "", "Initial Water Activity");
-    st->af = f->field(row, word("FINAL_AW"), "", "Final Water Activity");
-    st->mass = f->field(row, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package");
-    row = fieldRow(fb);
-    st->tAmb = f->field(row, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature");
-    st->area = f->field(row, word("SURFACE_PACKAGE"), "", "Package Surface Area");
-    widen({st->t, st->h, st->patm, st->ai, st->af, st->mass, st->tAmb, st->area});
+    fieldRows(f, f->box(word("PLEASE_FILL")),
+              {{&st->t, word("TIME_IN_CHAMBER"), "", "Time Package was in the Chamber"},
+               {&st->h, word("HUMID_IN_CHAMBER"), "", "Relative humidity inside the Chamber"},
+               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
+               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
+               {&st->af, word("FINAL_AW"), "", "Final Water Activity"},
+               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
+               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
+               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"}});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     addResults(f, *st, false);
     f->finish([f, st] {
@@ -444,19 +447,15 @@ CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
                             "Calcuate Package WVTR Needed");
     auto st = std::make_shared<ConductWindow>();
     addTesting(f, *st);
-    auto* fb = f->box(word("PLEASE_FILL"));
-    auto* row = fieldRow(fb);
-    st->life = f->field(row, word("SHELF_DESIRED"), "", "Desired Shelf Life");
-    st->h = f->field(row, word("STORE_HUMID"), "", "Relative humidity of Storage Environment");
-    st->tAmb = f->field(row, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature");
-    row = fieldRow(fb);
-    st->ai = f->field(row, word("INIT_AW"), "", "Initial Water Activity");
-    st->af = f->field(row, "Critical Aw That Ends Shelf Life", "", "Critical water activity");
-    st->mass = f->field(row, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package");
-    row = fieldRow(fb);
-    st->patm = f->field(row, word("ATMOS_PRESS"), "100", "Atmospheric Pressure");
-    st->area = f->field(row, word("SURFACE_PACKAGE"), "", "Package Surface Area");
-    widen({st->life, st->h, st->tAmb, st->ai, st->af, st->mass, st->patm, st->area});
+    fieldRows(f, f->box(word("PLEASE_FILL")),
+              {{&st->life, word("SHELF_DESIRED"), "", "Desired Shelf Life"},
+               {&st->h, word("STORE_HUMID"), "", "Relative humidity of Storage Environment"},
+               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
+               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
+               {&st->af, "Critical Aw That Ends Shelf Life", "", "Critical water activity"},
+               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
+               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
+               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"}});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     addResults(f, *st, true);
     f->finish([f, st] {
