@@ -58,7 +58,7 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
     ASSERT_TRUE(frame->commands.run("maingui.OnGroverAddedSolute"));
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    ASSERT_TRUE(frame->commands.run("maingui.OnChiMixing"));
+    ASSERT_TRUE(frame->commands.run("maingui.OnKinetics"));  // never has a window
     EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();
