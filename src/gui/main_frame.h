@@ -73,6 +73,7 @@ public:
     void showHelp() override;
     void showAbout() override;
     bool openCalculator(const std::string& id) override;  // in calc_windows.cpp
+    bool openIsothermSource(const std::string& id) override;  // in isotherm_generation_windows.cpp
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
     app::WizardWindows* wizardWindows() override;
