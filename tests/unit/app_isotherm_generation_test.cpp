@@ -258,12 +258,12 @@ TEST(GenerateIsotherm, ViewAndSaveRunsAndTheResultsFields) {
                      "Invalid Data: More than 3 points are required for isotherm modeling!");
     }
     // Exactly 3 ticked points below aw 0.5: the view leaves BET out, Save fits it.
-    m.toggle({7, 9, 11});
+    m.toggle({9, 11});
     const app::ModelRun view = app::runModels(m, false);
     const app::ModelRun save = app::runModels(m, true);
     EXPECT_FALSE(view.models.bet);
     EXPECT_TRUE(save.models.bet);
-    EXPECT_EQ(view.ticked.size(), 6u);
+    EXPECT_EQ(view.ticked.size(), 5u);
 
     const auto shown = app::resultsView(view.models);
     ASSERT_EQ(shown.size(), 3u);
@@ -276,16 +276,17 @@ TEST(GenerateIsotherm, ViewAndSaveRunsAndTheResultsFields) {
     for (const auto& f : shown[2].fields) EXPECT_EQ(f.value, "N/A") << f.label;
     EXPECT_EQ(shown[2].aicc, "N/A");
     // Coefficient statistics shown from the fit's own.
-    const auto& gs = view.models.gab->coefStats;
+    const auto& gs = view.models.dlp->coefStats;
+    ASSERT_TRUE(std::isfinite(gs.stdErr[1]));
     char se[32], ci[64];
     std::snprintf(se, sizeof se, "%.4g", gs.stdErr[1]);
     std::snprintf(ci, sizeof ci, "%.4g to %.4g", gs.ciLow[1], gs.ciHigh[1]);
-    EXPECT_EQ(shown[1].coefStats[1][1], se);
-    EXPECT_EQ(shown[1].coefStats[1][2], ci);
+    EXPECT_EQ(shown[0].coefStats[1][1], se);
+    EXPECT_EQ(shown[0].coefStats[1][2], ci);
 
     const auto curves = app::resultsChart(save.ticked, save.models);
     ASSERT_EQ(curves.axes[0].objects.size(), 4u);  // the points, DLP, GAB, BET
-    EXPECT_EQ(curves.axes[0].objects[0]->pointCount(), 6u);
+    EXPECT_EQ(curves.axes[0].objects[0]->pointCount(), 5u);
 }
 
 TEST(GenerateIsotherm, ExportAppendsTheEndingAndAsksBeforeReplacing) {
