@@ -426,6 +426,7 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     const auto& labels = app::SelectionModel::columnLabels();
     for (int c = 0; c < 9; ++c) grid->SetColLabelValue(c, wxs(labels[c]));
     grid->SetColFormatBool(0);
+    grid->SetMinSize(wxSize(300, 150));  // the table scrolls; the chart gets its share
     grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& e) {
         model.toggle({static_cast<std::size_t>(e.GetRow())});
         refresh();
@@ -490,8 +491,9 @@ void SelectDataFrame::refresh() {
     p.Draw(model.chart(), x, y);
     std::size_t ticked = 0;
     for (const auto& r : model.rows()) ticked += r.use;
-    SetStatusText(wxString::Format("%zu of %zu rows ticked; box selection %s", ticked,
-                                   model.size(), boxDrag ? "on" : "off"));
+    SetStatusText(wxs(std::to_string(ticked) + " of " + std::to_string(model.size()) +
+                      " rows ticked; box selection " + (boxDrag ? "on" : "off") +
+                      " (press Q to switch)"));
 }
 
 void SelectDataFrame::selectedRowsToggle(int extraRow) {
@@ -499,8 +501,10 @@ void SelectDataFrame::selectedRowsToggle(int extraRow) {
     auto tl = grid->GetSelectionBlockTopLeft(), br = grid->GetSelectionBlockBottomRight();
     for (std::size_t i = 0; i < tl.size() && i < br.size(); ++i)
         for (int r = tl[i].GetRow(); r <= br[i].GetRow(); ++r) rows.push_back(r);
-    for (const auto& c : grid->GetSelectedCells()) rows.push_back(c.GetRow());
-    for (int r : grid->GetSelectedRows()) rows.push_back(r);
+    const wxGridCellCoordsArray cells = grid->GetSelectedCells();
+    for (std::size_t i = 0; i < cells.size(); ++i) rows.push_back(cells[i].GetRow());
+    const wxArrayInt selectedRows = grid->GetSelectedRows();
+    for (std::size_t i = 0; i < selectedRows.size(); ++i) rows.push_back(selectedRows[i]);
     if (grid->GetGridCursorRow() >= 0) rows.push_back(grid->GetGridCursorRow());
     if (extraRow >= 0) rows.push_back(extraRow);
     model.toggle(rows);

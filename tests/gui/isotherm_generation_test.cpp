@@ -34,7 +34,7 @@ const std::string kReference =
 template <typename T>
 T* findWindow(const std::string& name) {
     for (wxWindow* w : wxTopLevelWindows)
-        if (w->GetName() == wxString::FromUTF8(name) && !w->IsBeingDeleted())
+        if (w->GetName() == wxString::FromUTF8(name) && w->IsShown() && !w->IsBeingDeleted())
             if (auto* t = dynamic_cast<T*>(w)) return t;
     return nullptr;
 }
@@ -110,7 +110,7 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     EXPECT_TRUE(main->IsEnabled());
     screenshot(source, "source");
     source->onContinue();
-    guitest::settle();
+    guitest::paintFor(300);
 
     auto* selection = findWindow<SelectDataFrame>("SelectDataFrame");
     ASSERT_NE(selection, nullptr);
@@ -187,7 +187,7 @@ TEST(GenerateIsothermWindows, FromFileAndFromData) {
     file->dvs->SetValue(true);
     screenshot(file, "from-file");
     file->onContinue();
-    guitest::settle();
+    guitest::paintFor(300);
     auto* selection = findWindow<SelectDataFrame>("SelectDataFrame");
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->model.sourceName(), iso);
@@ -207,7 +207,7 @@ TEST(GenerateIsothermWindows, FromFileAndFromData) {
     table->grid->SetCellValue(2, 0, "0.55");
     dialogs.boxes.clear();
     table->onContinue();
-    guitest::settle();
+    guitest::paintFor(300);
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front();
     selection = findWindow<SelectDataFrame>("SelectDataFrame");
     ASSERT_NE(selection, nullptr);
