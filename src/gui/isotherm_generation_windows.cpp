@@ -446,6 +446,10 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     chart->plotter.xAxisType = "Water Activity";
     chart->plotter.axis_colors = {chart::kBlack};
     chart->PushEventHandler(new BoxDrag(*this));
+    chart->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (!homeShown_) CallAfter([this] { refresh(); });
+    });
     column->Add(chart, 1, wxEXPAND | wxALL, 5);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
@@ -481,14 +485,16 @@ void SelectDataFrame::refresh() {
             grid->SetCellValue(static_cast<int>(r), static_cast<int>(c), wxs(model.cell(r, c)));
     grid->ForceRefresh();
     if (!chart) return;
+    // The fixed ranges until the chart has been drawn at its size; then the user's zoom stays.
     auto& p = chart->plotter;
     std::optional<chart::Range> x = model.xRange();
     std::optional<std::vector<chart::Range>> y = std::vector<chart::Range>{model.yRange()};
-    if (p.last_draw && p.last_draw->hasRanges()) {
+    if (homeShown_ && p.last_draw && p.last_draw->hasRanges()) {
         x = p.last_draw->x;
         y = p.last_draw->y;
     }
     p.Draw(model.chart(), x, y);
+    if (p.layout()) homeShown_ = true;
     std::size_t ticked = 0;
     for (const auto& r : model.rows()) ticked += r.use;
     SetStatusText(wxs(std::to_string(ticked) + " of " + std::to_string(model.size()) +
@@ -643,9 +649,19 @@ ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
     SetMinSize(GetSize());
     SetMaxSize(GetSize());
     Layout();
-    curves->plotter.Draw(app::resultsChart(run_.ticked, run_.models), chart::Range{0, 1},
-                         std::vector<chart::Range>{app::resultsYRange(run_.ticked)});
+    curves_ = curves;
+    drawCurves();
+    // Drawn again at the chart's own size (the first drawing may come before it has one).
+    curves->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        CallAfter([this] { drawCurves(); });
+    });
     Centre();
+}
+
+void ResultsFrame::drawCurves() {
+    curves_->plotter.Draw(app::resultsChart(run_.ticked, run_.models), chart::Range{0, 1},
+                          std::vector<chart::Range>{app::resultsYRange(run_.ticked)});
 }
 
 void ResultsFrame::exportFile() {

@@ -118,8 +118,7 @@ private:
     void selectedRowsToggle(int extraRow);
     void onChartKey(wxKeyEvent& e);
     Dialogs& dialogs_;
-    chart::PointD dragFrom_;
-    bool dragging_ = false;
+    bool homeShown_ = false;
 };
 
 // "Isotherm Modeling": the fits, their statistics and the curves over the points.
@@ -128,9 +127,12 @@ public:
     ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
                  std::string sourceName);
     void exportFile();
+    ChartPanel* curves() const { return curves_; }
 
 private:
+    void drawCurves();
     Dialogs& dialogs_;
+    ChartPanel* curves_ = nullptr;
     app::ModelRun run_;
     std::string sourceName_;
 };

@@ -122,6 +122,7 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
         ticked += selection->grid->GetCellValue(r, 0) == "1";
     EXPECT_GT(ticked, 3u);
     ASSERT_NE(selection->chart->plotter.layout(), std::nullopt);
+    EXPECT_EQ(selection->chart->plotter.layout()->x, (chart::Range{0, 1}));
     // A box over the low half of the chart ticks only what lies inside it.
     const auto& layout = *selection->chart->plotter.layout();
     const chart::PointD a = selection->chart->plotter.PositionUserToScreen({0.0, 0}, 0);
@@ -146,6 +147,8 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     ASSERT_NE(se, nullptr);
     EXPECT_NE(se->GetLabel(), "N/A");
     screenshot(results, "results");
+    results->curves()->bitmap().SaveFile(
+        std::string(HYX_BINARY_DIR) + "/gui-isogen-results-chart.png", wxBITMAP_TYPE_PNG);
 
     // Save writes what hyxtool writes for the same choices.
     answers.path = dir.file("gui");
