@@ -65,7 +65,8 @@ void guarded(Dialogs& dialogs, const char* what, F&& f) {
 }
 
 void paint(wxWindow* w, bool bad) {
-    w->SetBackgroundColour(bad ? wxColour("pink") : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    w->SetBackgroundColour(bad ? wxColour("pink")
+                               : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     w->Refresh();
 }
 
@@ -164,8 +165,8 @@ void SourceFrame::onContinue() {
     });
 }
 
-ImportFromHYXDataFrame::ImportFromHYXDataFrame(wxWindow* owner, Dialogs& dialogs,
-                                               ValuePtr document, std::string key)
+ImportFromHYXDataFrame::ImportFromHYXDataFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr document,
+                                               std::string key)
     : SourceFrame(owner, dialogs, Words::text("GENERATE_ISO_HYX_TITLE")),
       doc_(std::move(document)),
       key_(std::move(key)) {
@@ -239,8 +240,8 @@ ImportTableFrame::ImportTableFrame(wxWindow* owner, Dialogs& dialogs)
     column_->Add(box, 1, wxEXPAND | wxALL, 5);
     addMethodBox();
     auto* dir = new wxStaticBoxSizer(wxHORIZONTAL, panel_, "Please specify a sorption direction:");
-    adsorption = new wxRadioButton(panel_, wxID_ANY, "Adsorption", wxDefaultPosition,
-                                   wxDefaultSize, wxRB_GROUP);
+    adsorption = new wxRadioButton(panel_, wxID_ANY, "Adsorption", wxDefaultPosition, wxDefaultSize,
+                                   wxRB_GROUP);
     desorption = new wxRadioButton(panel_, wxID_ANY, "Desorption");
     adsorption->SetName("Adsorption");
     desorption->SetName("Desorption");
@@ -588,8 +589,8 @@ void SelectDataFrame::onChartKey(wxKeyEvent& e) {
 
 ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
                            std::string sourceName)
-    : wxFrame(owner, wxID_ANY, "Isotherm Modeling", wxDefaultPosition,
-              wxDefaultSize, kToolStyle & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)),
+    : wxFrame(owner, wxID_ANY, "Isotherm Modeling", wxDefaultPosition, wxDefaultSize,
+              kToolStyle & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)),
       dialogs_(dialogs),
       run_(std::move(run)),
       sourceName_(std::move(sourceName)) {

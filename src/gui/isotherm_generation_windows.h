@@ -124,8 +124,7 @@ private:
 // "Isotherm Modeling": the fits, their statistics and the curves over the points.
 class ResultsFrame : public wxFrame {
 public:
-    ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
-                 std::string sourceName);
+    ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run, std::string sourceName);
     void exportFile();
     ChartPanel* curves() const { return curves_; }
 

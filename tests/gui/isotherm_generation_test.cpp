@@ -132,8 +132,8 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     for (const auto& r : selection->model.rows()) EXPECT_EQ(r.use, r.aw <= 0.5) << r.aw;
     selection->checkAdsorption();
     screenshot(selection, "selection");
-    selection->chart->bitmap().SaveFile(std::string(HYX_BINARY_DIR) + "/gui-isogen-selection-chart.png",
-                                        wxBITMAP_TYPE_PNG);
+    selection->chart->bitmap().SaveFile(
+        std::string(HYX_BINARY_DIR) + "/gui-isogen-selection-chart.png", wxBITMAP_TYPE_PNG);
 
     selection->viewModel();
     guitest::settle();

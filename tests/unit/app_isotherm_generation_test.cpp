@@ -1,8 +1,6 @@
 // Generate Isotherm as the windows drive it: the source windows' choices and messages, the
 // hand-entered grid's checks, the selection table and chart, the results fields and the
 // export's overwrite question, on small fixtures built here.
-#include "app/isotherm_generation_flow.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/isotherm_generation_flow.h"
 #include "model/test_document.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
@@ -38,7 +37,8 @@ ValuePtr dvsTest(int eq, std::optional<double> imc = 4.0,
     for (int i = 0; i < eq; ++i) {
         const double aw = 0.1 * (i + 1);
         const double w = 1000.0 * (1.0 + 0.02 + 0.1 * aw * aw);
-        lines.push_back(rec(static_cast<int>(lines.size()), t += 300, aw - 0.01, w - 1, 5, 1, 1, i));
+        lines.push_back(
+            rec(static_cast<int>(lines.size()), t += 300, aw - 0.01, w - 1, 5, 1, 1, i));
         lines.push_back(rec(static_cast<int>(lines.size()), t += 300, aw, w, 4, 1, 1, i));
     }
     ValuePtr doc = createEmptyData();
@@ -101,8 +101,9 @@ TEST(GenerateIsotherm, FromCurrentFileStoresTheValueAndKeepsTheInitialMoisture) 
         std::string value;
         std::string message;
     } refusals[] = {
-        {"", "Data is missing dry weight or initial moisture content! Please enter the dry "
-             "weight or the initial moisture content."},
+        {"",
+         "Data is missing dry weight or initial moisture content! Please enter the dry "
+         "weight or the initial moisture content."},
         {"12,5", "Invalid entry!"},
     };
     for (const auto& r : refusals) {
@@ -144,8 +145,9 @@ TEST(GenerateIsotherm, FromFileMessagesAndBrowse) {
     } refusals[] = {
         {"", "4", "Missing file to open!"},
         {dir.file("t.txt"), "4", "Invalid file: Must be a .hyx or .isotherm file!"},
-        {test, "", "Data is missing dry weight or initial moisture content! Please enter the "
-                   "dry weight or the initial moisture content."},
+        {test, "",
+         "Data is missing dry weight or initial moisture content! Please enter the "
+         "dry weight or the initial moisture content."},
     };
     for (const auto& r : refusals) {
         try {
@@ -166,18 +168,30 @@ TEST(GenerateIsotherm, HandEnteredGridChecks) {
         bool badTemperature;
         std::string message;
     } cases[] = {
-        {{{"0.2", "5", "", ""}, {"1.2", "9", "", ""}}, "25", std::pair{1, 0}, false,
+        {{{"0.2", "5", "", ""}, {"1.2", "9", "", ""}},
+         "25",
+         std::pair{1, 0},
+         false,
          "Invalid entry!"},
-        {{{"0.2", "5", "", ""}, {"", "9", "", ""}}, "25", std::pair{1, 0}, false,
+        {{{"0.2", "5", "", ""}, {"", "9", "", ""}},
+         "25",
+         std::pair{1, 0},
+         false,
          "Invalid entry!"},  // only a moisture value: its empty Aw cell
         {{{"0.2", "x", "", ""}}, "25", std::pair{0, 1}, false, "Invalid entry!"},
         {{{"0.2", "5", "-1", ""}}, "25", std::pair{0, 2}, false, "Invalid entry!"},
         {{{"0.2", "5", "", "-3"}}, "25", std::pair{0, 3}, false, "Invalid entry!"},
         {{{"0.2", "5", "", ""}}, "", std::nullopt, true, "Please enter a value!"},
         {{{"0.2", "5", "", ""}}, "2 5", std::nullopt, true, "Invalid entry!"},
-        {{{"0.2", "5", "10", ""}, {"0.3", "6", "", ""}}, "25", std::nullopt, false,
+        {{{"0.2", "5", "10", ""}, {"0.3", "6", "", ""}},
+         "25",
+         std::nullopt,
+         false,
          "Invalid data: Uneven amount of data!"},
-        {{{"0.2", "5", "", "100"}, {"0.3", "6", "", ""}}, "25", std::nullopt, false,
+        {{{"0.2", "5", "", "100"}, {"0.3", "6", "", ""}},
+         "25",
+         std::nullopt,
+         false,
          "Invalid data: Uneven amount of data!"},
         {{{"", "", "", ""}}, "25", std::nullopt, false, "Missing data!"},
     };
@@ -235,8 +249,8 @@ TEST(GenerateIsotherm, SelectionTableChartAndClicks) {
     m.checkBox(0.3, 0.09, m.rows()[1].moisture, m.rows()[5].moisture);
     std::vector<bool> ticked;
     for (const auto& r : m.rows()) ticked.push_back(r.use);
-    EXPECT_EQ(ticked, (std::vector<bool>{false, true, true, true, true, true, false, false, false,
-                                         false}));
+    EXPECT_EQ(ticked,
+              (std::vector<bool>{false, true, true, true, true, true, false, false, false, false}));
 
     const std::vector<chart::PointD> screen{{10, 10}, {14, 10}, {100, 50}};
     const std::vector<chart::PointD> values{{0.1, 2}, {0.11, 2.1}, {0.5, 7.25}};
@@ -295,13 +309,11 @@ TEST(GenerateIsotherm, ExportAppendsTheEndingAndAsksBeforeReplacing) {
     app::SelectionModel m({isothermRowsFromTest(*doc, false, {}, false), "t.hyx", false});
     m.checkAll(true);
     const app::ModelRun run = app::runModels(m, true);
-    EXPECT_EQ(app::defaultExportName("t.hyx", 787438320),
-              "t.hyx-13Dec2024-2052.isotherm");
+    EXPECT_EQ(app::defaultExportName("t.hyx", 787438320), "t.hyx-13Dec2024-2052.isotherm");
 
     testsupport::ScriptedDialogs dialogs;
     const std::string name = dir.file("result");
-    EXPECT_EQ(app::exportIsothermFile(dialogs, name, run.ticked, run.models),
-              name + ".isotherm");
+    EXPECT_EQ(app::exportIsothermFile(dialogs, name, run.ticked, run.models), name + ".isotherm");
     EXPECT_TRUE(dialogs.shown.empty());
     const auto first = ImportIso(name + ".isotherm");
     EXPECT_EQ(first.rows().size(), 12u);  // every ticked row, DVS readings included

@@ -214,24 +214,34 @@ SelectionModel::SelectionModel(const GenerationSource& source)
 
 const std::vector<std::string>& SelectionModel::columnLabels() {
     static const std::vector<std::string> labels{
-        "Use",         "Time (Minutes)", "Aw",        "Moisture Content", "Weight (mg)",
-        "Temperature (C)", "Type",        "Direction", "Stage"};
+        "Use",  "Time (Minutes)", "Aw",   "Moisture Content", "Weight (mg)", "Temperature (C)",
+        "Type", "Direction",      "Stage"};
     return labels;
 }
 
 std::string SelectionModel::cell(std::size_t row, std::size_t col) const {
     const SelectionRow& r = rows_.at(row);
     switch (col) {
-        case 0: return r.use ? "1" : "0";
-        case 1: return format("%.2f", r.minutes);
-        case 2: return format("%.4f", r.aw);
-        case 3: return format("%.2f", r.moisture);
-        case 4: return r.weight;
-        case 5: return format("%.2f", r.temperature);
-        case 6: return r.type;
-        case 7: return r.direction;
-        case 8: return std::to_string(r.stage);
-        default: return {};
+        case 0:
+            return r.use ? "1" : "0";
+        case 1:
+            return format("%.2f", r.minutes);
+        case 2:
+            return format("%.4f", r.aw);
+        case 3:
+            return format("%.2f", r.moisture);
+        case 4:
+            return r.weight;
+        case 5:
+            return format("%.2f", r.temperature);
+        case 6:
+            return r.type;
+        case 7:
+            return r.direction;
+        case 8:
+            return std::to_string(r.stage);
+        default:
+            return {};
     }
 }
 
@@ -287,8 +297,9 @@ chart::GraphicsList SelectionModel::chart() const {
             continue;
         (r.use ? on : off).push_back({r.aw, r.moisture});
     }
-    return oneAxis({trace(std::move(off), chart::kWhite, {0x95, 0xa5, 0xa6}, 1.6, "Not Selected", 0),
-                    trace(std::move(on), chart::kWhite, {0x2e, 0xcc, 0x71}, 1.6, "Selected", 1)});
+    return oneAxis(
+        {trace(std::move(off), chart::kWhite, {0x95, 0xa5, 0xa6}, 1.6, "Not Selected", 0),
+         trace(std::move(on), chart::kWhite, {0x2e, 0xcc, 0x71}, 1.6, "Selected", 1)});
 }
 
 std::optional<std::string> clickTooltip(const std::vector<chart::PointD>& screenPoints,
@@ -386,8 +397,8 @@ std::vector<chart::PointD> fittedPoints(const Value::List& ticked) {
 
 chart::GraphicsList resultsChart(const Value::List& ticked, const ModelResults& models) {
     std::vector<chart::TracePtr> traces;
-    traces.push_back(trace(fittedPoints(ticked), chart::kBlack, {0x34, 0x98, 0xdb}, 1.6,
-                           "Data", 0));
+    traces.push_back(
+        trace(fittedPoints(ticked), chart::kBlack, {0x34, 0x98, 0xdb}, 1.6, "Data", 0));
     auto curve = [&](IsothermModel model, const std::optional<ModelFit>& fit, double upTo,
                      chart::Colour colour, int id) {
         if (!fit) return;

@@ -148,7 +148,7 @@ struct ResultsField {
     std::string value;
 };
 struct ResultsModel {
-    std::string name;                  // "DLP"
+    std::string name;                   // "DLP"
     std::vector<std::string> equation;  // the equation lines
     std::vector<std::string> coefNames;
     std::vector<ResultsField> fields;
