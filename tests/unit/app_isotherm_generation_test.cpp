@@ -12,6 +12,7 @@
 
 #include "app/isotherm_generation_flow.h"
 #include "model/test_document.h"
+#include "isotherm_fixtures.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 
@@ -21,13 +22,7 @@ namespace {
 using app::GenerationSource;
 using app::SourceChoice;
 
-std::string rec(int rid, long t, double aw, double weight, int type, int method, int sorption,
-                int stage = 0) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%d,%ld,%ld,%.4f,%.1f,0.00,,25.0000,%d,%d,%d,%d,0,0,0,0,0,10,0",
-                  rid, t, t, aw, weight, type, method, sorption, stage);
-    return buf;
-}
+using testsupport::rec;
 
 // A DVS test: each stage one DVS reading then an equilibration point at aw 0.1, 0.2, ...
 ValuePtr dvsTest(int eq, std::optional<double> imc = 4.0,
@@ -41,12 +36,8 @@ ValuePtr dvsTest(int eq, std::optional<double> imc = 4.0,
             rec(static_cast<int>(lines.size()), t += 300, aw - 0.01, w - 1, 5, 1, 1, i));
         lines.push_back(rec(static_cast<int>(lines.size()), t += 300, aw, w, 4, 1, 1, i));
     }
-    ValuePtr doc = createEmptyData();
-    appendRecords(*doc, lines);
-    setInitMcPercent(*doc, imc);
-    setDryWeight(*doc, dryWeight);
-    setBasis(*doc, Basis::Wet);
-    doc->setWide("dtype", Value::text("DVS"));
+    ValuePtr doc = testsupport::testDoc(lines, imc, dryWeight);
+    doc->set("name", Value::none());
     return doc;
 }
 

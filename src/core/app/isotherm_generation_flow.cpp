@@ -64,9 +64,12 @@ SourceChoice prefillFromDocument(const Value& doc) {
         }
     } catch (const std::exception&) {
     }
-    const std::string type = getDocText(doc, key::dtype);
-    if (type == "DDI") c.useDDI = true;
-    if (type == "DVS") c.useDDI = false;
+    try {
+        const std::string type = getDocText(doc, key::dtype);
+        if (type == "DDI") c.useDDI = true;
+        if (type == "DVS") c.useDDI = false;
+    } catch (const std::exception&) {
+    }
     return c;
 }
 
