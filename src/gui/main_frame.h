@@ -72,7 +72,8 @@ public:
     void copyPlotToClipboard() override;
     void showHelp() override;
     void showAbout() override;
-    bool openCalculator(const std::string& id) override;  // in calc_windows.cpp
+    bool openCalculator(const std::string& id) override;      // in calc_windows.cpp
+    bool openIsothermSource(const std::string& id) override;  // in isotherm_generation_windows.cpp
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
     app::WizardWindows* wizardWindows() override;

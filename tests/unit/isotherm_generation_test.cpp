@@ -13,30 +13,13 @@
 #include "support/resources.h"
 #include "tools/isotherm_compare.h"
 #include "tools/standard_check.h"
+#include "isotherm_fixtures.h"
 
 namespace hyx {
 namespace {
 
-// One record line: the fields the isotherm code reads, the rest fixed.
-std::string rec(int rid, long t, double aw, double weight, int type, int method, int sorption,
-                int stage = 0) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%d,%ld,%ld,%.4f,%.1f,0.00,,25.0000,%d,%d,%d,%d,0,0,0,0,0,10,0",
-                  rid, t, t, aw, weight, type, method, sorption, stage);
-    return buf;
-}
-
-ValuePtr testDoc(const std::vector<std::string>& lines, std::optional<double> imc,
-                 std::optional<double> dryWeight = std::nullopt) {
-    ValuePtr doc = createEmptyData();
-    appendRecords(*doc, lines);
-    setInitMcPercent(*doc, imc);
-    setDryWeight(*doc, dryWeight);
-    setBasis(*doc, Basis::Wet);
-    doc->setWide("dtype", Value::text("DVS"));
-    doc->setWide("name", Value::text("t"));
-    return doc;
-}
+using testsupport::rec;
+using testsupport::testDoc;
 
 // A DVS test with `eq` equilibration points (aw 0.1, 0.2, ...) each after one DVS reading.
 ValuePtr dvsTest(int eq, double mcShift = 0) {

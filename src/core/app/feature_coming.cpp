@@ -14,8 +14,7 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
         for (const char* id : ids) r.add(id, [&dt] { showNotAvailable(dt); });
     };
     // Isotherm tools
-    add({"maingui.OnImport_HYXData", "maingui.OnImport_File", "maingui.OnImport_Data",
-         "maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",
+    add({"maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",
          "maingui.OnStandardComparison"});
     // Online services
     add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates", "maingui.OnCheckFirmwareUpdates"});

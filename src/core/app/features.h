@@ -28,6 +28,8 @@ void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& w
 void registerExportCommands(CommandRegistry& r, HYXDownloader& dt);
 // The Tools menu's calculator windows (opened through MainWindow::openCalculator).
 void registerCalculatorCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Tools > Generate Isotherm: the three source windows (through MainWindow::openIsothermSource).
+void registerIsothermGenerationCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Isotherm tools and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 

@@ -145,6 +145,9 @@ public:
     virtual void showAbout() = 0;
     // Opens the calculator window of a Tools command id; false where there is none (headless).
     virtual bool openCalculator(const std::string& /*id*/) { return false; }
+    // Opens the Generate Isotherm source window of a command id ("From Current File" on the
+    // current document); false where there is none (headless).
+    virtual bool openIsothermSource(const std::string& /*id*/) { return false; }
     // The developer console (Ctrl+E).
     virtual void showConsole() = 0;
     virtual void openWithDefaultApplication(const std::string& path) = 0;
