@@ -1,0 +1,55 @@
+#include "tool_chart.h"
+
+#include <cmath>
+
+namespace hyx::gui {
+
+ToolChart::ToolChart(wxWindow* parent, Label label) : ChartPanel(parent), label_(std::move(label)) {
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        clickAt({static_cast<double>(e.GetX()), static_cast<double>(e.GetY())});
+        e.Skip();  // the chart still starts a drag
+    });
+    hover_ = Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
+        if (r.chart != &plotter || !r.trace) return;
+        showLabel(r.trace, r.point, label_(r.point));
+    });
+}
+
+std::string ToolChart::clickAt(chart::PointD screen) {
+    const auto& drawn = plotter.last_draw;
+    if (!drawn || !plotter.layout()) return {};
+    chart::TracePtr hitTrace;
+    chart::PointD hitPoint;
+    int hits = 0;
+    for (const auto& axis : drawn->list.axes)
+        for (const auto& t : axis.objects) {
+            if (!t->visible || t->attr.isLine()) continue;
+            const double radius = t->symExtent(axis.printerScale);
+            for (const auto& g : t->line_groups)
+                for (const auto& p : g) {
+                    const chart::PointD s = t->toScreen(p);
+                    if (std::hypot(s.x - screen.x, s.y - screen.y) > radius) continue;
+                    if (hits++ == 0) hitTrace = t, hitPoint = p;
+                }
+        }
+    if (hits == 0) return {};
+    const std::string text = hits > 1 ? kPointsTooClose : label_(hitPoint);
+    showLabel(hitTrace, hitPoint, text);
+    return text;
+}
+
+void ToolChart::showLabel(const chart::TracePtr& trace, chart::PointD user,
+                          const std::string& text) {
+    chart::HoverMarker m;
+    m.port = trace->port;
+    m.outputID = trace->outputID;
+    m.pointX = user.x;
+    m.pointY = user.y;
+    const chart::PointD s = trace->toScreen(user);
+    m.scaledX = s.x;
+    m.scaledY = s.y;
+    m.text = text;
+    plotter.UpdateTooltip(m);
+}
+
+}  // namespace hyx::gui

@@ -1,0 +1,31 @@
+// The chart of a tool window: a chart panel whose data points show a label when clicked (at
+// once) or rested on, and "Points are too close together, please zoom in." when a click hits
+// more than one point. Lines are not points.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "chart_panel.h"
+#include "support/message_bus.h"
+
+namespace hyx::gui {
+
+inline constexpr const char* kPointsTooClose = "Points are too close together, please zoom in.";
+
+class ToolChart : public ChartPanel {
+public:
+    using Label = std::function<std::string(chart::PointD)>;
+    ToolChart(wxWindow* parent, Label label);
+
+    // The label shown for a click at a screen position (empty: no point there), shown on the
+    // chart as well.
+    std::string clickAt(chart::PointD screen);
+
+private:
+    void showLabel(const chart::TracePtr& trace, chart::PointD user, const std::string& text);
+    Label label_;
+    Subscription hover_;
+};
+
+}  // namespace hyx::gui
