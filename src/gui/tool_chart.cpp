@@ -1,5 +1,8 @@
 #include "tool_chart.h"
 
+#include <wx/gdicmn.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace hyx::gui {
@@ -50,6 +53,17 @@ void ToolChart::showLabel(const chart::TracePtr& trace, chart::PointD user,
     m.scaledY = s.y;
     m.text = text;
     plotter.UpdateTooltip(m);
+}
+
+void sizeToDisplay(wxFrame* frame, double widthFraction, double heightFraction) {
+    const wxSize fitted = frame->GetBestSize();
+    frame->SetMaxSize(wxDefaultSize);
+    frame->SetMinSize(wxSize(std::min(fitted.x, 640), std::min(fitted.y, 480)));
+    frame->SetWindowStyleFlag(frame->GetWindowStyleFlag() | wxRESIZE_BORDER | wxMAXIMIZE_BOX);
+    const wxRect area = wxGetClientDisplayRect();
+    frame->SetSize(std::max(fitted.x, static_cast<int>(area.width * widthFraction)),
+                   std::max(fitted.y, static_cast<int>(area.height * heightFraction)));
+    frame->Centre();
 }
 
 }  // namespace hyx::gui

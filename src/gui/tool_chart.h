@@ -3,6 +3,8 @@
 // more than one point. Lines are not points.
 #pragma once
 
+#include <wx/frame.h>
+
 #include <functional>
 #include <string>
 
@@ -27,5 +29,9 @@ private:
     Label label_;
     Subscription hover_;
 };
+
+// A tool window with a chart: resizable, the given fractions of the display (no smaller than
+// its contents), centred on the display.
+void sizeToDisplay(wxFrame* frame, double widthFraction, double heightFraction);
 
 }  // namespace hyx::gui
