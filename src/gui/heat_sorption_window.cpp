@@ -83,8 +83,8 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
     mcBox->GetStaticBox()->SetToolTip("% Moisture Content");
     moisture_ = field(mcBox, "Moisture Content", "", "Moisture Content (%db)", 110);
     auto* dirBox = boxIn(rightFile, "Please specify a sorption direction");
-    adsorption_ = new wxRadioButton(p, wxID_ANY, "Adsorption", wxDefaultPosition, wxDefaultSize,
-                                    wxRB_GROUP);
+    adsorption_ =
+        new wxRadioButton(p, wxID_ANY, "Adsorption", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     auto* desorption = new wxRadioButton(p, wxID_ANY, "Desorption");
     adsorption_->SetName("Adsorption");
     desorption->SetName("Desorption");
@@ -118,7 +118,9 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
     pairs_ = ListInput<PairRow>::make(
         this, p, dataBox, "Temperature and aw values", {{"Temperature (C)", 150}, {"Aw", 150}},
         wxSize(350, 110),
-        [](const PairRow& r) { return std::vector<std::string>{r.temperature, r.aw}; },
+        [](const PairRow& r) {
+            return std::vector<std::string>{r.temperature, r.aw};
+        },
         [this](const PairRow* start, const auto&) { return askPair(start); });
 
     auto controls = [](ListControls& l) {

@@ -86,14 +86,14 @@ void ViewIsothermModelsFrame::redraw() {
 std::string askModelFile(wxWindow* owner, Dialogs& dialogs, const std::string& start) {
     wxDialog dlg(owner, wxID_ANY, "Select file to model");
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, &dlg, "Please select an isotherm file to model:");
+    auto* box =
+        new wxStaticBoxSizer(wxHORIZONTAL, &dlg, "Please select an isotherm file to model:");
     auto* field = new wxTextCtrl(&dlg, wxID_ANY, wxString::FromUTF8(start), wxDefaultPosition,
                                  wxSize(300, -1));
     field->SetName("Isotherm File");
     auto* browse = new wxButton(&dlg, wxID_ANY, "Browse");
-    browse->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-        CalcFrame::show(field, askIsothermFile(dialogs));
-    });
+    browse->Bind(wxEVT_BUTTON,
+                 [&](wxCommandEvent&) { CalcFrame::show(field, askIsothermFile(dialogs)); });
     box->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     box->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     column->Add(box, 0, wxEXPAND | wxALL, 6);
@@ -102,7 +102,8 @@ std::string askModelFile(wxWindow* owner, Dialogs& dialogs, const std::string& s
     // The field is judged on OK; the dialog stays open while it is refused.
     dlg.Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {
         if (e.GetId() != wxID_OK) return e.Skip();
-        if (auto message = app::checkField(app::FieldCheck::IsothermFile, CalcFrame::value(field))) {
+        if (auto message =
+                app::checkField(app::FieldCheck::IsothermFile, CalcFrame::value(field))) {
             dialogs.showerror("Error", *message);
             field->SetBackgroundColour(wxColour("pink"));
             field->SetFocus();

@@ -39,8 +39,10 @@ std::string thrown(const HeatSorptionInputs& in, double mc = 10) {
 
 TEST(HeatSorptionTool, ChecksInOrderAndPoints) {
     testsupport::TempDir dir("heat-tool");
-    const std::string at25 = isothermFile(dir, "a25.isotherm", {0.2, 0.4, 0.6, 0.8}, {5, 8, 10, 15}, 25);
-    const std::string at35 = isothermFile(dir, "a35.isotherm", {0.3, 0.5, 0.7, 0.85}, {5, 8, 10, 15}, 35);
+    const std::string at25 =
+        isothermFile(dir, "a25.isotherm", {0.2, 0.4, 0.6, 0.8}, {5, 8, 10, 15}, 25);
+    const std::string at35 =
+        isothermFile(dir, "a35.isotherm", {0.3, 0.5, 0.7, 0.85}, {5, 8, 10, 15}, 35);
     const std::string desorbed =
         isothermFile(dir, "d.isotherm", {0.2, 0.4, 0.6, 0.8}, {5, 8, 10, 15}, 25, false);
 
@@ -130,8 +132,8 @@ TEST(HeatSorptionTool, ChartPointsAndLine) {
     EXPECT_FLOAT_EQ(dots[2].y, std::log(0.6));
     const auto& line = *axis.objects[1];
     EXPECT_TRUE(line.attr.isLine());
-    EXPECT_EQ(line.attr.legend, app::regressionText(h).replace(
-                                    app::regressionText(h).find('\n'), 1, " "));
+    EXPECT_EQ(line.attr.legend,
+              app::regressionText(h).replace(app::regressionText(h).find('\n'), 1, " "));
     const auto& xs = line.line_groups[0];
     EXPECT_NEAR(xs.front().x, dots[2].x - 1, 1e-12);  // 45 degC has the smallest x
     EXPECT_LT(xs.back().x, dots[0].x + 1);
@@ -162,8 +164,12 @@ TEST(ModelViewer, OpeningMessagesTexts) {
     } cases[] = {
         {kAw, kMc, {}, true, true, true},
         // Two rows below 0.5: no BET.
-        {{0.33, 0.43, 0.53, 0.65, 0.75}, {5.6, 6.7, 7.9, 9.8, 12.1}, {app::kNoBetMessage}, true,
-         true, false},
+        {{0.33, 0.43, 0.53, 0.65, 0.75},
+         {5.6, 6.7, 7.9, 9.8, 12.1},
+         {app::kNoBetMessage},
+         true,
+         true,
+         false},
         // Three rows: GAB and BET, no DLP.
         {{0.11, 0.23, 0.33}, {3.1, 4.6, 5.6}, {app::kNoDlpMessage}, false, true, true},
         // Two rows: nothing at all.
@@ -252,9 +258,9 @@ TEST(ModelViewer, DvsFileShowsEquilibriumAndEndPointsOnly) {
     for (std::size_t i = 0; i < kAw.size(); ++i) rows.push_back(row(kAw[i], kMc[i], types[i]));
     IsothermFileData iso;
     iso.data = Value::list(rows);
-    for (ValuePtr* v : {&iso.dlpCoef, &iso.dlpErr, &iso.gabCoef, &iso.gabErr, &iso.betCoef,
-                        &iso.betErr, &iso.dlp, &iso.gab, &iso.bet, &iso.dlpCoefStats,
-                        &iso.gabCoefStats, &iso.betCoefStats})
+    for (ValuePtr* v :
+         {&iso.dlpCoef, &iso.dlpErr, &iso.gabCoef, &iso.gabErr, &iso.betCoef, &iso.betErr, &iso.dlp,
+          &iso.gab, &iso.bet, &iso.dlpCoefStats, &iso.gabCoefStats, &iso.betCoefStats})
         *v = Value::none();
     const auto d = app::viewIsothermModels(iso);
     EXPECT_TRUE(d.dvs);
@@ -278,25 +284,26 @@ TEST(ModelViewer, CoefficientStatisticsAgainstNumpy) {
     const auto computed = app::viewIsothermModels(iso);
 
     std::ostringstream script;
-    script << "import numpy as np\nfrom scipy.stats import t as student\n"
-           << "aw = np.array(" << testsupport::pyList(kAw) << ", dtype=np.float32).astype(float)\n"
-           << "mc = np.array([round(v, 2) for v in " << testsupport::pyList(kMc)
-           << "], dtype=np.float32).astype(float)\n"
-           << "def dlp(p, a):\n    x = np.log(-np.log(a))\n"
-           << "    return p[0] + p[1]*x + p[2]*x**2 + p[3]*x**3\n"
-           << "def gab(p, a):\n    c, k, m = p\n"
-           << "    return m/(1-k*a) if c >= 1e4 else c*k*m*a/((1-k*a)*(1-k*a+c*k*a))\n"
-           << "def bet(p, a):\n    c, m = p\n    return c*m*a/((1-a)*(1+a*(c-1)))\n"
-           << "def stats(f, p, a, y):\n    p = np.array(p); n, q = len(a), len(p)\n"
-           << "    r = y - f(p, a); ssr = float(r @ r)\n"
-           << "    J = np.empty((n, q))\n"
-           << "    for j in range(q):\n"
-           << "        h = 1e-6 * max(abs(p[j]), 1e-3); u = p.copy(); d = p.copy()\n"
-           << "        u[j] += h; d[j] -= h; J[:, j] = (f(u, a) - f(d, a)) / (2*h)\n"
-           << "    cov = ssr / (n - q) * np.linalg.inv(J.T @ J)\n"
-           << "    se = np.sqrt(np.diag(cov)); tq = student.ppf(0.975, n - q); k = q + 1\n"
-           << "    aicc = n*np.log(ssr/n) + 2*k + 2*k*(k+1)/(n-k-1)\n"
-           << "    print(' '.join(repr(float(v)) for v in [*se, *(p - tq*se), *(p + tq*se), aicc]))\n";
+    script
+        << "import numpy as np\nfrom scipy.stats import t as student\n"
+        << "aw = np.array(" << testsupport::pyList(kAw) << ", dtype=np.float32).astype(float)\n"
+        << "mc = np.array([round(v, 2) for v in " << testsupport::pyList(kMc)
+        << "], dtype=np.float32).astype(float)\n"
+        << "def dlp(p, a):\n    x = np.log(-np.log(a))\n"
+        << "    return p[0] + p[1]*x + p[2]*x**2 + p[3]*x**3\n"
+        << "def gab(p, a):\n    c, k, m = p\n"
+        << "    return m/(1-k*a) if c >= 1e4 else c*k*m*a/((1-k*a)*(1-k*a+c*k*a))\n"
+        << "def bet(p, a):\n    c, m = p\n    return c*m*a/((1-a)*(1+a*(c-1)))\n"
+        << "def stats(f, p, a, y):\n    p = np.array(p); n, q = len(a), len(p)\n"
+        << "    r = y - f(p, a); ssr = float(r @ r)\n"
+        << "    J = np.empty((n, q))\n"
+        << "    for j in range(q):\n"
+        << "        h = 1e-6 * max(abs(p[j]), 1e-3); u = p.copy(); d = p.copy()\n"
+        << "        u[j] += h; d[j] -= h; J[:, j] = (f(u, a) - f(d, a)) / (2*h)\n"
+        << "    cov = ssr / (n - q) * np.linalg.inv(J.T @ J)\n"
+        << "    se = np.sqrt(np.diag(cov)); tq = student.ppf(0.975, n - q); k = q + 1\n"
+        << "    aicc = n*np.log(ssr/n) + 2*k + 2*k*(k+1)/(n-k-1)\n"
+        << "    print(' '.join(repr(float(v)) for v in [*se, *(p - tq*se), *(p + tq*se), aicc]))\n";
     const char* names[] = {"dlp", "gab", "bet"};
     for (std::size_t m = 0; m < 3; ++m) {
         const bool isBet = m == 2;
@@ -324,8 +331,7 @@ TEST(ModelViewer, CoefficientStatisticsAgainstNumpy) {
         // The pane shows them.
         char line[128];
         std::snprintf(line, sizeof line, "\n%s: %.4f, %.4f to %.4f",
-                      m == 0 ? "b0" : (m == 1 ? "c1" : "c"), a.stdErr[0], a.ciLow[0],
-                      a.ciHigh[0]);
+                      m == 0 ? "b0" : (m == 1 ? "c1" : "c"), a.stdErr[0], a.ciLow[0], a.ciHigh[0]);
         EXPECT_NE(stored.models[m].text.find(line), std::string::npos) << stored.models[m].text;
     }
 }

@@ -12,7 +12,8 @@ namespace hyx::app {
 namespace {
 
 constexpr chart::Colour kPointColour{0x00, 0x9b, 0x76};
-constexpr chart::Colour kCurveColours[] = {{0xe7, 0x4c, 0x3c}, {0x34, 0x98, 0xdb}, {0x8e, 0x44, 0xad}};
+constexpr chart::Colour kCurveColours[] = {
+    {0xe7, 0x4c, 0x3c}, {0x34, 0x98, 0xdb}, {0x8e, 0x44, 0xad}};
 constexpr int kCurveSteps = 100;
 // A BET range far beyond the file's own aw range is cut off at this many steps.
 constexpr int kMaxBetSteps = 100000;
@@ -206,7 +207,8 @@ std::vector<chart::PointD> modelCurve(const ModelViewerData& data, IsothermModel
             }
             case IsothermModel::GAB:
                 // The general form only, whatever c1.
-                y = p[0] * p[1] * p[2] * aw / ((1 - p[1] * aw) * (1 - p[1] * aw + p[0] * p[1] * aw));
+                y = p[0] * p[1] * p[2] * aw /
+                    ((1 - p[1] * aw) * (1 - p[1] * aw + p[0] * p[1] * aw));
                 break;
             case IsothermModel::BET:
                 y = EvalBet(p, aw);

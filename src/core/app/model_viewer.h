@@ -26,11 +26,11 @@ inline constexpr const char* kNoDlpMessage =
 struct ViewedModel {
     IsothermModel model = IsothermModel::DLP;
     bool available = false;
-    std::vector<double> coef;           // as stored
-    std::vector<double> shownCoef;      // rounded to the four decimals shown
-    FitStats stats;                     // as stored
+    std::vector<double> coef;                   // as stored
+    std::vector<double> shownCoef;              // rounded to the four decimals shown
+    FitStats stats;                             // as stored
     std::optional<CoefficientStats> coefStats;  // stored, else computed; none when unavailable
-    std::string text;                   // the pane's text ("DLP Unavailable", ...)
+    std::string text;                           // the pane's text ("DLP Unavailable", ...)
 };
 
 struct ModelViewerData {
