@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,7 +303,7 @@ TEST(ModelViewer, CoefficientStatisticsAgainstNumpy) {
         << "        u[j] += h; d[j] -= h; J[:, j] = (f(u, a) - f(d, a)) / (2*h)\n"
         << "    cov = ssr / (n - q) * np.linalg.inv(J.T @ J)\n"
         << "    se = np.sqrt(np.diag(cov)); tq = student.ppf(0.975, n - q); k = q + 1\n"
-        << "    aicc = n*np.log(ssr/n) + 2*k + 2*k*(k+1)/(n-k-1)\n"
+        << "    aicc = n*np.log(ssr/n) + 2*k + 2*k*(k+1)/(n-k-1) if n-k-1 > 0 else float('nan')\n"
         << "    print(' '.join(repr(float(v)) for v in [*se, *(p - tq*se), *(p + tq*se), aicc]))\n";
     const char* names[] = {"dlp", "gab", "bet"};
     for (std::size_t m = 0; m < 3; ++m) {
@@ -319,15 +320,25 @@ TEST(ModelViewer, CoefficientStatisticsAgainstNumpy) {
         const auto& b = *computed.models[m].coefStats;
         const std::size_t q = stored.models[m].coef.size();
         std::vector<double> ref(3 * q + 1);
-        for (auto& v : ref) ASSERT_TRUE(in >> v) << py.output;
+        for (auto& v : ref) {
+            std::string word;
+            ASSERT_TRUE(in >> word) << py.output;
+            v = std::strtod(word.c_str(), nullptr);  // also "nan"
+        }
         for (std::size_t j = 0; j < q; ++j) {
             EXPECT_NEAR(a.stdErr[j], b.stdErr[j], 1e-9 * (1 + std::abs(a.stdErr[j])));
             EXPECT_NEAR(a.stdErr[j], ref[j], 1e-4 * std::abs(ref[j])) << names[m] << j;
             EXPECT_NEAR(a.ciLow[j], ref[q + j], 1e-4 * (1 + std::abs(ref[q + j])));
             EXPECT_NEAR(a.ciHigh[j], ref[2 * q + j], 1e-4 * (1 + std::abs(ref[2 * q + j])));
         }
-        EXPECT_NEAR(a.aicc, ref[3 * q], 1e-6 * (1 + std::abs(ref[3 * q]))) << names[m];
-        EXPECT_NEAR(b.aicc, a.aicc, 1e-9 * (1 + std::abs(a.aicc)));
+        // Four BET points leave no AICc (n - k - 1 = 0); it shows as N/A.
+        if (std::isnan(ref[3 * q])) {
+            EXPECT_TRUE(std::isnan(a.aicc) && std::isnan(b.aicc)) << names[m];
+            EXPECT_NE(stored.models[m].text.find("\nAICc: N/A"), std::string::npos);
+        } else {
+            EXPECT_NEAR(a.aicc, ref[3 * q], 1e-6 * (1 + std::abs(ref[3 * q]))) << names[m];
+            EXPECT_NEAR(b.aicc, a.aicc, 1e-9 * (1 + std::abs(a.aicc)));
+        }
         // The pane shows them.
         char line[128];
         std::snprintf(line, sizeof line, "\n%s: %.4f, %.4f to %.4f",
