@@ -53,8 +53,9 @@ ViewIsothermModelsFrame::ViewIsothermModelsFrame(wxWindow* owner, Dialogs& dialo
         c->SetSelection(0);
         c->SetName(wxString::Format("Model %d", int(i + 1)));
         c->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { redraw(); });
-        auto* pane = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(170, -1),
-                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+        auto* pane = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(170, 260),
+                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+        pane->SetMinSize(wxSize(120, 200));
         pane->SetName(wxString::Format("Model %d text", int(i + 1)));
         pane->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
         col->Add(c, 0, wxEXPAND | wxALL, 3);
@@ -79,7 +80,7 @@ void ViewIsothermModelsFrame::redraw() {
     const auto texts = app::paneTexts(data_, chosen);
     for (std::size_t i = 0; i < 3; ++i) show(panes_[i], texts[i]);
     chart_->plotter.reset();
-    chart_->plotter.Draw(app::modelViewerChart(data_, chosen));
+    chart_->plotter.Draw(app::modelViewerChart(data_, chosen), app::modelViewerXRange(data_));
 }
 
 // "Select file to model": the isotherm file, judged on OK; empty when cancelled.

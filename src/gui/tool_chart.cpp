@@ -57,13 +57,15 @@ void ToolChart::showLabel(const chart::TracePtr& trace, chart::PointD user,
 }
 
 void sizeToDisplay(wxFrame* frame, double widthFraction, double heightFraction) {
+    const wxRect area = wxGetClientDisplayRect();
     const wxSize fitted = frame->GetBestSize();
     frame->SetMaxSize(wxDefaultSize);
-    frame->SetMinSize(wxSize(std::min(fitted.x, 640), std::min(fitted.y, 480)));
+    frame->SetMinSize(
+        wxSize(std::min({fitted.x, 640, area.width}), std::min({fitted.y, 480, area.height})));
     frame->SetWindowStyleFlag(frame->GetWindowStyleFlag() | wxRESIZE_BORDER | wxMAXIMIZE_BOX);
-    const wxRect area = wxGetClientDisplayRect();
-    frame->SetSize(std::max(fitted.x, static_cast<int>(area.width * widthFraction)),
-                   std::max(fitted.y, static_cast<int>(area.height * heightFraction)));
+    const int w = std::max(fitted.x, static_cast<int>(area.width * widthFraction));
+    const int h = std::max(fitted.y, static_cast<int>(area.height * heightFraction));
+    frame->SetSize(std::min(w, area.width), std::min(h, area.height));
     frame->Centre();
 }
 

@@ -214,7 +214,7 @@ std::vector<chart::PointD> modelCurve(const ModelViewerData& data, IsothermModel
                 y = EvalBet(p, aw);
                 break;
         }
-        curve.push_back({aw, y});
+        if (std::isfinite(y)) curve.push_back({aw, y});
     }
     return curve;
 }
@@ -247,6 +247,11 @@ chart::GraphicsList modelViewerChart(const ModelViewerData& data,
     chart::GraphicsList list;
     list.axes.push_back(std::move(axis));
     return list;
+}
+
+chart::Range modelViewerXRange(const ModelViewerData& data) {
+    const double margin = std::max(0.05 * (data.maxAw - data.minAw), 0.01);
+    return {std::max(0.0, data.minAw - margin), data.maxAw + margin};
 }
 
 std::string modelPointLabel(chart::PointD p) {

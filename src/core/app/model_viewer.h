@@ -62,6 +62,9 @@ std::vector<chart::PointD> modelCurve(const ModelViewerData& data, IsothermModel
 chart::GraphicsList modelViewerChart(const ModelViewerData& data,
                                      const std::array<std::string, 3>& choices);
 
+// The file's aw range with a margin of 5 % of its span on each side.
+chart::Range modelViewerXRange(const ModelViewerData& data);
+
 // "X: %f aw\nY: %f wc", the label of a clicked point.
 std::string modelPointLabel(chart::PointD p);
 
