@@ -9,6 +9,7 @@ namespace hyx::gui {
 
 ToolChart::ToolChart(wxWindow* parent, Label label) : ChartPanel(parent), label_(std::move(label)) {
     SetName("Chart");
+    plotter.xAxisType = "Value";  // a numeric x axis, not the main chart's time axis
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
         clickAt({static_cast<double>(e.GetX()), static_cast<double>(e.GetY())});
         e.Skip();  // the chart still starts a drag

@@ -11,6 +11,7 @@
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include <cmath>
 #include <deque>
@@ -94,6 +95,7 @@ std::string readLog() {
 }
 
 void screenshot(wxWindow* frame, const std::string& name) {
+    wxToolTip::Enable(false);  // a tooltip under the pointer would cover the picture
     guitest::paintFor(300);
     wxSize size = frame->GetClientSize();
     wxBitmap bmp(size);
