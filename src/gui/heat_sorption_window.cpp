@@ -100,7 +100,7 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
 
     chart_ = new ToolChart(p, app::heatPointLabel);
     chart_->SetMinSize(wxSize(360, 260));
-    right->Add(chart_, 1, wxEXPAND | wxALL, 4);
+    right->Add(chart_->withBar(dialogs), 1, wxEXPAND | wxALL, 4);
 
     auto* inputBox =
         boxIn(left, "Please enter at least three aw/temperature entries OR an isotherm file");
@@ -156,7 +156,7 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
 
     finish([this] { calculateHeat(); });
     sizeToDisplay(this, 5.0 / 7, 4.0 / 5);
-    chart_->plotter.Draw(app::heatSorptionChart({}, std::nullopt));
+    chart_->draw(app::heatSorptionChart({}, std::nullopt));
 }
 
 std::optional<PairRow> HeatSorptionFrame::askPair(const PairRow* start) {
@@ -244,13 +244,13 @@ void HeatSorptionFrame::calculateHeat() {
     }
     const HeatOfSorption h = heatOfSorption(points);
     if (in.useFiles && !h.valid()) {
-        chart_->plotter.Draw(app::heatSorptionChart(points, std::nullopt));
+        chart_->draw(app::heatSorptionChart(points, std::nullopt));
         return error(kNoRegression);
     }
     points_ = points;
     fit_ = h;
     show(heat_, fixed(h.heat, 4));
-    chart_->plotter.Draw(app::heatSorptionChart(points, h));
+    chart_->draw(app::heatSorptionChart(points, h));
     app::logHeatSorptionResults(log(), h);
 }
 

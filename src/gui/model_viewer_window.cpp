@@ -40,7 +40,7 @@ ViewIsothermModelsFrame::ViewIsothermModelsFrame(wxWindow* owner, Dialogs& dialo
     p->GetSizer()->Add(columns, 1, wxEXPAND);
     chart_ = new ToolChart(p, app::modelPointLabel);
     chart_->SetMinSize(wxSize(420, 320));
-    columns->Add(chart_, 3, wxEXPAND | wxALL, 4);
+    columns->Add(chart_->withBar(dialogs), 3, wxEXPAND | wxALL, 4);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     columns->Add(right, 2, wxEXPAND);
@@ -79,8 +79,7 @@ void ViewIsothermModelsFrame::redraw() {
     for (std::size_t i = 0; i < 3; ++i) chosen[i] = choices_[i]->GetStringSelection().utf8_string();
     const auto texts = app::paneTexts(data_, chosen);
     for (std::size_t i = 0; i < 3; ++i) show(panes_[i], texts[i]);
-    chart_->plotter.reset();
-    chart_->plotter.Draw(app::modelViewerChart(data_, chosen), app::modelViewerXRange(data_));
+    chart_->draw(app::modelViewerChart(data_, chosen), app::modelViewerXRange(data_));
 }
 
 // "Select file to model": the isotherm file, judged on OK; empty when cancelled.

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -158,6 +159,10 @@ TEST(IsothermViewWindows, TemperatureEffectFromFilesAndPairs) {
     EXPECT_TRUE(f->HasFlag(wxRESIZE_BORDER));
     EXPECT_EQ(readLog().rfind("\n\nTemperature Heat Sorption[") != std::string::npos, true);
 
+    press(widget<wxButton>(f, "Predict Water Activity button"));
+    EXPECT_EQ(dialogs.boxes,
+              std::vector<std::string>{"error|Error|Please Calculate a Heat Sorption value!"});
+    dialogs.boxes.clear();
     // File mode: the moisture field first, then the lists.
     f->calculate();
     EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Please enter a value!"});
@@ -204,6 +209,17 @@ TEST(IsothermViewWindows, TemperatureEffectFromFilesAndPairs) {
     ASSERT_TRUE(chart->plotter.hasDrawing());
     EXPECT_EQ(chart->plotter.last_draw->list.axes[0].objects.size(), 2u);
     screenshot(f, "gui-heat-files.png");
+    // Home undoes a pan; Save Image writes the chart as shown.
+    const chart::Range shownX = chart->plotter.layout()->x;
+    chart->plotter.pan({100, 100}, {160, 100}, {chart::ClickArea::All});
+    EXPECT_NE(chart->plotter.layout()->x, shownX);
+    press(buttons(f, "Home").at(0));
+    EXPECT_EQ(chart->plotter.layout()->x, shownX);
+    dialogs.savePaths = {dir.file("heat"), dir.file("heat.svg")};
+    press(buttons(f, "Save Image").at(0));
+    press(buttons(f, "Save Image").at(0));
+    EXPECT_GT(std::filesystem::file_size(dir.file("heat.png")), 1000u);
+    EXPECT_NE(testsupport::readWholeFile(dir.file("heat.svg")).find("<svg"), std::string::npos);
     std::string log = readLog();
     EXPECT_NE(log.find("Use data: False\nUse file: True\nMoisture Content: 6.5\n"),
               std::string::npos);
