@@ -97,7 +97,8 @@ std::string readLog() {
 
 void screenshot(wxWindow* frame, const std::string& name) {
     wxToolTip::Enable(false);  // a tooltip under the pointer would cover the picture
-    guitest::paintFor(300);
+    frame->Refresh();
+    guitest::paintFor(600);
     wxSize size = frame->GetClientSize();
     wxBitmap bmp(size);
     {
