@@ -21,6 +21,7 @@
 
 #include "app/calc_form.h"
 #include "calc_frame.h"
+#include "calc_window_driver.h"
 #include "calc_windows.h"
 #include "isotherm_view_windows.h"
 #include "main_frame.h"
@@ -33,28 +34,12 @@
 
 using namespace hyx;
 using namespace hyx::gui;
+using namespace hyx::guitest;
 
 namespace {
 
 ::testing::Environment* const env =
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_isotherm_view_test"));
-
-template <typename T = wxTextCtrl>
-T* widget(wxWindow* frame, const std::string& name) {
-    auto* w = dynamic_cast<T*>(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-std::string text(wxWindow* frame, const std::string& name) {
-    auto* t = widget(frame, name);
-    return t ? t->GetValue().utf8_string() : std::string("<missing>");
-}
-
-void fill(wxWindow* parent, const std::map<std::string, std::string>& values) {
-    for (const auto& [name, value] : values)
-        if (auto* t = widget(parent, name)) t->ChangeValue(wxString::FromUTF8(value));
-}
 
 // The buttons with a label, in the order they were made.
 std::vector<wxButton*> buttons(wxWindow* parent, const std::string& label) {
@@ -74,28 +59,7 @@ void press(wxButton* b) {
     b->ProcessWindowEvent(e);
 }
 
-void choose(wxWindow* frame, const std::string& radio) {
-    auto* b = widget<wxRadioButton>(frame, radio);
-    b->SetValue(true);
-    wxCommandEvent e(wxEVT_RADIOBUTTON, b->GetId());
-    e.SetEventObject(b);
-    b->ProcessWindowEvent(e);
-}
-
-void pick(wxWindow* frame, const std::string& name, const std::string& model) {
-    auto* c = widget<wxChoice>(frame, name);
-    c->SetStringSelection(wxString::FromUTF8(model));
-    wxCommandEvent e(wxEVT_CHOICE, c->GetId());
-    e.SetEventObject(c);
-    c->ProcessWindowEvent(e);
-}
-
-std::string readLog() {
-    std::ifstream in(app::CalcLog::defaultPath(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void screenshot(wxWindow* frame, const std::string& name) {
+void picture(wxWindow* frame, const std::string& name) {
     wxToolTip::Enable(false);  // a tooltip under the pointer would cover the picture
     frame->Refresh();
     guitest::paintFor(600);
@@ -109,24 +73,6 @@ void screenshot(wxWindow* frame, const std::string& name) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     bmp.SaveFile(wxString::FromUTF8(name), wxBITMAP_TYPE_PNG);
 }
-
-// Answers each modal dialog with the next set of field values and OK (Cancel when none is
-// left), and remembers the titles.
-class FillDialogs : public wxModalDialogHook {
-public:
-    std::deque<std::map<std::string, std::string>> answers;
-    std::vector<std::string> titles;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        titles.push_back(dialog->GetTitle().utf8_string());
-        if (answers.empty()) return wxID_CANCEL;
-        fill(dialog, answers.front());
-        answers.pop_front();
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 // A DDI isotherm at one temperature.
 std::string isotherm(const testsupport::TempDir& dir, const std::string& name,
@@ -209,7 +155,7 @@ TEST(IsothermViewWindows, TemperatureEffectFromFilesAndPairs) {
     auto* chart = widget<ToolChart>(f, "Chart");
     ASSERT_TRUE(chart->plotter.hasDrawing());
     EXPECT_EQ(chart->plotter.last_draw->list.axes[0].objects.size(), 2u);
-    screenshot(f, "gui-heat-files.png");
+    picture(f, "gui-heat-files.png");
     // Home undoes a pan; Save Image writes the chart as shown.
     const chart::Range shownX = chart->plotter.layout()->x;
     chart->plotter.pan({100, 100}, {160, 100}, {chart::ClickArea::All});
@@ -263,7 +209,7 @@ TEST(IsothermViewWindows, TemperatureEffectFromFilesAndPairs) {
     EXPECT_EQ(text(f, "Temperature (C)"), "30.000");
     EXPECT_EQ(text(f, "Predict Water Activity"),
               app::fixed(predictWaterActivity(h.hOverR, {0.55, 35}, 30), 3));
-    screenshot(f, "gui-heat-data.png");
+    picture(f, "gui-heat-data.png");
     log = readLog();
     EXPECT_NE(log.find("Temperature\tAw\n25.0000\t0.5000\n35.0000\t0.5500\n45.0000\t0.6000\n"),
               std::string::npos);
@@ -287,7 +233,8 @@ TEST(IsothermViewWindows, ModelViewerChoicesAndMessages) {
     CalcFrame* v = openModelViewer(nullptr, dialogs, "");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid File Type!"});
-    EXPECT_EQ(answers.titles.back(), "Select file to model");
+    ASSERT_EQ(answers.seen.size(), 3u);                    // cancelled, refused, accepted
+    EXPECT_EQ(answers.seen[0].at("Isotherm File"), full);  // starts with the path given
     EXPECT_EQ(v->GetTitle(), "View Isotherm Models");
     EXPECT_EQ(text(v, "Model 1 text"), "");
     pick(v, "Model 1", "DLP");
@@ -298,7 +245,7 @@ TEST(IsothermViewWindows, ModelViewerChoicesAndMessages) {
     EXPECT_EQ(text(v, "Model 3 text").rfind("c: ", 0), 0u);
     auto* chart = widget<ToolChart>(v, "Chart");
     EXPECT_EQ(chart->plotter.last_draw->list.axes[0].objects.size(), 4u);
-    screenshot(v, "gui-models-all.png");
+    picture(v, "gui-models-all.png");
     // The same model twice: one pane, one curve.
     pick(v, "Model 2", "DLP");
     EXPECT_EQ(text(v, "Model 2 text"), "");
@@ -319,7 +266,7 @@ TEST(IsothermViewWindows, ModelViewerChoicesAndMessages) {
                                        "you must have at least 3 points below 0.50 aw."});
     pick(w, "Model 1", "BET");
     EXPECT_EQ(text(w, "Model 1 text"), "BET Unavailable");
-    screenshot(w, "gui-models-nobet.png");
+    picture(w, "gui-models-nobet.png");
     w->Destroy();
     answers.Unregister();
 }
@@ -345,7 +292,8 @@ TEST(IsothermViewWindows, ToolsMenuOpensBoth) {
     ASSERT_TRUE(frame->commands.run("maingui.OnViewModels"));
     CalcFrame* viewer = opened("View Isotherm Models");
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(answers.titles, std::vector<std::string>{"Select file to model"});
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].at("Isotherm File"), full);
     EXPECT_TRUE(frame->IsEnabled());
     answers.Unregister();
 }
