@@ -5,6 +5,7 @@
 
 #include "app/hyx_downloader.h"
 #include "calc_frame.h"
+#include "isotherm_view_windows.h"
 #include "main_frame.h"
 #include "support/log.h"
 
@@ -25,6 +26,8 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnGroverAddedSolute", openGroverAddedSolute},
         {"maingui.OnNorrishCalcSolute", openNorrishAddedSolute},
         {"maingui.OnRossRecipe", openRossRecipe},
+        {"maingui.OnHeatSorption", openHeatSorption},
+        {"maingui.OnViewModels", openModelViewer},
     };
     return table;
 }

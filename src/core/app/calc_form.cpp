@@ -137,4 +137,10 @@ void CalcLog::results(const Lines& results) const {
     append(text);
 }
 
+void CalcLog::lines(const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    append(text);
+}
+
 }  // namespace hyx::app

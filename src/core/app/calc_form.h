@@ -60,6 +60,8 @@ public:
     void savingTable(const std::vector<std::string>& header,
                      const std::vector<std::vector<std::string>>& rows) const;
     void results(const Lines& results) const;
+    // Lines as they stand, each ended by a line break.
+    void lines(const std::vector<std::string>& lines) const;
     const std::filesystem::path& path() const { return path_; }
 
 private:

@@ -14,8 +14,7 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
         for (const char* id : ids) r.add(id, [&dt] { showNotAvailable(dt); });
     };
     // Isotherm tools
-    add({"maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",
-         "maingui.OnStandardComparison"});
+    add({"maingui.OnCompareIso", "maingui.OnStandardComparison"});
     // Online services
     add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates", "maingui.OnCheckFirmwareUpdates"});
 }

@@ -24,6 +24,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerExportCommands(r, dt);
     registerCalculatorCommands(r, dt, win);
     registerIsothermGenerationCommands(r, dt, win);
+    registerIsothermViewCommands(r, dt, win);
     registerComingCommands(r, dt);
 }
 

@@ -30,6 +30,9 @@ void registerExportCommands(CommandRegistry& r, HYXDownloader& dt);
 void registerCalculatorCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Tools > Generate Isotherm: the three source windows (through MainWindow::openIsothermSource).
 void registerIsothermGenerationCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Tools > Temperature Effect and View Isotherm Models (opened through
+// MainWindow::openCalculator).
+void registerIsothermViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Isotherm tools and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 

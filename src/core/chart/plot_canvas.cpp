@@ -254,7 +254,10 @@ void PlotCanvas::drawLegend(Painter& p, const GraphicsList& list) {
             const double x = col * colWidth + 10, y = row * 13 + 25;
             legendBoxes.push_back({x, y, 12, 12, t, static_cast<int>(a)});
             p.drawCheckBox(x, y, 12, t->visible);
-            if (t->visible) {
+            if (t->visible && t->attr.isLine()) {
+                p.setPen(t->attr.colour, t->attr.width);
+                p.drawLine(x + 14, y + 6, x + 22, y + 6);
+            } else if (t->visible) {
                 const double d = 5 * t->attr.size;
                 p.setPen(t->attr.colour, t->attr.width);
                 p.setBrush(t->attr.fill());
@@ -355,6 +358,10 @@ void PlotCanvas::drawTraces(Painter& p, const GraphicsList& list, const Layout& 
     for (const auto& axis : list.axes)
         for (const auto& t : axis.objects) {
             if (!t->visible) continue;
+            if (t->attr.isLine()) {
+                drawLine(p, *t, axis.printerScale);
+                continue;
+            }
             const double half = t->symExtent(axis.printerScale);
             p.setPen(t->attr.colour, t->attr.width * axis.printerScale);
             p.setBrush(t->attr.fill());
@@ -377,6 +384,24 @@ void PlotCanvas::drawTraces(Painter& p, const GraphicsList& list, const Layout& 
                 if (!r.corners.empty()) p.drawMarkers(r.corners, 2 * half);
             }
         }
+}
+
+void PlotCanvas::drawLine(Painter& p, const PolyMarkersDeluxe& t, double printerScale) {
+    p.setPen(t.attr.colour, t.attr.width * printerScale);
+    p.setNoBrush();
+    for (const auto& group : t.line_groups) {
+        // A point that is not a number breaks the line.
+        std::vector<PointD> run;
+        for (const auto& pt : group) {
+            if (std::isfinite(pt.x) && std::isfinite(pt.y)) {
+                run.push_back(t.toScreen(pt));
+                continue;
+            }
+            if (run.size() > 1) p.drawPolyline(run);
+            run.clear();
+        }
+        if (run.size() > 1) p.drawPolyline(run);
+    }
 }
 
 void PlotCanvas::drawHoverLabel(Painter& p, const GraphicsList& list) {
@@ -598,7 +623,7 @@ void PlotCanvas::buildHoverIndex() {
     const auto& axes = last_draw->list.axes;
     for (std::size_t a = 0; a < axes.size(); ++a)
         for (const auto& t : axes[a].objects) {
-            if (!t->visible || t->empty()) continue;
+            if (!t->visible || t->empty() || t->attr.isLine()) continue;
             anyVisiblePoint_ = true;
             hoverTraces_.push_back({t, static_cast<int>(a)});
             for (const auto& g : t->line_groups)

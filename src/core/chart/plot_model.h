@@ -32,7 +32,7 @@ struct MarkerAttributes {
     double size = 2;
     std::optional<Colour> fillcolour;  // none: the colour
     std::string fillstyle = "solid";
-    std::string marker = "circle";
+    std::string marker = "circle";  // "line": the points joined by a line in `colour`
     std::string legend;
 
     // Sets an attribute by name from text ("colour", "width", "size", "fillcolour",
@@ -40,6 +40,8 @@ struct MarkerAttributes {
     // be one of ..." for any other name.
     void set(std::string_view name, std::string_view value);
     Colour fill() const { return fillcolour.value_or(colour); }
+    // A line is drawn through the points and is not a hover target.
+    bool isLine() const { return marker == "line"; }
 };
 
 // One trace: point arrays drawn as circles (one marker set per array).
