@@ -25,6 +25,8 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnGroverAddedSolute", openGroverAddedSolute},
         {"maingui.OnNorrishCalcSolute", openNorrishAddedSolute},
         {"maingui.OnRossRecipe", openRossRecipe},
+        {"maingui.OnGlassTransition", openGlassTransition},
+        {"maingui.OnSurfaceArea", openSurfaceArea},
     };
     return table;
 }

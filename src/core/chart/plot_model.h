@@ -32,8 +32,10 @@ struct MarkerAttributes {
     double size = 2;
     std::optional<Colour> fillcolour;  // none: the colour
     std::string fillstyle = "solid";
-    std::string marker = "circle";
+    std::string marker = "circle";  // "circle", "octagon" (outlined), or "none"
     std::string legend;
+    // A line through each point array, in the fill colour, beside or instead of the markers.
+    bool joined = false;
 
     // Sets an attribute by name from text ("colour", "width", "size", "fillcolour",
     // "fillstyle", "marker", "legend"); throws ChartError "Style attribute incorrect. Should
