@@ -10,6 +10,29 @@
 
 namespace hyx::gui {
 
+namespace {
+
+// The span of the points with a twentieth of it added on each side (a unit span around a
+// single value); nothing without points.
+std::optional<std::pair<chart::Range, chart::Range>> dataRanges(const chart::PlotGraphics& g) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    chart::PointD lo{inf, inf}, hi{-inf, -inf};
+    for (const auto& t : g.objects) {
+        if (t->empty()) continue;
+        const chart::Box& b = t->boundingBox();
+        lo = {std::min(lo.x, b.min.x), std::min(lo.y, b.min.y)};
+        hi = {std::max(hi.x, b.max.x), std::max(hi.y, b.max.y)};
+    }
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) return std::nullopt;
+    auto padded = [](double a, double b) {
+        const double pad = b > a ? (b - a) / 20 : std::max(0.5, std::fabs(a) / 10);
+        return chart::Range{a - pad, b + pad};
+    };
+    return std::make_pair(padded(lo.x, hi.x), padded(lo.y, hi.y));
+}
+
+}  // namespace
+
 CalcChart::CalcChart(wxWindow* parent, const std::string& title, wxSize size,
                      const std::string& name)
     : wxPanel(parent, wxID_ANY) {
@@ -55,10 +78,15 @@ void CalcChart::plot(std::vector<chart::TracePtr> traces, const std::string& xLa
     chart::GraphicsList list;
     list.axes.push_back(std::move(g));
     c.legendEnabled = legend;
-    c.Draw(std::move(list));
+    home_ = dataRanges(list.axes.front());
+    if (home_)
+        c.Draw(std::move(list), home_->first, std::vector<chart::Range>{home_->second});
+    else
+        c.Draw(std::move(list));
 }
 
 void CalcChart::clear() {
+    home_.reset();
     canvas().hoverMarker.reset();
     canvas().clear();
 }
@@ -75,7 +103,10 @@ void CalcChart::home() {
     chart::GraphicsList list = c.last_draw->list;
     list.scalex.reset();
     c.hoverMarker.reset();
-    c.Draw(std::move(list));
+    if (home_)
+        c.Draw(std::move(list), home_->first, std::vector<chart::Range>{home_->second});
+    else
+        c.Draw(std::move(list));
 }
 
 void CalcChart::zoom(bool in) {

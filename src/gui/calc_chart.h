@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -43,6 +44,8 @@ private:
     wxStaticText* title_;
     ChartPanel* panel_;
     chart::PointD pressedAt_;
+    // The ranges of the last plot, to which Home returns.
+    std::optional<std::pair<chart::Range, chart::Range>> home_;
 };
 
 // A trace of points (markers unless marker is "none"), drawn joined when asked. Points with

@@ -27,6 +27,7 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnRossRecipe", openRossRecipe},
         {"maingui.OnGlassTransition", openGlassTransition},
         {"maingui.OnSurfaceArea", openSurfaceArea},
+        {"maingui.OnChemStability", openChemicalStability},
     };
     return table;
 }
