@@ -138,18 +138,17 @@ chart::TracePtr makeTrace(const std::vector<double>& x, const std::vector<double
         hi = {std::max(hi.x, x[i]), std::max(hi.y, y[i])};
     }
     if (points.empty())
-        return std::make_shared<chart::PolyMarkersDeluxe>(
-            std::vector<std::vector<chart::PointD>>{}, std::move(attributes), port, 0);
+        return std::make_shared<chart::PolyMarkersDeluxe>(std::vector<std::vector<chart::PointD>>{},
+                                                          std::move(attributes), port, 0);
     return std::make_shared<chart::PolyMarkersDeluxe>(std::move(points), chart::Box{lo, hi},
                                                       std::move(attributes), port, 0);
 }
 
-ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs,
-                                 std::vector<CalcChart*> charts)
+ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<CalcChart*> charts)
     : wxBoxSizer(wxHORIZONTAL), dialogs_(dialogs), charts_(std::move(charts)) {
     auto button = [&](const char* label, auto action) {
-        auto* b = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
-                               wxBU_EXACTFIT);
+        auto* b =
+            new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         b->SetName(label);
         b->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
         Add(b, 0, wxRIGHT, 3);
@@ -165,7 +164,8 @@ ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs,
     });
     button("Save Image", [this] {
         FileTypes types{{}, {{"PNG image", ".png"}, {"BMP image", ".bmp"}, {"JPEG image", ".jpg"}}};
-        const std::string path = dialogs_.asksavefilename({}, types, "Save the chart as", "chart.png");
+        const std::string path =
+            dialogs_.asksavefilename({}, types, "Save the chart as", "chart.png");
         if (path.empty()) return;
         if (!save(path)) dialogs_.showerror("Error", "Could not write the image " + path);
     });

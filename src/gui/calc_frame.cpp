@@ -2,8 +2,8 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/display.h>
 #include <wx/dataobj.h>
+#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>

@@ -44,8 +44,8 @@ std::string regressionText(const ConditionFit& fit) {
 app::CalcLog::Lines conditionLines(const std::vector<StabilityCondition>& conditions) {
     std::vector<std::pair<double, std::string>> byAw;
     for (const auto& c : conditions) {
-        auto it = std::find_if(byAw.begin(), byAw.end(),
-                               [&](const auto& e) { return e.first == c.aw; });
+        auto it =
+            std::find_if(byAw.begin(), byAw.end(), [&](const auto& e) { return e.first == c.aw; });
         if (it == byAw.end()) it = byAw.insert(byAw.end(), {c.aw, ""});
         std::string list = it->second.empty() ? "" : ", ";
         list += fixed(c.temperature, 4) + ": ([";
@@ -65,8 +65,8 @@ app::CalcLog::Lines conditionLines(const std::vector<StabilityCondition>& condit
 std::optional<TimeAmount> askTimeAmount(CalcFrame* f, const TimeAmount* start) {
     RowDialog dlg(f, "Add Time and Amount");
     auto* note = new wxBoxSizer(wxHORIZONTAL);
-    note->Add(new wxStaticText(&dlg.dialog(), wxID_ANY,
-                               wxString::FromUTF8(Words::text("PLEASE_FILL"))));
+    note->Add(
+        new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(Words::text("PLEASE_FILL"))));
     dlg.addRow(note);
     auto* time = dlg.number("Time (days)");
     auto* amount = dlg.number("Amount");
@@ -91,8 +91,8 @@ std::optional<StabilityCondition> askCondition(CalcFrame* f, const StabilityCond
                                                const std::vector<StabilityCondition>& held) {
     RowDialog dlg(f, Words::text("CHEM_ADD_TITLE"));
     auto* note = new wxBoxSizer(wxHORIZONTAL);
-    note->Add(new wxStaticText(&dlg.dialog(), wxID_ANY,
-                               wxString::FromUTF8(Words::text("PLEASE_FILL"))));
+    note->Add(
+        new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(Words::text("PLEASE_FILL"))));
     dlg.addRow(note);
     auto* aw = dlg.number(Words::text("AW"));
     auto* temperature = dlg.number("Temperature (C)");
@@ -197,7 +197,8 @@ CalcFrame* openChemicalStability(wxWindow* owner, Dialogs& dialogs, const std::s
     auto* chart = new CalcChart(p, "", wxSize(420, 420), "Stability");
     modeling->Add(chart, 1, wxEXPAND | wxALL, 3);
     modeling->Add(new ChartNavigation(p, dialogs, {chart}), 0, wxALL, 3);
-    auto* regressions = new wxListCtrl(p, wxID_ANY, wxDefaultPosition, wxSize(-1, 110), wxLC_REPORT);
+    auto* regressions =
+        new wxListCtrl(p, wxID_ANY, wxDefaultPosition, wxSize(-1, 110), wxLC_REPORT);
     regressions->SetName("Regression List");
     regressions->AppendColumn("Aw", wxLIST_FORMAT_LEFT, 30);
     regressions->AppendColumn("Temperature (C)", wxLIST_FORMAT_LEFT, 75);

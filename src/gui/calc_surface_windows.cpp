@@ -62,8 +62,7 @@ CalcFrame* openGlassTransition(wxWindow* owner, Dialogs& dialogs, const std::str
     f->column()->Add(isotherm, 10, wxEXPAND | wxLEFT | wxRIGHT, 5);
     f->column()->AddSpacer(12);
     f->column()->Add(second, 10, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    f->column()->Add(new ChartNavigation(f->panel(), dialogs, {isotherm, second}), 0,
-                     wxALL, 5);
+    f->column()->Add(new ChartNavigation(f->panel(), dialogs, {isotherm, second}), 0, wxALL, 5);
     f->finish([f, file, isotherm, second] {
         f->log().saving({{"File Name: ", CalcFrame::value(file)}});
         auto path = f->text(file, C::IsothermFile);
@@ -113,8 +112,8 @@ CalcFrame* openSurfaceArea(wxWindow* owner, Dialogs& dialogs, const std::string&
     f->column()->Add(lower, 10, wxEXPAND | wxLEFT | wxRIGHT, 5);
     f->column()->Add(new ChartNavigation(p, dialogs, {upper, lower}), 0, wxALL, 5);
     method->Bind(wxEVT_CHOICE, [f, method, equation](wxCommandEvent&) {
-        equation->SetLabel(wxString::FromUTF8(
-            Words::text(method->GetSelection() == 1 ? "EQ_BET" : "EQ_CHI")));
+        equation->SetLabel(
+            wxString::FromUTF8(Words::text(method->GetSelection() == 1 ? "EQ_BET" : "EQ_CHI")));
         f->panel()->Layout();
     });
     f->finish([f, method, file, area, upper, lower] {
@@ -132,9 +131,10 @@ CalcFrame* openSurfaceArea(wxWindow* owner, Dialogs& dialogs, const std::string&
             std::vector<double> curve;
             for (double aw : series.aw) curve.push_back(betSurfaceCurve(coef[0], coef[1], aw));
             upper->setTitle("");
-            upper->plot({makeTrace(series.aw, series.moisture, lineOnly(kSurfaceGreen, "Isotherm"), 1),
-                         makeTrace(series.aw, curve, lineOnly(chart::Colour{0, 0, 255}, "BET"), 2)},
-                        "Water Activity", "Moisture Content", true);
+            upper->plot(
+                {makeTrace(series.aw, series.moisture, lineOnly(kSurfaceGreen, "Isotherm"), 1),
+                 makeTrace(series.aw, curve, lineOnly(chart::Colour{0, 0, 255}, "BET"), 2)},
+                "Water Activity", "Moisture Content", true);
             lower->Hide();
         } else {
             const ChiSurfaceArea chi = chiSurfaceArea(iso.rows());

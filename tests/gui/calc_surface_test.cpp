@@ -360,16 +360,16 @@ TEST(ChemicalStabilityWindow, ConditionsChartAndShelfLife) {
     // Refused in the dialog, which asks again: the same condition, a time given twice, no
     // pairs. The last answer cancels.
     modals.condition("0.3", "25", {{"0", "100"}});  // exists already
-    modals.steps.push_back([](wxDialog* d) {         // the same dialog again, one more time
+    modals.steps.push_back([](wxDialog* d) {        // the same dialog again, one more time
         press(d, "Add Time/Amount");
         return int(wxID_CANCEL);
     });
-    modals.pair("0", "90");                     // duplicate time: refused, asked again
+    modals.pair("0", "90");  // duplicate time: refused, asked again
     modals.steps.push_back([](wxDialog*) { return int(wxID_CANCEL); });
     press(f, "Add Entry");
-    EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{
-                                 "error|Error|Aw/Temperature entry already exists!",
-                                 "error|Error|Duplicate time entry!"}));
+    EXPECT_EQ(dialogs.boxes,
+              (std::vector<std::string>{"error|Error|Aw/Temperature entry already exists!",
+                                        "error|Error|Duplicate time entry!"}));
     dialogs.boxes.clear();
     modals.condition("0.5", "25", {});
     modals.steps.push_back([](wxDialog*) { return int(wxID_CANCEL); });
@@ -425,8 +425,7 @@ TEST(ChemicalStabilityWindow, ConditionsChartAndShelfLife) {
     // Zero order redraws amounts; the Q values do not change.
     choose(f, "Kinetic Model", 1);
     EXPECT_EQ(chart->canvas().last_draw->list.axes.front().yLabel, "Amount");
-    EXPECT_EQ(chart->canvas().last_draw->list.axes.front().objects.front()->attr.marker,
-              "octagon");
+    EXPECT_EQ(chart->canvas().last_draw->list.axes.front().objects.front()->attr.marker, "octagon");
     EXPECT_EQ(regressions->GetItemText(0, 3), "0.920");
     f->calculate();
     EXPECT_EQ(text(f, "Q10"), app::fixed(expected.q10, 3));
