@@ -79,10 +79,14 @@ void CalcChart::plot(std::vector<chart::TracePtr> traces, const std::string& xLa
     list.axes.push_back(std::move(g));
     c.legendEnabled = legend;
     home_ = dataRanges(list.axes.front());
+    drawHome(std::move(list));
+}
+
+void CalcChart::drawHome(chart::GraphicsList list) {
     if (home_)
-        c.Draw(std::move(list), home_->first, std::vector<chart::Range>{home_->second});
+        canvas().Draw(std::move(list), home_->first, std::vector<chart::Range>{home_->second});
     else
-        c.Draw(std::move(list));
+        canvas().Draw(std::move(list));
 }
 
 void CalcChart::clear() {
@@ -103,10 +107,7 @@ void CalcChart::home() {
     chart::GraphicsList list = c.last_draw->list;
     list.scalex.reset();
     c.hoverMarker.reset();
-    if (home_)
-        c.Draw(std::move(list), home_->first, std::vector<chart::Range>{home_->second});
-    else
-        c.Draw(std::move(list));
+    drawHome(std::move(list));
 }
 
 void CalcChart::zoom(bool in) {

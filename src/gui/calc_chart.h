@@ -41,6 +41,7 @@ public:
     ChartPanel* chartPanel() const { return panel_; }
 
 private:
+    void drawHome(chart::GraphicsList list);
     wxStaticText* title_;
     ChartPanel* panel_;
     chart::PointD pressedAt_;

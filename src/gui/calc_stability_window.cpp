@@ -61,13 +61,18 @@ app::CalcLog::Lines conditionLines(const std::vector<StabilityCondition>& condit
     return lines;
 }
 
+// The line "Please fill in the following fields" at the top of a dialog.
+void askToFill(RowDialog& dlg) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(
+        new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(Words::text("PLEASE_FILL"))));
+    dlg.addRow(row);
+}
+
 // The "Add Time and Amount" dialog; start prefills it when editing.
 std::optional<TimeAmount> askTimeAmount(CalcFrame* f, const TimeAmount* start) {
     RowDialog dlg(f, "Add Time and Amount");
-    auto* note = new wxBoxSizer(wxHORIZONTAL);
-    note->Add(
-        new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(Words::text("PLEASE_FILL"))));
-    dlg.addRow(note);
+    askToFill(dlg);
     auto* time = dlg.number("Time (days)");
     auto* amount = dlg.number("Amount");
     if (start) {
@@ -90,10 +95,7 @@ std::optional<TimeAmount> askTimeAmount(CalcFrame* f, const TimeAmount* start) {
 std::optional<StabilityCondition> askCondition(CalcFrame* f, const StabilityCondition* start,
                                                const std::vector<StabilityCondition>& held) {
     RowDialog dlg(f, Words::text("CHEM_ADD_TITLE"));
-    auto* note = new wxBoxSizer(wxHORIZONTAL);
-    note->Add(
-        new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(Words::text("PLEASE_FILL"))));
-    dlg.addRow(note);
+    askToFill(dlg);
     auto* aw = dlg.number(Words::text("AW"));
     auto* temperature = dlg.number("Temperature (C)");
     auto* holder = new wxBoxSizer(wxVERTICAL);

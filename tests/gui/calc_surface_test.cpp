@@ -19,6 +19,7 @@
 #include "app/calc_form.h"
 #include "calc_chart.h"
 #include "calc_frame.h"
+#include "calc_window_helpers.h"
 #include "calc_windows.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
@@ -28,34 +29,19 @@
 
 using namespace hyx;
 using namespace hyx::gui;
+using guitest::fill;
+using guitest::press;
+using guitest::readLog;
+using guitest::text;
+using guitest::widget;
 
 namespace {
 
 ::testing::Environment* const env =
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_calc_surface_test"));
 
-template <typename T = wxTextCtrl>
-T* widget(wxWindow* frame, const std::string& name) {
-    auto* w = dynamic_cast<T*>(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-std::string text(wxWindow* frame, const std::string& name) {
-    auto* t = widget(frame, name);
-    return t ? t->GetValue().utf8_string() : std::string("<missing>");
-}
-
 void set(wxWindow* frame, const std::string& name, const std::string& value) {
-    if (auto* t = widget(frame, name)) t->ChangeValue(wxString::FromUTF8(value));
-}
-
-void press(wxWindow* frame, const std::string& name) {
-    auto* b = widget<wxButton>(frame, name);
-    if (!b) return;
-    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
-    e.SetEventObject(b);
-    b->ProcessWindowEvent(e);
+    fill(frame, {{name, value}});
 }
 
 void choose(wxWindow* frame, const std::string& name, int selection) {
@@ -68,23 +54,10 @@ void choose(wxWindow* frame, const std::string& name, int selection) {
     c->ProcessWindowEvent(e);
 }
 
-std::string readLog() {
-    std::ifstream in(app::CalcLog::defaultPath(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 void screenshot(wxWindow* frame, const std::string& name) {
     frame->Refresh();
     guitest::paintFor(400);
-    wxSize size = frame->GetClientSize();
-    wxBitmap bmp(size);
-    {
-        wxClientDC dc(frame);
-        wxMemoryDC mem(bmp);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    bmp.SaveFile("gui-calc-" + name + ".png", wxBITMAP_TYPE_PNG);
+    guitest::savePicture(frame, "gui-calc-" + name + ".png");
 }
 
 // The points of the drawn traces that show markers, per trace.

@@ -18,6 +18,7 @@
 
 #include "app/calc_form.h"
 #include "calc_frame.h"
+#include "calc_window_helpers.h"
 #include "calc_windows.h"
 #include "main_frame.h"
 #include "scripted_dialogs.h"
@@ -26,28 +27,15 @@
 
 using namespace hyx;
 using namespace hyx::gui;
+using guitest::fill;
+using guitest::readLog;
+using guitest::text;
+using guitest::widget;
 
 namespace {
 
 ::testing::Environment* const env =
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_calculators_test"));
-
-template <typename T = wxTextCtrl>
-T* widget(wxWindow* frame, const std::string& name) {
-    auto* w = dynamic_cast<T*>(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void fill(wxWindow* frame, const std::map<std::string, std::string>& values) {
-    for (const auto& [name, value] : values)
-        if (auto* t = widget(frame, name)) t->ChangeValue(wxString::FromUTF8(value));
-}
-
-std::string text(wxWindow* frame, const std::string& name) {
-    auto* t = widget(frame, name);
-    return t ? t->GetValue().utf8_string() : std::string("<missing>");
-}
 
 void choose(wxWindow* frame, const std::string& radio) {
     auto* b = widget<wxRadioButton>(frame, radio);
@@ -58,22 +46,9 @@ void choose(wxWindow* frame, const std::string& radio) {
     b->ProcessWindowEvent(e);
 }
 
-std::string readLog() {
-    std::ifstream in(app::CalcLog::defaultPath(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 void screenshot(wxWindow* frame, const std::string& family) {
     guitest::settle();
-    wxSize size = frame->GetClientSize();
-    wxBitmap bmp(size);
-    {
-        wxClientDC dc(frame);
-        wxMemoryDC mem(bmp);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    bmp.SaveFile("calculator_" + family + ".png", wxBITMAP_TYPE_PNG);
+    guitest::savePicture(frame, "calculator_" + family + ".png");
 }
 
 const std::map<std::string, std::string> kProduct{{"Total Dry Mass (g)", "100"},
