@@ -178,6 +178,14 @@ TEST(GlassTransitionWindow, CurvesRefusalsAndPointLabels) {
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(markedPoints(second)[0].size(), 40u);
     screenshot(f, "glass-transition");
+    // Save Image writes both charts, one above the other.
+    const std::string picture = (dir.path() / "charts.png").string();
+    dialogs.savePaths = {picture};
+    press(f, "Save Image");
+    wxImage saved;
+    ASSERT_TRUE(saved.LoadFile(wxString::FromUTF8(picture), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(saved.GetHeight(),
+              isotherm->chartPanel()->GetClientSize().y + second->chartPanel()->GetClientSize().y);
     const std::string log = readLog();
     EXPECT_NE(log.find("\nGlass Transition["), std::string::npos);
     EXPECT_NE(log.find("Saving data...\nFile Name: " + path21 + "\n"), std::string::npos);
@@ -405,9 +413,16 @@ TEST(ChemicalStabilityWindow, ConditionsChartAndShelfLife) {
 
     // Editing moves a condition; deleting all clears the chart and the regression list.
     conditions->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    modals.steps.push_back([](wxDialog* d) {
+    modals.steps.push_back([&modals](wxDialog* d) {
         EXPECT_EQ(widget(d, "Aw")->GetValue(), "0.3000");
-        EXPECT_EQ(widget<wxListCtrl>(d, "Time/Amount List")->GetItemCount(), 4);
+        auto* pairs = widget<wxListCtrl>(d, "Time/Amount List");
+        EXPECT_EQ(pairs->GetItemCount(), 4);
+        // Editing a pair to a time held already gives that pair the new amount.
+        pairs->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        modals.pair("20", "33");
+        press(d, "Edit");
+        EXPECT_EQ(pairs->GetItemText(1, 0), "10.0000");
+        EXPECT_EQ(pairs->GetItemText(2, 1), "33.0000");
         set(d, "Temperature (C)", "45");
         return int(wxID_OK);
     });
