@@ -104,7 +104,7 @@ CalcFrame* openSurfaceArea(wxWindow* owner, Dialogs& dialogs, const std::string&
     fill->Add(methodBox, 0, wxEXPAND | wxALL, 3);
     auto* file = f->fileField(fill, "File", isoPath, nullptr, -1);
     file->SetName("File Name");
-    auto* area = f->result(f->box(Words::text("RESULTS")), Words::text("TOTAL_SURFACE"), -1);
+    auto* area = f->result(f->box(Words::text("RESULTS")), "Total Surface Area (m2/g solid)", -1);
     auto* upper = new CalcChart(p, "", wxSize(300, 150), "Upper Plot");
     auto* lower = new CalcChart(p, "", wxSize(300, 150), "Lower Plot");
     f->column()->Add(upper, 10, wxEXPAND | wxLEFT | wxRIGHT, 5);

@@ -19,7 +19,7 @@
 #include "app/calc_form.h"
 #include "calc_chart.h"
 #include "calc_frame.h"
-#include "calc_window_helpers.h"
+#include "calc_window_driver.h"
 #include "calc_windows.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
@@ -29,11 +29,7 @@
 
 using namespace hyx;
 using namespace hyx::gui;
-using guitest::fill;
-using guitest::press;
-using guitest::readLog;
-using guitest::text;
-using guitest::widget;
+using namespace hyx::guitest;
 
 namespace {
 
@@ -42,22 +38,6 @@ namespace {
 
 void set(wxWindow* frame, const std::string& name, const std::string& value) {
     fill(frame, {{name, value}});
-}
-
-void choose(wxWindow* frame, const std::string& name, int selection) {
-    auto* c = widget<wxChoice>(frame, name);
-    if (!c) return;
-    c->SetSelection(selection);
-    wxCommandEvent e(wxEVT_CHOICE, c->GetId());
-    e.SetEventObject(c);
-    e.SetInt(selection);
-    c->ProcessWindowEvent(e);
-}
-
-void screenshot(wxWindow* frame, const std::string& name) {
-    frame->Refresh();
-    guitest::paintFor(400);
-    guitest::savePicture(frame, "gui-calc-" + name + ".png");
 }
 
 // The points of the drawn traces that show markers, per trace.
@@ -223,7 +203,7 @@ TEST(SurfaceAreaWindow, ChiAndBetMethods) {
     screenshot(f, "surface-area-chi");
 
     // BET: m0 / 100 from the file, one plot of the isotherm and the BET curve.
-    choose(f, "Method", 1);
+    pick(f, "Method", "BET Method");
     EXPECT_EQ(equation->GetLabel(), "Total Surface Area(m2/g) = M0(Na)(A)/M");
     set(f, "File Name", betFile);
     f->calculate();
@@ -404,7 +384,7 @@ TEST(ChemicalStabilityWindow, ConditionsChartAndShelfLife) {
     screenshot(f, "chem-stability");
 
     // Zero order redraws amounts; the Q values do not change.
-    choose(f, "Kinetic Model", 1);
+    pick(f, "Kinetic Model", "Zero Order");
     EXPECT_EQ(chart->canvas().last_draw->list.axes.front().yLabel, "Amount");
     EXPECT_EQ(chart->canvas().last_draw->list.axes.front().objects.front()->attr.marker, "octagon");
     EXPECT_EQ(regressions->GetItemText(0, 3), "0.920");

@@ -1,183 +1,25 @@
-// The calculator windows: each family's window filled in, calculated, its result field and the
-// calculation log checked, and a picture of it left beside the test.
+// What every calculator window shares: grids that copy their selected block, and the Tools menu
+// opening the built windows (owned by the main window, any number of copies, each with its own
+// log section) while the rest say they are not available yet. Each family's windows have their
+// own test program (calc_*_test.cpp).
 #include <gtest/gtest.h>
-#include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/image.h>
-#include <wx/listctrl.h>
-#include <wx/modalhook.h>
-#include <wx/radiobut.h>
-#include <wx/textctrl.h>
 #include <wx/wx.h>
 
-#include <deque>
-#include <filesystem>
-#include <fstream>
-#include <map>
-
-#include "app/calc_form.h"
 #include "calc_frame.h"
-#include "calc_window_helpers.h"
-#include "calc_windows.h"
+#include "calc_window_driver.h"
 #include "main_frame.h"
 #include "scripted_dialogs.h"
-#include "shell.h"
-#include "wx_test_env.h"
 
 using namespace hyx;
 using namespace hyx::gui;
-using guitest::fill;
-using guitest::readLog;
-using guitest::text;
-using guitest::widget;
+using namespace hyx::guitest;
 
 namespace {
 
 ::testing::Environment* const env =
-    ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_calculators_test"));
-
-void choose(wxWindow* frame, const std::string& radio) {
-    auto* b = widget<wxRadioButton>(frame, radio);
-    if (!b) return;
-    b->SetValue(true);
-    wxCommandEvent e(wxEVT_RADIOBUTTON, b->GetId());
-    e.SetEventObject(b);
-    b->ProcessWindowEvent(e);
-}
-
-void screenshot(wxWindow* frame, const std::string& family) {
-    guitest::settle();
-    guitest::savePicture(frame, "calculator_" + family + ".png");
-}
-
-const std::map<std::string, std::string> kProduct{{"Total Dry Mass (g)", "100"},
-                                                  {"Ambient Temperature (C)", "25"},
-                                                  {"Initial Aw", "0.30"},
-                                                  {"WVTR Testing Temperature (C)", "37.7"},
-                                                  {"WVTR Testing Humidity (%)", "90"},
-                                                  {"Slope from Isotherm in g/g", "0.2"}};
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment("gui_calculators_test"));
 
 }  // namespace
-
-TEST(CalculatorWindows, ShelfLifeWorkedValueUnitsLogAndRefusals) {
-    testsupport::ScriptedDialogs dialogs;
-    CalcFrame* f = openCalculator(nullptr, dialogs, "maingui.OnShelfLife", "");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->GetTitle(), "Calculate Shelf Life of Product in Package");
-    fill(f, kProduct);
-    fill(f, {{"Humidity of Air (%)", "75"},
-             {"Surface Area of Packaging (m2)", "0.05"},
-             {"WVTR (g/m2/days)", "5"},
-             {"Critical Aw for Shelf Life", "0.60"}});
-    f->calculate();
-    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front();
-    EXPECT_EQ(text(f, "Shelf Life"), "162.9380");
-    EXPECT_EQ(text(f, "Total Dry Mass (g)"), "100.00000000");  // rewritten
-    EXPECT_EQ(text(f, "Humidity of Air (%)"), "75.00");
-    EXPECT_EQ(text(f, "Slope from Isotherm in g/g"), "0.2000");
-    auto* units = widget<wxChoice>(f, "Shelf Units");
-    units->SetSelection(1);
-    wxCommandEvent e(wxEVT_CHOICE, units->GetId());
-    units->ProcessWindowEvent(e);
-    EXPECT_EQ(text(f, "Shelf Life"), "3910.5120");
-    std::string log = readLog();
-    EXPECT_NE(log.find("\n\nCalculate Shelf Life["), std::string::npos);
-    EXPECT_NE(log.find("\nSaving data...\n"), std::string::npos);
-    EXPECT_NE(log.find("Shelf Life: 162.9380\nShelf Units: Days\n"), std::string::npos);
-    screenshot(f, "packaging");
-
-    struct Refusal {
-        std::map<std::string, std::string> change;
-        std::string message;
-    } refusals[] = {
-        {{{"WVTR (g/m2/days)", ""}}, "error|Error|Please enter a value!"},
-        {{{"WVTR (g/m2/days)", "12,5"}}, "error|Error|Invalid entry!"},
-        {{{"Humidity of Air (%)", "30"}},
-         "error|Error|Invalid Data: Unable to calculate Shelf Life!"},
-        {{{"Critical Aw for Shelf Life", "0.1"}},
-         "error|Error|Negative result. Please check your input values."},
-    };
-    for (const auto& r : refusals) {
-        f->calculate();  // a good state first
-        dialogs.boxes.clear();
-        units->SetSelection(0);
-        std::map<std::string, std::string> before;
-        for (const auto& [k, v] : r.change) before[k] = text(f, k);
-        fill(f, r.change);
-        CalcFrame::show(widget(f, "Shelf Life"), "kept");
-        f->calculate();
-        EXPECT_EQ(dialogs.boxes, std::vector<std::string>{r.message});
-        EXPECT_EQ(text(f, "Shelf Life"), "kept") << r.message;
-        fill(f, before);
-    }
-    // DLP coefficients instead of a slope: the slope used is shown.
-    choose(f, "slope row 1");
-    fill(f, {{"b1", "-4"}, {"b2", "0.5"}, {"b3", "-0.2"}});
-    f->calculate();
-    EXPECT_EQ(text(f, "Slope from Isotherm in g/g"), "0.2009");
-
-    fill(f, {{"b1", "x"}});
-    dialogs.boxes.clear();
-    f->calculate();
-    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid entry!"});
-    // A file that is not an isotherm file is refused by name.
-    choose(f, "slope row 2");
-    fill(f, {{"Isotherm File", "/tmp/a.ISOTHERM"}});
-    dialogs.boxes.clear();
-    f->calculate();
-    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid File Type!"});
-    f->Destroy();
-}
-
-TEST(CalculatorWindows, AwInPackageAndBothWvtrWindows) {
-    testsupport::ScriptedDialogs dialogs;
-    CalcFrame* aw = openCalculator(nullptr, dialogs, "maingui.OnAwInPackage", "");
-    ASSERT_NE(aw, nullptr);
-    EXPECT_EQ(text(aw, "WVTR Testing Temperature (C)"), "37.700");
-    fill(aw, kProduct);
-    fill(aw, {{"Humidity of Air (%)", "75"},
-              {"Surface Area (m2)", "0.05"},
-              {"WVTR (g/m2/days)", "5"},
-              {"Time in Package (days)", "30"}});
-    aw->calculate();
-    EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(text(aw, "Aw"), "0.3824");
-    // The permeance row with an empty permeance stops at its field.
-    choose(aw, "wvtr row 1");
-    aw->calculate();
-    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Please enter a value!"});
-    aw->Destroy();
-
-    CalcFrame* chamber = openCalculator(nullptr, dialogs, "maingui.OnPackageConduct", "");
-    fill(chamber, kProduct);
-    fill(chamber, {{"Time Package was in Chamber (days)", "30"},
-                   {"Humidity Inside Environmental Chamber (%)", "75"},
-                   {"Final Aw", "0.50"},
-                   {"Surface Area of Packaging (m2)", "0.05"}});
-    dialogs.boxes.clear();
-    chamber->calculate();
-    EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(text(chamber, "WVTR (g/m2/days)"), "14.529");
-    chamber->Destroy();
-
-    CalcFrame* needed = openCalculator(nullptr, dialogs, "maingui.OnPackageConductForShelf", "");
-    fill(needed, kProduct);
-    fill(needed, {{"Desired Shelf Life (days)", "365"},
-                  {"Storage Humidity (%)", "75"},
-                  {"Critical Aw That Ends Shelf Life", "0.60"},
-                  {"Surface Area of Packaging (m2)", "0.05"}});
-    needed->calculate();
-    EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(text(needed, "WVTR (g/m2/days)"), "2.232");
-    EXPECT_EQ(text(needed, "Permeance (g/m2/days kPa)"), "0.380");
-    EXPECT_EQ(text(needed, "Desired Shelf Life (days)"), "365.00000000");
-    std::string log = readLog();
-    EXPECT_NE(log.find("Aw: 0.3824\n"), std::string::npos);
-    EXPECT_NE(log.find("WVTR: 14.529\nPermability: "), std::string::npos);
-    EXPECT_NE(log.find("WVTR: 2.232\nPermeability: 0.380\n"), std::string::npos);
-    needed->Destroy();
-}
 
 TEST(CalculatorWindows, GridsCopyTheSelectedBlock) {
     testsupport::ScriptedDialogs dialogs;
@@ -195,70 +37,12 @@ TEST(CalculatorWindows, GridsCopyTheSelectedBlock) {
     frame->Destroy();
 }
 
-TEST(CalculatorWindows, PredictionAndAddedSoluteWindows) {
-    testsupport::ScriptedDialogs dialogs;
-    auto pick = [](wxWindow* f, const std::string& name, const std::string& item) {
-        auto* c = widget<wxChoice>(f, name);
-        ASSERT_TRUE(c && c->SetStringSelection(wxString::FromUTF8(item))) << item;
-        wxCommandEvent e(wxEVT_CHOICE, c->GetId());
-        c->ProcessWindowEvent(e);
-    };
-    CalcFrame* grover = openCalculator(nullptr, dialogs, "maingui.OnGroverAwPrediction", "");
-    ASSERT_NE(grover, nullptr);
-    EXPECT_EQ(grover->GetTitle(), "Grover - Water Activity Prediction of Humectant");
-    pick(grover, "Name of Humectant", "Sucrose");
-    fill(grover, {{"of Solid", "10"}, {"of Water", "10"}});
-    grover->calculate();
-    EXPECT_EQ(text(grover, "Aw"), "0.945");
-    EXPECT_EQ(text(grover, "of Solid"), "10.0000");
-    screenshot(grover, "prediction");
-    grover->Destroy();
-
-    CalcFrame* norrish = openCalculator(nullptr, dialogs, "maingui.OnNorrishAwPrediction", "");
-    pick(norrish, "Name of Humectant", "Sucrose");
-    fill(norrish, {{"of Solid", "342.2992"}, {"of Water", "1000"}});
-    norrish->calculate();
-    EXPECT_EQ(text(norrish, "Aw"), "0.980");
-    norrish->Destroy();
-    EXPECT_TRUE(dialogs.boxes.empty());
-
-    CalcFrame* add = openCalculator(nullptr, dialogs, "maingui.OnGroverAddedSolute", "");
-    pick(add, "Name of Humectant", "Sucrose");
-    fill(add, {{"of Water", "1"}, {"Current Aw", "1.0"}, {"Desired Aw", "0.4"}});
-    add->calculate();
-    EXPECT_EQ(dialogs.boxes,
-              std::vector<std::string>{"error|Error|Invalid input: Unable to calculate"});
-    EXPECT_EQ(text(add, "Humectant to Add"), "");
-    fill(add, {{"Current Aw", "0.95"}, {"Desired Aw", "0.90"}});
-    add->calculate();
-    const std::string grams = text(add, "Humectant to Add");
-    EXPECT_EQ(grams.size() - grams.find('.'), 5u) << grams;  // four decimals
-    pick(add, "Humectant units", "kg");
-    EXPECT_EQ(text(add, "Humectant to Add"), app::fixed(*app::fieldNumber(grams) / 1000.0, 3));
-    add->Destroy();
-
-    CalcFrame* nadd = openCalculator(nullptr, dialogs, "maingui.OnNorrishCalcSolute", "");
-    dialogs.boxes.clear();
-    fill(nadd, {{"of Water", "1"}, {"Current Aw", "0.55"}, {"Desired Aw", "0.5"}});
-    nadd->calculate();
-    EXPECT_EQ(dialogs.boxes,
-              std::vector<std::string>{"error|Error|Water activity is lower than 0.6, unable to "
-                                       "accurately calculate Humectant to add."});
-    EXPECT_EQ(text(nadd, "Current Aw"), "0.55");  // refused before any rewriting
-    nadd->Destroy();
-    std::string log = readLog();
-    EXPECT_NE(log.find("\n\nGrover Aw Prediction["), std::string::npos);
-    EXPECT_NE(log.find("Amount solid: 10\n"), std::string::npos);
-    EXPECT_NE(log.find("Aw: 0.980\n"), std::string::npos);
-    EXPECT_NE(log.find("Humectant units: g\n"), std::string::npos);
-}
-
 TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
-    guitest::RecordDialogs boxes;
+    RecordDialogs boxes;
     boxes.Register();
-    auto shell = guitest::startShell();
+    auto shell = startShell();
     HYXDownloaderGUI* frame = shell->frame;
-    guitest::settle();
+    settle();
     auto opened = [frame](const std::string& title) {
         for (wxWindow* w : frame->GetChildren())
             if (dynamic_cast<CalcFrame*>(w) && w->GetLabel() == wxString::FromUTF8(title))
@@ -274,7 +58,7 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
     ASSERT_TRUE(frame->commands.run("maingui.OnGroverAddedSolute"));
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    ASSERT_TRUE(frame->commands.run("maingui.OnChiMixing"));
+    ASSERT_TRUE(frame->commands.run("maingui.OnKinetics"));  // never has a window
     EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();
@@ -282,70 +66,4 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(log.find("Calculate Shelf Life[", first + 1), std::string::npos);
     boxes.Unregister();
-}
-
-namespace {
-// Answers each "Add Ingredient" dialog with the next set of field values and OK; Cancel when
-// none is left.
-class FillDialogs : public wxModalDialogHook {
-public:
-    std::deque<std::map<std::string, std::string>> answers;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        if (answers.empty()) return wxID_CANCEL;
-        fill(dialog, answers.front());
-        answers.pop_front();
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
-}  // namespace
-
-TEST(CalculatorWindows, RossRecipeList) {
-    testsupport::ScriptedDialogs dialogs;
-    FillDialogs answers;
-    answers.Register();
-    CalcFrame* ross = openCalculator(nullptr, dialogs, "maingui.OnRossRecipe", "");
-    ASSERT_NE(ross, nullptr);
-    auto press = [ross](const std::string& name) {
-        auto* b = widget<wxButton>(ross, name);
-        wxCommandEvent e(wxEVT_BUTTON, b->GetId());
-        e.SetEventObject(b);
-        b->ProcessWindowEvent(e);
-    };
-    ross->calculate();
-    EXPECT_EQ(dialogs.boxes,
-              std::vector<std::string>{"error|Error|Please enter data to calculate"});
-    dialogs.boxes.clear();
-    press("Edit");
-    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Select an entry to edit"});
-    dialogs.boxes.clear();
-    // A rejected field keeps the dialog open: the next answer is given to it.
-    answers.answers = {
-        {{"Ingredient", "Jam"}, {"of Solid", "10"}, {"of Water", "5"}, {"Aw", "x"}},
-        {{"Ingredient", "Jam"}, {"of Solid", "10"}, {"of Water", "5"}, {"Aw", "0.9"}},
-        {{"Ingredient", "Dough"}, {"of Solid", "20"}, {"Aw", "0.8"}}};
-    press("Add Ingredient");
-    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid entry!"});
-    press("Add Ingredient");  // the water field starts with the last row's water
-    auto* list = widget<wxListCtrl>(ross, "Ingredient List");
-    ASSERT_EQ(list->GetItemCount(), 2);
-    EXPECT_EQ(list->GetItemText(1, 2), "5.000");
-    EXPECT_EQ(list->GetItemText(1, 3), "0.250");
-    ross->calculate();
-    EXPECT_EQ(text(ross, "Total Water Activity"), "0.720");
-    screenshot(ross, "recipe");
-    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    press("Delete");
-    EXPECT_EQ(list->GetItemCount(), 1);
-    ross->calculate();
-    EXPECT_EQ(text(ross, "Total Water Activity"), "0.800");
-    const std::string log = readLog();
-    EXPECT_NE(log.find("Ingreditent\tg of solid\tg of H2O\tWater/g solid\tAw\tSource\n"
-                       "Jam\t\t10.000\t5.000\t0.500\t0.900\t\n"),
-              std::string::npos);
-    EXPECT_NE(log.find("Total Aw: 0.720\n"), std::string::npos);
-    answers.Unregister();
-    ross->Destroy();
 }
