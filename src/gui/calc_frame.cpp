@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
@@ -102,12 +103,14 @@ std::size_t RadioRows::chosen() const {
 // ---- CalcFrame ----
 
 CalcFrame::CalcFrame(wxWindow* owner, Dialogs& dialogs, const std::string& title,
-                     const std::string& logTitle, app::CalcLog log)
-    : wxFrame(
-          owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
-          (wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) | wxFRAME_FLOAT_ON_PARENT),
+                     const std::string& logTitle, app::CalcLog log, bool resizable)
+    : wxFrame(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
+              (resizable ? wxDEFAULT_FRAME_STYLE
+                         : wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) |
+                  wxFRAME_FLOAT_ON_PARENT),
       dialogs_(dialogs),
-      log_(std::move(log)) {
+      log_(std::move(log)),
+      resizable_(resizable) {
     log_.opened(logTitle);
     panel_ = new wxPanel(this);
     column_ = new wxBoxSizer(wxVERTICAL);
@@ -202,7 +205,21 @@ void CalcFrame::finish(std::function<void()> calculate) {
     top->Add(panel_, 1, wxEXPAND);
     SetSizerAndFit(top);
     SetMinSize(GetSize());
-    SetMaxSize(GetSize());
+    if (!resizable_) SetMaxSize(GetSize());
+}
+
+void CalcFrame::sizeToDisplay(double widthShare, double heightShare) {
+    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
+                                        ? 0u
+                                        : unsigned(wxDisplay::GetFromWindow(this)))
+                              .GetGeometry();
+    const wxSize wanted(int(screen.width * widthShare), int(screen.height * heightShare));
+    SetMaxSize(wxDefaultSize);
+    SetMinSize(resizable_ ? GetMinSize() : wanted);
+    SetSize(wanted);
+    if (!resizable_) SetMaxSize(wanted);
+    Layout();
+    CentreOnScreen();
 }
 
 void CalcFrame::calculate() {

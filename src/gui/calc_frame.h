@@ -58,8 +58,10 @@ void limitTyping(wxTextCtrl* field);
 class CalcFrame : public wxFrame {
 public:
     // Writes the opening line to the calculation log (throws when it cannot be written).
+    // A resizable window gets a resize border and a maximise button.
     CalcFrame(wxWindow* owner, Dialogs& dialogs, const std::string& title,
-              const std::string& logTitle, app::CalcLog log = app::CalcLog());
+              const std::string& logTitle, app::CalcLog log = app::CalcLog(),
+              bool resizable = false);
 
     wxPanel* panel() const { return panel_; }
     // A captioned box added to the window's column (caption without a colon is given one).
@@ -76,6 +78,11 @@ public:
     CopyGrid* grid(wxSizer* sizer, int rows, int cols);
     // Adds Calculate and Cancel, fits the window to its contents and fixes its size.
     void finish(std::function<void()> calculate);
+    // After finish: the window takes these shares of the display's width and height (fixed
+    // unless resizable, then that is where it starts) and is centred on the display.
+    void sizeToDisplay(double widthShare, double heightShare);
+    // The window's column of boxes, for parts that should take up the spare height.
+    wxBoxSizer* column() const { return column_; }
 
     // Checks a field: on rejection shows the message in a box titled "Error", paints the
     // field pink, focuses it and gives nothing; on acceptance restores its colour and, with
@@ -99,6 +106,7 @@ private:
     wxPanel* panel_;
     wxBoxSizer* column_;
     wxButton* calculate_ = nullptr;
+    bool resizable_ = false;
     std::function<void()> onCalculate_;
 };
 

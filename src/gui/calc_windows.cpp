@@ -28,6 +28,9 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnRossRecipe", openRossRecipe},
         {"maingui.OnHeatSorption", openHeatSorption},
         {"maingui.OnViewModels", openModelViewer},
+        {"maingui.OnGlassTransition", openGlassTransition},
+        {"maingui.OnSurfaceArea", openSurfaceArea},
+        {"maingui.OnChemStability", openChemicalStability},
     };
     return table;
 }

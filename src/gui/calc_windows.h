@@ -29,5 +29,8 @@ CalcFrame* openNorrishPrediction(wxWindow* owner, Dialogs& dialogs, const std::s
 CalcFrame* openGroverAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openNorrishAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openGlassTransition(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openSurfaceArea(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openChemicalStability(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 
 }  // namespace hyx::gui

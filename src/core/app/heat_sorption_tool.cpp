@@ -110,7 +110,8 @@ chart::GraphicsList heatSorptionChart(const std::vector<SorptionPoint>& points,
             line.push_back({x, fit->slope * x + fit->intercept});
         }
         chart::MarkerAttributes pen;
-        pen.marker = "line";
+        pen.marker = "none";
+        pen.joined = true;
         pen.colour = kLineColour;
         pen.width = 2;
         std::string label = regressionText(*fit);

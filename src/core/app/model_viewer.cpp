@@ -236,7 +236,8 @@ chart::GraphicsList modelViewerChart(const ModelViewerData& data,
         auto curve = modelCurve(data, m);
         if (curve.empty()) continue;
         chart::MarkerAttributes pen;
-        pen.marker = "line";
+        pen.marker = "none";
+        pen.joined = true;
         pen.colour = kCurveColours[static_cast<std::size_t>(m)];
         pen.width = 2;
         pen.legend = modelName(m);

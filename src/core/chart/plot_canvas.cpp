@@ -27,6 +27,41 @@ Font font(double points, double scale, bool bold = false) {
     return {points * scale, bold};
 }
 
+// The line of a joined trace, clipped to the plot box.
+void drawJoined(Painter& p, const PolyMarkersDeluxe& t, const ClipRect& clip, double scale) {
+    p.setClip(clip.x, clip.y, clip.w, clip.h);
+    p.setPen(t.attr.fill(), t.attr.width * scale);
+    std::vector<PointD> run;
+    for (const auto& g : t.line_groups) {
+        // A point that is not a finite number breaks the line.
+        for (const auto& pt : g) {
+            if (std::isfinite(pt.x) && std::isfinite(pt.y)) {
+                run.push_back(t.toScreen(pt));
+                continue;
+            }
+            if (run.size() > 1) p.drawPolyline(run);
+            run.clear();
+        }
+        if (run.size() > 1) p.drawPolyline(run);
+        run.clear();
+    }
+    p.resetClip();
+    p.setPen(t.attr.colour, t.attr.width * scale);
+}
+
+// Outlined octagons in the bounding squares whose top left corners are given.
+void drawOctagons(Painter& p, const std::vector<PointD>& corners, double half) {
+    constexpr double kPi = 3.14159265358979323846;
+    std::vector<PointD> outline(9);
+    for (const auto& c : corners) {
+        for (int k = 0; k <= 8; ++k) {
+            const double a = kPi / 8 + k * kPi / 4;
+            outline[k] = {c.x + half + half * std::cos(a), c.y + half + half * std::sin(a)};
+        }
+        p.drawPolyline(outline);
+    }
+}
+
 }  // namespace
 
 PlotCanvas::PlotCanvas() : axis_colors(defaultAxisColours()) {
@@ -358,10 +393,8 @@ void PlotCanvas::drawTraces(Painter& p, const GraphicsList& list, const Layout& 
     for (const auto& axis : list.axes)
         for (const auto& t : axis.objects) {
             if (!t->visible) continue;
-            if (t->attr.isLine()) {
-                drawLine(p, *t, axis.printerScale);
-                continue;
-            }
+            if (t->attr.joined) drawJoined(p, *t, clip, axis.printerScale);
+            if (t->attr.marker == "none") continue;
             const double half = t->symExtent(axis.printerScale);
             p.setPen(t->attr.colour, t->attr.width * axis.printerScale);
             p.setBrush(t->attr.fill());
@@ -381,27 +414,13 @@ void PlotCanvas::drawTraces(Painter& p, const GraphicsList& list, const Layout& 
                          {clip.x, clip.y, clip.w, clip.h},
                          std::move(r.corners)};
                 }
-                if (!r.corners.empty()) p.drawMarkers(r.corners, 2 * half);
+                if (r.corners.empty()) continue;
+                if (t->attr.marker == "octagon")
+                    drawOctagons(p, r.corners, half);
+                else
+                    p.drawMarkers(r.corners, 2 * half);
             }
         }
-}
-
-void PlotCanvas::drawLine(Painter& p, const PolyMarkersDeluxe& t, double printerScale) {
-    p.setPen(t.attr.colour, t.attr.width * printerScale);
-    p.setNoBrush();
-    for (const auto& group : t.line_groups) {
-        // A point that is not a number breaks the line.
-        std::vector<PointD> run;
-        for (const auto& pt : group) {
-            if (std::isfinite(pt.x) && std::isfinite(pt.y)) {
-                run.push_back(t.toScreen(pt));
-                continue;
-            }
-            if (run.size() > 1) p.drawPolyline(run);
-            run.clear();
-        }
-        if (run.size() > 1) p.drawPolyline(run);
-    }
 }
 
 void PlotCanvas::drawHoverLabel(Painter& p, const GraphicsList& list) {

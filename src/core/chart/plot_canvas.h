@@ -184,7 +184,6 @@ private:
     void drawAxes(Painter& p, const GraphicsList& list, const Layout& L, bool timeAxis);
     void drawTraces(Painter& p, const GraphicsList& list, const Layout& L);
     void drawHoverLabel(Painter& p, const GraphicsList& list);
-    void drawLine(Painter& p, const PolyMarkersDeluxe& t, double printerScale);
     void emphasise(const GraphicsList& list);
     double legendTextWidth(Painter& p, const std::string& text) const;
     void buildHoverIndex();

@@ -32,16 +32,19 @@ struct MarkerAttributes {
     double size = 2;
     std::optional<Colour> fillcolour;  // none: the colour
     std::string fillstyle = "solid";
-    std::string marker = "circle";  // "line": the points joined by a line in `colour`
+    std::string marker = "circle";  // "circle", "octagon" (outlined), or "none"
     std::string legend;
+    // A line through each point array, in the fill colour, beside or instead of the markers.
+    bool joined = false;
 
     // Sets an attribute by name from text ("colour", "width", "size", "fillcolour",
     // "fillstyle", "marker", "legend"); throws ChartError "Style attribute incorrect. Should
     // be one of ..." for any other name.
     void set(std::string_view name, std::string_view value);
     Colour fill() const { return fillcolour.value_or(colour); }
-    // A line is drawn through the points and is not a hover target.
-    bool isLine() const { return marker == "line"; }
+    // Only the line is drawn: the legend shows a line sample and the points are no hover
+    // targets.
+    bool isLine() const { return joined && marker == "none"; }
 };
 
 // One trace: point arrays drawn as circles (one marker set per array).

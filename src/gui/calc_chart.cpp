@@ -1,0 +1,199 @@
+#include "calc_chart.h"
+
+#include <wx/button.h>
+#include <wx/image.h>
+
+#include <cmath>
+#include <limits>
+
+#include "chart/point_pick.h"
+
+namespace hyx::gui {
+
+namespace {
+
+// The span of the points with a twentieth of it added on each side (a unit span around a
+// single value); nothing without points.
+std::optional<std::pair<chart::Range, chart::Range>> dataRanges(const chart::PlotGraphics& g) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    chart::PointD lo{inf, inf}, hi{-inf, -inf};
+    for (const auto& t : g.objects) {
+        if (t->empty()) continue;
+        const chart::Box& b = t->boundingBox();
+        lo = {std::min(lo.x, b.min.x), std::min(lo.y, b.min.y)};
+        hi = {std::max(hi.x, b.max.x), std::max(hi.y, b.max.y)};
+    }
+    if (!(lo.x <= hi.x && lo.y <= hi.y)) return std::nullopt;
+    auto padded = [](double a, double b) {
+        const double pad = b > a ? (b - a) / 20 : std::max(0.5, std::fabs(a) / 10);
+        return chart::Range{a - pad, b + pad};
+    };
+    return std::make_pair(padded(lo.x, hi.x), padded(lo.y, hi.y));
+}
+
+}  // namespace
+
+CalcChart::CalcChart(wxWindow* parent, const std::string& title, wxSize size,
+                     const std::string& name)
+    : wxPanel(parent, wxID_ANY) {
+    SetName(wxString::FromUTF8(name));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    title_ = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(title));
+    title_->SetFont(title_->GetFont().Bold());
+    column->Add(title_, 0, wxALIGN_CENTER | wxTOP, 3);
+    title_->Show(!title.empty());
+    panel_ = new ChartPanel(this);
+    panel_->SetMinSize(size);
+    panel_->SetName(wxString::FromUTF8(name + " chart"));
+    // Numbers on the x axis, not times.
+    panel_->plotter.xAxisType = "Water Activity";
+    panel_->plotter.legendEnabled = false;
+    column->Add(panel_, 1, wxEXPAND);
+    SetSizer(column);
+    // A press and release at the same place is a click on a point; a drag pans.
+    panel_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        pressedAt_ = {double(e.GetX()), double(e.GetY())};
+        e.Skip();
+    });
+    panel_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        e.Skip();
+        const chart::PointD at{double(e.GetX()), double(e.GetY())};
+        if (std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) < 3)
+            CallAfter([this, at] { click(at); });
+    });
+}
+
+void CalcChart::plot(std::vector<chart::TracePtr> traces, const std::string& xLabel,
+                     const std::string& yLabel, bool legend) {
+    chart::PlotCanvas& c = canvas();
+    c.reset();
+    c.axis_colors = {chart::kBlack};
+    c.hoverMarker.reset();
+    if (traces.empty()) return clear();
+    chart::PlotGraphics g;
+    g.objects = std::move(traces);
+    g.xLabel = xLabel;
+    g.yLabel = yLabel;
+    g.format = "%.4g";
+    chart::GraphicsList list;
+    list.axes.push_back(std::move(g));
+    c.legendEnabled = legend;
+    home_ = dataRanges(list.axes.front());
+    drawHome(std::move(list));
+}
+
+void CalcChart::drawHome(chart::GraphicsList list) {
+    if (home_)
+        canvas().Draw(std::move(list), home_->first, std::vector<chart::Range>{home_->second});
+    else
+        canvas().Draw(std::move(list));
+}
+
+void CalcChart::clear() {
+    home_.reset();
+    canvas().hoverMarker.reset();
+    canvas().clear();
+}
+
+void CalcChart::setTitle(const std::string& title) {
+    title_->SetLabel(wxString::FromUTF8(title));
+    title_->Show(!title.empty());
+    Layout();
+}
+
+void CalcChart::home() {
+    chart::PlotCanvas& c = canvas();
+    if (!c.hasDrawing()) return;
+    chart::GraphicsList list = c.last_draw->list;
+    list.scalex.reset();
+    c.hoverMarker.reset();
+    drawHome(std::move(list));
+}
+
+void CalcChart::zoom(bool in) {
+    chart::PlotCanvas& c = canvas();
+    if (!c.hasDrawing() || !c.layout()) return;
+    const auto& L = *c.layout();
+    const chart::PointD centre{(c.plotStart + c.plotEnd) / 2,
+                               L.top + (0.97 * L.H - L.bottom - L.top) / 2};
+    const chart::ClickArea all{chart::ClickArea::All, -1};
+    if (in)
+        c.ZoomIn(centre, all);
+    else
+        c.ZoomOut(centre, all);
+}
+
+std::optional<std::string> CalcChart::click(chart::PointD at) {
+    return chart::showPickLabel(canvas(), at);
+}
+
+chart::TracePtr makeTrace(const std::vector<double>& x, const std::vector<double>& y,
+                          chart::MarkerAttributes attributes, int port) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<chart::PointD> points;
+    chart::PointD lo{inf, inf}, hi{-inf, -inf};
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+        points.push_back({x[i], y[i]});
+        lo = {std::min(lo.x, x[i]), std::min(lo.y, y[i])};
+        hi = {std::max(hi.x, x[i]), std::max(hi.y, y[i])};
+    }
+    if (points.empty())
+        return std::make_shared<chart::PolyMarkersDeluxe>(std::vector<std::vector<chart::PointD>>{},
+                                                          std::move(attributes), port, 0);
+    return std::make_shared<chart::PolyMarkersDeluxe>(std::move(points), chart::Box{lo, hi},
+                                                      std::move(attributes), port, 0);
+}
+
+ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<CalcChart*> charts)
+    : wxBoxSizer(wxHORIZONTAL), dialogs_(dialogs), charts_(std::move(charts)) {
+    auto button = [&](const char* label, auto action) {
+        auto* b =
+            new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        b->SetName(label);
+        b->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
+        Add(b, 0, wxRIGHT, 3);
+    };
+    button("Home", [this] {
+        for (auto* c : charts_) c->home();
+    });
+    button("Zoom In", [this] {
+        for (auto* c : charts_) c->zoom(true);
+    });
+    button("Zoom Out", [this] {
+        for (auto* c : charts_) c->zoom(false);
+    });
+    button("Save Image", [this] {
+        FileTypes types{{}, {{"PNG image", ".png"}, {"BMP image", ".bmp"}, {"JPEG image", ".jpg"}}};
+        const std::string path =
+            dialogs_.asksavefilename({}, types, "Save the chart as", "chart.png");
+        if (path.empty()) return;
+        if (!save(path)) dialogs_.showerror("Error", "Could not write the image " + path);
+    });
+}
+
+bool ChartNavigation::save(const std::string& path) const {
+    int width = 0, height = 0;
+    std::vector<wxImage> parts;
+    for (auto* c : charts_) {
+        parts.push_back(c->chartPanel()->bitmap().ConvertToImage());
+        width = std::max(width, parts.back().GetWidth());
+        height += parts.back().GetHeight();
+    }
+    if (width <= 0 || height <= 0) return false;
+    wxImage all(width, height);
+    all.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
+    int y = 0;
+    for (const auto& p : parts) {
+        all.Paste(p, 0, y);
+        y += p.GetHeight();
+    }
+    wxString name = wxString::FromUTF8(path);
+    wxBitmapType type = wxBITMAP_TYPE_PNG;
+    if (name.Lower().EndsWith(".bmp")) type = wxBITMAP_TYPE_BMP;
+    if (name.Lower().EndsWith(".jpg") || name.Lower().EndsWith(".jpeg")) type = wxBITMAP_TYPE_JPEG;
+    if (!wxImage::FindHandler(type)) wxInitAllImageHandlers();
+    return all.SaveFile(name, type);
+}
+
+}  // namespace hyx::gui

@@ -1,0 +1,71 @@
+// The charts of the calculator windows: a titled chart panel holding one plot (its traces on
+// one y axis), with a click on a marker showing its values, and a small navigation bar over
+// one or more such charts (Home, Zoom In, Zoom Out, Save Image). Dragging pans and Ctrl+wheel
+// zooms, as on the main chart.
+#pragma once
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "chart/plot_model.h"
+#include "chart_panel.h"
+
+namespace hyx::gui {
+
+class CalcChart : public wxPanel {
+public:
+    // title may be empty (no title line); size is the chart's least size in pixels.
+    CalcChart(wxWindow* parent, const std::string& title, wxSize size, const std::string& name);
+
+    // Draws the traces on one y axis with ranges from the data; no traces clears the chart.
+    void plot(std::vector<chart::TracePtr> traces, const std::string& xLabel,
+              const std::string& yLabel, bool legend = false);
+    void clear();
+    // Shows a title above the chart, or none when empty.
+    void setTitle(const std::string& title);
+    // The ranges the data gives again.
+    void home();
+    void zoom(bool in);
+    // A click on the chart at a pixel: shows and gives "X: .. aw\nY: .. wc", the request to
+    // zoom in when several markers are hit, nothing when none is.
+    std::optional<std::string> click(chart::PointD at);
+
+    chart::PlotCanvas& canvas() { return panel_->plotter; }
+    ChartPanel* chartPanel() const { return panel_; }
+
+private:
+    void drawHome(chart::GraphicsList list);
+    wxStaticText* title_;
+    ChartPanel* panel_;
+    chart::PointD pressedAt_;
+    // The ranges of the last plot, to which Home returns.
+    std::optional<std::pair<chart::Range, chart::Range>> home_;
+};
+
+// A trace of points (markers unless marker is "none"), drawn joined when asked. Points with
+// a NaN coordinate are left out. port tells the traces of one chart apart.
+chart::TracePtr makeTrace(const std::vector<double>& x, const std::vector<double>& y,
+                          chart::MarkerAttributes attributes, int port);
+
+// The navigation bar of a window's charts; Save Image writes one picture of all of them, one
+// above the other.
+class ChartNavigation : public wxBoxSizer {
+public:
+    ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<CalcChart*> charts);
+    // Writes the picture; the format follows the extension (.png, .bmp, .jpg); false when it
+    // cannot be written.
+    bool save(const std::string& path) const;
+
+private:
+    Dialogs& dialogs_;
+    std::vector<CalcChart*> charts_;
+};
+
+}  // namespace hyx::gui
