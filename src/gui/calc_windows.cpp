@@ -25,6 +25,9 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnGroverAddedSolute", openGroverAddedSolute},
         {"maingui.OnNorrishCalcSolute", openNorrishAddedSolute},
         {"maingui.OnRossRecipe", openRossRecipe},
+        {"maingui.OnGroverRecipe", openGroverRecipe},
+        {"maingui.OnChiMixing", openChiMixing},
+        {"maingui.OnDlpMixing", openDlpMixing},
     };
     return table;
 }

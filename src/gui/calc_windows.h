@@ -29,5 +29,8 @@ CalcFrame* openNorrishPrediction(wxWindow* owner, Dialogs& dialogs, const std::s
 CalcFrame* openGroverAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openNorrishAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openGroverRecipe(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openChiMixing(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openDlpMixing(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 
 }  // namespace hyx::gui

@@ -60,6 +60,9 @@ public:
     void savingTable(const std::vector<std::string>& header,
                      const std::vector<std::vector<std::string>>& rows) const;
     void results(const Lines& results) const;
+    // Result lines, a header row, then one tab-separated line per row.
+    void results(const Lines& results, const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows) const;
     const std::filesystem::path& path() const { return path_; }
 
 private:
