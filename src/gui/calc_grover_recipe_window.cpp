@@ -27,28 +27,6 @@ std::vector<std::string> recipeCells(const GroverRecipeRow& r) {
             fixed(r.ei, 3), shown3(r.e0),      shown3(r.aw)};
 }
 
-// A unit choice ("g", "lbs"), the label and an amount field on one row of the dialog.
-wxTextCtrl* amountRow(RowDialog& dlg, const std::string& label, const std::string& tip,
-                      wxChoice** unit) {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    *unit = new wxChoice(&dlg.dialog(), wxID_ANY);
-    (*unit)->Append(wxString::FromUTF8(app::Words::text("SELECT_G")));
-    (*unit)->Append(wxString::FromUTF8(app::Words::text("SELECT_LBS")));
-    (*unit)->SetSelection(0);
-    (*unit)->SetName(wxString::FromUTF8(label + " unit"));
-    row->Add(*unit, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    row->Add(new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(label + ":"),
-                              wxDefaultPosition, wxSize(60, -1)),
-             0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    auto* t = new wxTextCtrl(&dlg.dialog(), wxID_ANY);
-    limitTyping(t);
-    if (!tip.empty()) t->SetToolTip(wxString::FromUTF8(tip));
-    t->SetName(wxString::FromUTF8(label));
-    row->Add(t, 1, wxALIGN_CENTER_VERTICAL);
-    dlg.addRow(row);
-    return t;
-}
-
 MassUnit unitOf(const wxChoice* c) {
     return c->GetSelection() == 1 ? MassUnit::Pounds : MassUnit::Grams;
 }
@@ -61,8 +39,8 @@ std::optional<GroverRecipeRow> askRecipeRow(CalcFrame* owner, const GroverRecipe
     const std::vector<std::string> names = groverNames();
     auto* name = dlg.choice("Ingredient", names);
     wxChoice *solidUnit = nullptr, *waterUnit = nullptr;
-    auto* solid = amountRow(dlg, "of Solid", "The amount of solid", &solidUnit);
-    auto* water = amountRow(dlg, "of Water", "The amount of water", &waterUnit);
+    auto* solid = dlg.amount("of Solid", "The amount of solid", &solidUnit);
+    auto* water = dlg.amount("of Water", "The amount of water", &waterUnit);
     if (start) {
         name->SetStringSelection(wxString::FromUTF8(start->name));
         CalcFrame::show(solid, fixed(start->solid, 3));
@@ -96,8 +74,6 @@ CalcFrame* openGroverRecipe(wxWindow* owner, Dialogs& dialogs, const std::string
     auto* f =
         new CalcFrame(owner, dialogs, "Grover - Water Activity Prediction Recipe", "Grover Recipe");
     auto* lb = f->box("Ingredient List");
-    // The dialog starts from the list's last row, so it sees the list through a weak link.
-    auto self = std::make_shared<std::weak_ptr<ListInput<GroverRecipeRow>>>();
     auto list = ListInput<GroverRecipeRow>::make(
         f, f->panel(), lb, "Ingredient List",
         {{"Ingredient", 145},
@@ -108,12 +84,10 @@ CalcFrame* openGroverRecipe(wxWindow* owner, Dialogs& dialogs, const std::string
          {"E0", 100},
          {"Aw", 100}},
         wxSize(745, 150), recipeCells,
-        [f, self](const GroverRecipeRow* start) {
-            auto l = self->lock();
-            return askRecipeRow(f, start, l ? l->rows() : std::vector<GroverRecipeRow>{});
+        [f](const GroverRecipeRow* start, const std::vector<GroverRecipeRow>& rows) {
+            return askRecipeRow(f, start, rows);
         },
-        {.add = "Add Ingredient"});
-    *self = list;
+        {"Add Ingredient", "Edit", "Delete"});
     auto* totals = f->box("Totals");
     auto* first = new wxBoxSizer(wxHORIZONTAL);
     totals->Add(first, 0, wxEXPAND);

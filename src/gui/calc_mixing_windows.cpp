@@ -157,21 +157,18 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
     auto* f = new CalcFrame(owner, dialogs, methodName + " Method - Dry Ingredient Mixing",
                             methodName + " Mixing");
     auto* ingredients = f->box("Please add ingredients");
-    auto self = std::make_shared<std::weak_ptr<ListInput<MixRow>>>();
-    auto list = ListInput<MixRow>::make(f, f->panel(), ingredients, "Ingredient List",
-                                        {{"Ingredient", 100},
-                                         {"File", 300},
-                                         {"Initial Aw", 100},
-                                         {"Initial MC (%db)", 100},
-                                         {"Mass (g)", 100}},
-                                        wxSize(695, 150), mixCells,
-                                        [f, method, self](const MixRow* start) {
-                                            auto l = self->lock();
-                                            return askMixRow(f, method, start,
-                                                             l ? l->rows() : std::vector<MixRow>{});
-                                        },
-                                        {.add = "Add Ingredient"});
-    *self = list;
+    auto list =
+        ListInput<MixRow>::make(f, f->panel(), ingredients, "Ingredient List",
+                                {{"Ingredient", 100},
+                                 {"File", 300},
+                                 {"Initial Aw", 100},
+                                 {"Initial MC (%db)", 100},
+                                 {"Mass (g)", 100}},
+                                wxSize(695, 150), mixCells,
+                                [f, method](const MixRow* start, const std::vector<MixRow>& rows) {
+                                    return askMixRow(f, method, start, rows);
+                                },
+                                {"Add Ingredient", "Edit", "Delete"});
 
     // Results on the left, the chart on the right.
     const wxRect display = wxDisplay(static_cast<unsigned>(0)).GetGeometry();

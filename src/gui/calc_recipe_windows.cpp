@@ -33,29 +33,11 @@ double grams(double amount, const wxString& unit) {
 std::optional<RossRow> askRossRow(CalcFrame* owner, const RossRow* start,
                                   const std::optional<double>& lastWater) {
     RowDialog dlg(owner, "Add Ingredient");
-    auto withUnit = [&](const std::string& label, const std::string& tip, wxChoice** unit) {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        *unit = new wxChoice(&dlg.dialog(), wxID_ANY);
-        (*unit)->Append("g");
-        (*unit)->Append("lbs");
-        (*unit)->SetSelection(0);
-        (*unit)->SetName(wxString::FromUTF8(label + " unit"));
-        row->Add(*unit, 0, wxRIGHT, 5);
-        row->Add(new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(label + ":")), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-        auto* t = new wxTextCtrl(&dlg.dialog(), wxID_ANY);
-        limitTyping(t);
-        t->SetToolTip(wxString::FromUTF8(tip));
-        t->SetName(wxString::FromUTF8(label));
-        row->Add(t, 1);
-        dlg.addRow(row);
-        return t;
-    };
     wxChoice *solidUnit = nullptr, *waterUnit = nullptr;
     auto* name = dlg.text("Ingredient", "Name of ingredient", 20);
     auto* source = dlg.text("Source", "The source of the ingredient", 20);
-    auto* solid = withUnit("of Solid", "The amount of solid used", &solidUnit);
-    auto* water = withUnit("of Water", "The amount of water used", &waterUnit);
+    auto* solid = dlg.amount("of Solid", "The amount of solid used", &solidUnit);
+    auto* water = dlg.amount("of Water", "The amount of water used", &waterUnit);
     auto* aw = dlg.number("Aw", "The water activity for the ingredient");
     if (start) {
         CalcFrame::show(name, start->name);
