@@ -434,6 +434,7 @@ TEST(CalculatorWindows, GroverRecipeTotalsCarryTheRecipesWaterOnce) {
     EXPECT_EQ(text(f, "Water/Solid (g/g)"), "1.905");
     EXPECT_EQ(text(f, "E0"), "0.725");
     EXPECT_EQ(text(f, "Total Water Activity"), "0.970");
+    guitest::paintFor(300);
     screenshot(f, "recipe-grover", "gui-calc-");
     // Edit, in pounds: the row is recomputed from the converted amounts.
     answers.answers = {{{"of Solid", "1"}, {"of Solid unit", "lbs"}}};
@@ -551,6 +552,8 @@ TEST(CalculatorWindows, MixingWindowsWorkedValuesChartAndLog) {
         EXPECT_EQ(plot->view().label()->second.substr(0, 22), "X: 0.900000 aw\nY: 9.87");
         plot->clickAt({1, 1});
         EXPECT_FALSE(plot->view().label().has_value());
+        plot->clickAt(upper.toScreen({0.5, 5 + 2 * (chiOf(0.5) - chiOf(0.3))}));
+        guitest::paintFor(300);
         screenshot(f, chi ? "mixing-chi" : "mixing-dlp", "gui-calc-");
 
         std::string log = readLog();
