@@ -87,6 +87,20 @@ void screenshot(wxWindow* frame, const std::string& family,
     bmp.SaveFile(prefix + family + ".png", wxBITMAP_TYPE_PNG);
 }
 
+void press(wxWindow* frame, const std::string& name) {
+    auto* b = widget<wxButton>(frame, name);
+    if (!b) return;
+    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
+    e.SetEventObject(b);
+    b->ProcessWindowEvent(e);
+}
+
+std::string cell(wxWindow* frame, const std::string& list, long row, int col) {
+    auto* l = widget<wxListCtrl>(frame, list);
+    if (!l || row >= l->GetItemCount()) return "<missing>";
+    return l->GetItemText(row, col).utf8_string();
+}
+
 const std::map<std::string, std::string> kProduct{{"Total Dry Mass (g)", "100"},
                                                   {"Ambient Temperature (C)", "25"},
                                                   {"Initial Aw", "0.30"},
@@ -344,17 +358,11 @@ TEST(CalculatorWindows, RossRecipeList) {
     answers.Register();
     CalcFrame* ross = openCalculator(nullptr, dialogs, "maingui.OnRossRecipe", "");
     ASSERT_NE(ross, nullptr);
-    auto press = [ross](const std::string& name) {
-        auto* b = widget<wxButton>(ross, name);
-        wxCommandEvent e(wxEVT_BUTTON, b->GetId());
-        e.SetEventObject(b);
-        b->ProcessWindowEvent(e);
-    };
     ross->calculate();
     EXPECT_EQ(dialogs.boxes,
               std::vector<std::string>{"error|Error|Please enter data to calculate"});
     dialogs.boxes.clear();
-    press("Edit");
+    press(ross, "Edit");
     EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Select an entry to edit"});
     dialogs.boxes.clear();
     // A rejected field keeps the dialog open: the next answer is given to it.
@@ -362,9 +370,9 @@ TEST(CalculatorWindows, RossRecipeList) {
         {{"Ingredient", "Jam"}, {"of Solid", "10"}, {"of Water", "5"}, {"Aw", "x"}},
         {{"Ingredient", "Jam"}, {"of Solid", "10"}, {"of Water", "5"}, {"Aw", "0.9"}},
         {{"Ingredient", "Dough"}, {"of Solid", "20"}, {"Aw", "0.8"}}};
-    press("Add Ingredient");
+    press(ross, "Add Ingredient");
     EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"error|Error|Invalid entry!"});
-    press("Add Ingredient");  // the water field starts with the last row's water
+    press(ross, "Add Ingredient");  // the water field starts with the last row's water
     auto* list = widget<wxListCtrl>(ross, "Ingredient List");
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemText(1, 2), "5.000");
@@ -373,7 +381,7 @@ TEST(CalculatorWindows, RossRecipeList) {
     EXPECT_EQ(text(ross, "Total Water Activity"), "0.720");
     screenshot(ross, "recipe");
     list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    press("Delete");
+    press(ross, "Delete");
     EXPECT_EQ(list->GetItemCount(), 1);
     ross->calculate();
     EXPECT_EQ(text(ross, "Total Water Activity"), "0.800");
@@ -385,24 +393,6 @@ TEST(CalculatorWindows, RossRecipeList) {
     answers.Unregister();
     ross->Destroy();
 }
-
-namespace {
-
-void press(wxWindow* frame, const std::string& name) {
-    auto* b = widget<wxButton>(frame, name);
-    if (!b) return;
-    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
-    e.SetEventObject(b);
-    b->ProcessWindowEvent(e);
-}
-
-std::string cell(wxWindow* frame, const std::string& list, long row, int col) {
-    auto* l = widget<wxListCtrl>(frame, list);
-    if (!l || row >= l->GetItemCount()) return "<missing>";
-    return l->GetItemText(row, col).utf8_string();
-}
-
-}  // namespace
 
 TEST(CalculatorWindows, GroverRecipeTotalsCarryTheRecipesWaterOnce) {
     testsupport::ScriptedDialogs dialogs;
