@@ -1,6 +1,7 @@
 // The two dry-ingredient mixing windows (chi and DLP method): a list of ingredients with their
 // isotherm files, initial aw and mass; Calculate gives the aw they settle at, each one's final
 // moisture and a chart of the isotherms.
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/statbox.h>
@@ -186,14 +187,31 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
     finalMc->AppendColumn("Final Moisture Content", wxLIST_FORMAT_LEFT, 145);
     results->Add(finalMc, 1, wxEXPAND | wxALL, 3);
     auto* plot =
-        new PlotPanel(f->panel(), wxSize(std::max(200, size.x - 300), std::max(200, size.y - 330)));
+        new PlotPanel(f->panel(), wxSize(std::max(200, size.x - 300), std::max(200, size.y - 360)));
     plot->SetName("Mixing Chart");
     plot->labelText = [](const chart::PlotHit& h) {
         char buf[200];
         std::snprintf(buf, sizeof buf, "X: %f aw\nY: %f wc", h.point.x, h.point.y);
         return std::string(buf);
     };
-    lower->Add(plot, 1, wxEXPAND);
+    auto* chartColumn = new wxBoxSizer(wxVERTICAL);
+    chartColumn->Add(plot, 1, wxEXPAND);
+    auto* save = new wxButton(f->panel(), wxID_ANY, "Save Image");
+    save->SetName("Save Image");
+    save->Bind(wxEVT_BUTTON, [f, plot](wxCommandEvent&) {
+        const FileTypes types{
+            {}, {{"PNG image", ".png"}, {"BMP image", ".bmp"}, {"JPEG image", ".jpg"}}};
+        const std::string path =
+            f->dialogs().asksavefilename({}, types, "Save image as", "mixing.png");
+        if (path.empty()) return;
+        try {
+            plot->saveImage(path);
+        } catch (const std::exception& e) {
+            f->error(e.what());
+        }
+    });
+    chartColumn->Add(save, 0, wxALIGN_RIGHT | wxTOP, 3);
+    lower->Add(chartColumn, 1, wxEXPAND);
 
     f->finish([=] {
         const auto& rows = list->rows();

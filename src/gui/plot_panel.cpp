@@ -49,6 +49,16 @@ void PlotPanel::clickAt(chart::PointD at) {
     redraw();
 }
 
+std::string PlotPanel::saveImage(std::string path) {
+    auto format = chart::formatFromExtension(path);
+    if (!format || *format == chart::ImageFormat::Svg || *format == chart::ImageFormat::Pdf) {
+        path += ".png";
+        format = chart::ImageFormat::Png;
+    }
+    picture_->writeImage(path, *format);
+    return path;
+}
+
 wxBitmap PlotPanel::bitmap() {
     return pictureBitmap(*picture_);
 }

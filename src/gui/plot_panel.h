@@ -25,6 +25,10 @@ public:
     // The label text of one clicked point.
     std::function<std::string(const chart::PlotHit&)> labelText;
 
+    // Writes the shown picture as PNG, BMP or JPEG, by the path's extension (a path without
+    // one of these gets ".png"). Gives the path written; throws ChartError when it cannot be.
+    std::string saveImage(std::string path);
+
     const chart::StackedPlotView& view() const { return view_; }
     wxBitmap bitmap();
 

@@ -545,6 +545,10 @@ TEST(CalculatorWindows, MixingWindowsWorkedValuesChartAndLog) {
         plot->clickAt(upper.toScreen({0.5, 5 + 2 * (chiOf(0.5) - chiOf(0.3))}));
         guitest::paintFor(300);
         screenshot(f, chi ? "mixing-chi" : "mixing-dlp", "gui-calc-");
+        // The chart saved as an image; a name without a picture type becomes a PNG.
+        dialogs.savePaths = {dir.file(chi ? "chi" : "dlp.bmp")};
+        press(f, "Save Image");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(chi ? "chi.png" : "dlp.bmp")));
 
         std::string log = readLog();
         EXPECT_NE(log.find(m.logTitle), std::string::npos);
