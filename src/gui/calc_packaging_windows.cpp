@@ -19,6 +19,10 @@ namespace {
 using app::fixed;
 using C = app::FieldCheck;
 
+const std::string& word(const char* key) {
+    return app::Words::text(key);
+}
+
 std::string truth(bool b) {
     return b ? "True" : "False";
 }
@@ -42,13 +46,13 @@ struct SlopeBox {
     wxTextCtrl *s, *b1, *b2, *b3, *file;
 
     SlopeBox(CalcFrame& f, const std::string& isoPath) {
-        auto* box = f.box(app::Words::text("FILE_SLOPE_DLP"));
+        auto* box = f.box(word("FILE_SLOPE_DLP"));
         auto* p = f.panel();
         auto* r1 = new wxBoxSizer(wxHORIZONTAL);
-        auto* ls = f.label(app::Words::text("ISO_SLOPE") + ":", 100);
+        auto* ls = f.label(word("ISO_SLOPE") + ":", 100);
         s = new wxTextCtrl(p, wxID_ANY);
         limitTyping(s);
-        s->SetToolTip("Isotherm slope");
+        s->SetToolTip("Isotherm slope (g water per g dry mass per unit aw)");
         s->SetName("Slope from Isotherm in g/g");
         auto* rb1 = rows.add(p, "slope", {ls, s});
         r1->Add(rb1, 0, wxALIGN_CENTER_VERTICAL);
@@ -62,7 +66,7 @@ struct SlopeBox {
         const char* keys[] = {"B1", "B2", "B3"};
         std::vector<wxWindow*> rowItems;
         for (int i = 0; i < 3; ++i) {
-            auto* l = f.label("\t" + app::Words::text(keys[i]) + ":", -1);
+            auto* l = f.label("\t" + word(keys[i]) + ":", -1);
             auto* t = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1));
             limitTyping(t);
             t->SetToolTip(wxString::Format("DLP b%d coefficient", i + 1));
@@ -80,6 +84,7 @@ struct SlopeBox {
         file = new wxTextCtrl(p, wxID_ANY, wxString::FromUTF8(isoPath), wxDefaultPosition,
                               wxSize(220, -1));
         file->SetName("Isotherm File");
+        file->SetToolTip("Isotherm file with DLP coefficients");
         auto* browse = new wxButton(p, wxID_ANY, "Browse");
         browse->Bind(wxEVT_BUTTON, [&f, this](wxCommandEvent&) {
             CalcFrame::show(file, askIsothermFile(f.dialogs()));
@@ -145,38 +150,51 @@ struct Checker {
     }
 };
 
-wxBoxSizer* grid3(wxStaticBoxSizer* box) {
-    auto* g = new wxBoxSizer(wxVERTICAL);
-    box->Add(g, 0, wxEXPAND);
-    return g;
+// A field of a form: where it goes, its label, its starting value and its tool-tip.
+struct FormField {
+    wxTextCtrl** target;
+    std::string label;
+    const char* value;
+    const char* tip;
+};
+
+// The fields in rows of three inside the box, each with room for a value rewritten with eight
+// decimals.
+void fieldRows(CalcFrame* f, wxStaticBoxSizer* box, std::initializer_list<FormField> fields) {
+    wxBoxSizer* row = nullptr;
+    int n = 0;
+    for (const FormField& field : fields) {
+        if (n++ % 3 == 0) {
+            row = new wxBoxSizer(wxHORIZONTAL);
+            box->Add(row, 0, wxEXPAND);
+        }
+        *field.target = f->field(row, field.label, field.value, field.tip);
+        (*field.target)->SetMinSize(wxSize(120, -1));
+    }
 }
 
 }  // namespace
 
 CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath) {
-    auto* f = new CalcFrame(owner, dialogs, app::Words::text("CALC_AW_PACKAGE_TITLE"),
-                            "Calculate Aw in Package");
+    auto* f =
+        new CalcFrame(owner, dialogs, word("CALC_AW_PACKAGE_TITLE"), "Calculate Aw in Package");
     struct W {
         RadioRows wvtrRows;
         wxTextCtrl *w, *tTest, *rhTest, *perm, *patm, *mass, *tAmb, *area, *h, *ai, *t, *aw;
         std::unique_ptr<SlopeBox> slope;
     };
     auto st = std::make_shared<W>();
-    auto* wb =
-        f->box("Please enter WVTR, testing temperature, and testing humidity OR the permeance");
+    auto* wb = f->box(word("WVTR_OR_CONDUCT"));
     auto* p = f->panel();
     {
         auto* rowW = new wxBoxSizer(wxHORIZONTAL);
         auto* col = new wxBoxSizer(wxVERTICAL);
-        st->w = f->field(col, "WVTR (g/m2/days)", "", "Water Vapor Transmission Rate", 100);
-        st->tTest = f->field(col, "WVTR Testing Temperature (C)", "37.700",
-                             "Testing Temperature for WVTR", 100);
-        st->rhTest =
-            f->field(col, "WVTR Testing Humidity (%)", "90.000", "Testing Humidity for WVTR", 100);
+        st->w = f->field(col, word("WVTR"), "", "Water Vapor Transmission Rate", 100);
+        st->tTest = f->field(col, word("TEST_TEMP"), "37.700", "Testing Temperature for WVTR", 100);
+        st->rhTest = f->field(col, word("TEST_HUMID"), "90.000", "Testing Humidity for WVTR", 100);
         auto* rowP = new wxBoxSizer(wxHORIZONTAL);
         auto* colP = new wxBoxSizer(wxVERTICAL);
-        st->perm =
-            f->field(colP, "Permeance (g/m2 day KPa)", "", "Permeance of the package film", 100);
+        st->perm = f->field(colP, word("PERM"), "", "Permeance of the package film", 100);
         auto kids = [](wxSizer* s) {
             std::vector<wxWindow*> out;
             for (auto* item : s->GetChildren())
@@ -195,16 +213,16 @@ CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string&
         wb->Add(rowP, 0, wxEXPAND);
         st->wvtrRows.choose(0);
     }
-    auto* fb = grid3(f->box(app::Words::text("PLEASE_FILL")));
-    st->patm = f->field(fb, "Atmospheric Pressure (kPa)", "100", "Atmospheric Pressure");
-    st->mass = f->field(fb, "Total Dry Mass (g)", "", "Dry Mass of Sample in Package");
-    st->tAmb = f->field(fb, "Ambient Temperature (C)", "", "Ambient Storage Temperature");
-    st->area = f->field(fb, "Surface Area (m2)", "", "Package Surface Area");
-    st->h = f->field(fb, "Humidity of Air (%)", "", "Relative humidity of Storage Environment");
-    st->ai = f->field(fb, "Initial Aw", "", "Initial Water Activity");
-    st->t = f->field(fb, "Time in Package (days)", "", "Time in Package");
+    auto* fb = f->box(word("PLEASE_FILL"));
+    st->patm = f->field(fb, word("ATMOS_PRESS"), "100", "Atmospheric Pressure");
+    st->mass = f->field(fb, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package");
+    st->tAmb = f->field(fb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature");
+    st->area = f->field(fb, word("SURFACE_AREA"), "", "Package Surface Area");
+    st->h = f->field(fb, word("AIR_HUMID"), "", "Relative humidity of Storage Environment");
+    st->ai = f->field(fb, word("INIT_AW"), "", "Initial Water Activity");
+    st->t = f->field(fb, word("TIME_IN_PACK"), "", "Time Product is in the Package");
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
-    st->aw = f->result(f->box(app::Words::text("RESULTS")), "Aw");
+    st->aw = f->result(f->box(word("RESULTS")), word("AW"));
     f->finish([f, st] {
         W& s = *st;
         const bool byWvtr = s.wvtrRows.chosen() == 0;
@@ -260,8 +278,7 @@ CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string&
 }
 
 CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath) {
-    auto* f = new CalcFrame(owner, dialogs, app::Words::text("CALCULATE_SHELF_TITLE"),
-                            "Calculate Shelf Life");
+    auto* f = new CalcFrame(owner, dialogs, word("CALCULATE_SHELF_TITLE"), "Calculate Shelf Life");
     struct W {
         wxTextCtrl *tTest, *rhTest, *h, *patm, *mass, *tAmb, *area, *w, *ai, *ac, *life;
         wxChoice* unit;
@@ -269,28 +286,29 @@ CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& i
         std::optional<double> days;
     };
     auto st = std::make_shared<W>();
-    auto* tb = f->box(app::Words::text("TESTING_VALUES"));
-    st->tTest =
-        f->field(tb, "WVTR Testing Temperature (C)", "", "Testing Temperature for WVTR", 100);
-    st->rhTest = f->field(tb, "WVTR Testing Humidity (%)", "", "Testing Humidity for WVTR", 100);
-    auto* fb = f->box(app::Words::text("PLEASE_FILL"));
-    st->h = f->field(fb, "Humidity of Air (%)", "", "Relative humidity of Storage Environment");
-    st->patm = f->field(fb, "Atmospheric Pressure (kPa)", "100", "Atmospheric Pressure");
-    st->mass = f->field(fb, "Total Dry Mass (g)", "", "Dry Mass of Sample in Package");
-    st->tAmb = f->field(fb, "Ambient Temperature (C)", "", "Ambient Storage Temperature");
-    st->area = f->field(fb, "Surface Area of Packaging (m2)", "", "Package Surface Area");
-    st->w = f->field(fb, "WVTR (g/m2/days)", "", "Water Vapor Transmission Rate");
-    st->ai = f->field(fb, "Initial Aw", "", "Initial Water Activity");
-    st->ac = f->field(fb, "Critical Aw for Shelf Life", "", "Critical water activity");
+    auto* tb = f->box(word("TESTING_VALUES"));
+    st->tTest = f->field(tb, word("TEST_TEMP"), "", "Testing Temperature for WVTR", 100);
+    st->rhTest = f->field(tb, word("TEST_HUMID"), "", "Testing Humidity for WVTR", 100);
+    fieldRows(f, f->box(word("PLEASE_FILL")),
+              {{&st->h, word("AIR_HUMID"), "", "Relative humidity of Storage Environment"},
+               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
+               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
+               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
+               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"},
+               {&st->w, word("WVTR"), "", "Water Vapor Transmission Rate"},
+               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
+               {&st->ac, word("CRIT_AW_SHELF"), "", "Critical water activity"}});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
-    auto* rb = f->box(app::Words::text("RESULTS"));
-    st->life = f->result(rb, "Shelf Life");
+    auto* rb = f->box(word("RESULTS"));
+    auto* lifeRow = new wxBoxSizer(wxHORIZONTAL);
+    rb->Add(lifeRow, 0, wxEXPAND);
+    st->life = f->result(lifeRow, word("SHELF_LIFE"));
     st->unit = new wxChoice(f->panel(), wxID_ANY);
     for (const char* u : {"DAYS", "HOURS", "SECONDS"})
-        st->unit->Append(wxString::FromUTF8(app::Words::text(u)));
+        st->unit->Append(wxString::FromUTF8(word(u)));
     st->unit->SetSelection(0);
     st->unit->SetName("Shelf Units");
-    rb->Add(st->unit, 0, wxALL, 3);
+    lifeRow->Add(st->unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     auto showLife = [st] {
         if (!st->days) return;
         const double factor[] = {1.0, 24.0, 86400.0};
@@ -352,34 +370,33 @@ struct ConductWindow {
 };
 
 void addTesting(CalcFrame* f, ConductWindow& s) {
-    auto* tb = f->box(app::Words::text("TESTING_VALUES"));
-    s.tTest = f->field(tb, "WVTR Testing Temperature (C)", "", "Testing Temperature for WVTR", 100);
-    s.rhTest = f->field(tb, "WVTR Testing Humidity (%)", "", "Testing Humidity for WVTR", 100);
+    auto* tb = f->box(word("TESTING_VALUES"));
+    s.tTest = f->field(tb, word("TEST_TEMP"), "", "Testing Temperature for WVTR", 100);
+    s.rhTest = f->field(tb, word("TEST_HUMID"), "", "Testing Humidity for WVTR", 100);
 }
 
 void addResults(CalcFrame* f, ConductWindow& s, bool colon) {
-    auto* rb = f->box(app::Words::text("RESULTS"), colon);
-    s.wvtr = f->result(rb, "WVTR (g/m2/days)");
-    s.perm = f->result(rb, "Permeance (g/m2/days kPa)");
+    auto* rb = f->box(word("RESULTS"), colon);
+    s.wvtr = f->result(rb, word("WVTR"));
+    s.perm = f->result(rb, word("PERM_DAYS"));
 }
 
 }  // namespace
 
 CalcFrame* openPackageConduct(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath) {
-    auto* f = new CalcFrame(owner, dialogs, app::Words::text("CALC_PACK_CONDUCT_TITLE"),
-                            "Calculate Package WVTR");
+    auto* f =
+        new CalcFrame(owner, dialogs, word("CALC_PACK_CONDUCT_TITLE"), "Calculate Package WVTR");
     auto st = std::make_shared<ConductWindow>();
     addTesting(f, *st);
-    auto* fb = f->box(app::Words::text("PLEASE_FILL"));
-    st->t = f->field(fb, "Time Package was in Chamber (days)", "", "Time in Chamber");
-    st->h = f->field(fb, "Humidity Inside Environmental Chamber (%)", "",
-                     "Relative humidity inside the Chamber");
-    st->patm = f->field(fb, "Atmospheric Pressure (kPa)", "100", "Atmospheric Pressure");
-    st->ai = f->field(fb, "Initial Aw", "", "Initial Water Activity");
-    st->af = f->field(fb, "Final Aw", "", "Final Water Activity");
-    st->mass = f->field(fb, "Total Dry Mass (g)", "", "Dry Mass of Sample in Package");
-    st->tAmb = f->field(fb, "Ambient Temperature (C)", "", "Ambient Storage Temperature");
-    st->area = f->field(fb, "Surface Area of Packaging (m2)", "", "Package Surface Area");
+    fieldRows(f, f->box(word("PLEASE_FILL")),
+              {{&st->t, word("TIME_IN_CHAMBER"), "", "Time Package was in the Chamber"},
+               {&st->h, word("HUMID_IN_CHAMBER"), "", "Relative humidity inside the Chamber"},
+               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
+               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
+               {&st->af, word("FINAL_AW"), "", "Final Water Activity"},
+               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
+               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
+               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"}});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     addResults(f, *st, false);
     f->finish([f, st] {
@@ -426,19 +443,19 @@ CalcFrame* openPackageConduct(wxWindow* owner, Dialogs& dialogs, const std::stri
 
 CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
                                       const std::string& isoPath) {
-    auto* f = new CalcFrame(owner, dialogs, app::Words::text("CALC_PACK_CONDUCT_SPEC_TITLE"),
+    auto* f = new CalcFrame(owner, dialogs, word("CALC_PACK_CONDUCT_SPEC_TITLE"),
                             "Calcuate Package WVTR Needed");
     auto st = std::make_shared<ConductWindow>();
     addTesting(f, *st);
-    auto* fb = f->box(app::Words::text("PLEASE_FILL"));
-    st->life = f->field(fb, "Desired Shelf Life (days)", "", "Desired Shelf Life");
-    st->h = f->field(fb, "Storage Humidity (%)", "", "Relative humidity of Storage Environment");
-    st->tAmb = f->field(fb, "Ambient Temperature (C)", "", "Ambient Storage Temperature");
-    st->ai = f->field(fb, "Initial Aw", "", "Initial Water Activity");
-    st->af = f->field(fb, "Critical Aw That Ends Shelf Life", "", "Critical water activity");
-    st->mass = f->field(fb, "Total Dry Mass (g)", "", "Dry Mass of Sample in Package");
-    st->patm = f->field(fb, "Atmospheric Pressure (kPa)", "100", "Atmospheric Pressure");
-    st->area = f->field(fb, "Surface Area of Packaging (m2)", "", "Package Surface Area");
+    fieldRows(f, f->box(word("PLEASE_FILL")),
+              {{&st->life, word("SHELF_DESIRED"), "", "Desired Shelf Life"},
+               {&st->h, word("STORE_HUMID"), "", "Relative humidity of Storage Environment"},
+               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
+               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
+               {&st->af, "Critical Aw That Ends Shelf Life", "", "Critical water activity"},
+               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
+               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
+               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"}});
     st->slope = std::make_unique<SlopeBox>(*f, isoPath);
     addResults(f, *st, true);
     f->finish([f, st] {

@@ -3,6 +3,7 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
+#include <cmath>
 #include <memory>
 
 #include "calc_frame.h"
@@ -18,19 +19,30 @@ using C = app::FieldCheck;
 
 enum class Method { Grover, Norrish };
 
+const std::string& word(const char* key) {
+    return app::Words::text(key);
+}
+
 std::string methodName(Method m) {
-    return m == Method::Grover ? "Grover" : "Norrish";
+    return word(m == Method::Grover ? "GROVER" : "NORRISH");
 }
 
+// A string-table text with its %s filled in.
+std::string titled(const char* key, const std::string& name) {
+    std::string t = word(key);
+    if (auto at = t.find("%s"); at != std::string::npos) t.replace(at, 2, name);
+    return t;
+}
+
+// A result as shown, or "N/A" when it cannot be computed (a division by zero).
+std::string shown(double v, int decimals) {
+    return std::isfinite(v) ? fixed(v, decimals) : word("RESULT_NA");
+}
+
+// The humectant choice: the table's names in plain character order.
 std::vector<std::string> names(Method m) {
-    std::vector<std::string> out;
-    if (m == Method::Grover)
-        for (const auto& i : groverIngredients()) out.push_back(i.name);
-    else
-        for (const auto& i : norrishHumectants()) out.push_back(i.name);
-    return out;
+    return m == Method::Grover ? groverNames() : norrishNames();
 }
-
 wxChoice* choice(wxWindow* parent, const std::vector<std::string>& items, int selected,
                  const std::string& name, int width = -1) {
     auto* c = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
@@ -48,10 +60,11 @@ MassUnit unitOf(wxChoice* c) {
     return selected(c) == "lbs" ? MassUnit::Pounds : MassUnit::Grams;
 }
 
-// A row of a unit choice, a caption and a numeric field.
+// A row of a unit choice, a caption and a numeric field (added to row when given).
 wxTextCtrl* unitRow(CalcFrame* f, wxSizer* sizer, wxChoice* unit, const std::string& caption,
-                    const std::string& tip) {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
+                    const std::string& tip, wxBoxSizer* row = nullptr) {
+    const bool own = row == nullptr;
+    if (own) row = new wxBoxSizer(wxHORIZONTAL);
     auto* t = new wxTextCtrl(f->panel(), wxID_ANY);
     limitTyping(t);
     t->SetName(wxString::FromUTF8(caption));
@@ -59,36 +72,40 @@ wxTextCtrl* unitRow(CalcFrame* f, wxSizer* sizer, wxChoice* unit, const std::str
     row->Add(unit, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(f->label(caption + ":", 80), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(t, 1, wxALIGN_CENTER_VERTICAL);
-    sizer->Add(row, 0, wxEXPAND | wxALL, 3);
+    if (own) sizer->Add(row, 0, wxEXPAND | wxALL, 3);
     return t;
 }
 
 CalcFrame* openPrediction(wxWindow* owner, Dialogs& dialogs, Method m) {
     const std::string name = methodName(m);
-    auto* f = new CalcFrame(owner, dialogs, name + " - Water Activity Prediction of Humectant",
-                            name + " Aw Prediction");
+    auto* f =
+        new CalcFrame(owner, dialogs, titled("AW_HUMECTANT_TITLE", name), name + " Aw Prediction");
     auto* p = f->panel();
     auto* fb = f->box(app::Words::text("PLEASE_FILL"));
-    auto* humectant = choice(p, names(m), 0, "Name of Humectant");
+    auto* humectant = choice(p, names(m), 0, word("HUMECTANT_NAME"));
     auto* hr = new wxBoxSizer(wxHORIZONTAL);
-    hr->Add(f->label("Name of Humectant:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    hr->Add(f->label(word("HUMECTANT_NAME") + ":"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     hr->Add(humectant, 1, wxALIGN_CENTER_VERTICAL);
     fb->Add(hr, 0, wxEXPAND | wxALL, 3);
-    auto* solidUnit = choice(p, {"g", "lbs"}, 0, "Solid Units");
-    auto* solid = unitRow(f, fb, solidUnit, "of Solid", "The amount of solid");
-    auto* waterUnit = choice(p, {"g", "lbs"}, 0, "H2O Units");
-    auto* water = unitRow(f, fb, waterUnit, "of Water", "The amount of water");
-    auto* aw = f->result(f->box(app::Words::text("RESULTS")), "Aw");
+    const std::vector<std::string> units{word("SELECT_G"), word("SELECT_LBS")};
+    auto* solidUnit = choice(p, units, 0, "Solid Units");
+    auto* solid = unitRow(f, fb, solidUnit, word("OF_SOLID"), "The amount of solid");
+    auto* waterUnit = choice(p, units, 0, "H2O Units");
+    auto* water = unitRow(f, fb, waterUnit, word("OF_WATER"), "The amount of water");
+    auto* aw = f->result(f->box(word("RESULTS")), word("AW"));
     f->finish([=] {
         f->log().saving({{"Name of Humectant: ", selected(humectant)},
                          {"Solid Units: ", selected(solidUnit)},
                          {"Amount solid: ", CalcFrame::value(solid)},
                          {"H2O Units: ", selected(waterUnit)},
                          {"Amount H2O: ", CalcFrame::value(water)}});
-        auto s = f->number(solid, C::Number, 4);
+        // Both checked before either is rewritten.
+        auto s = f->number(solid, C::Number, -1);
         if (!s) return;
-        auto w = f->number(water, C::Number, 4);
+        auto w = f->number(water, C::Number, -1);
         if (!w) return;
+        CalcFrame::show(solid, fixed(*s, 4));
+        CalcFrame::show(water, fixed(*w, 4));
         const std::string h = selected(humectant);
         double result = 0;
         if (m == Method::Grover)
@@ -99,6 +116,8 @@ CalcFrame* openPrediction(wxWindow* owner, Dialogs& dialogs, Method m) {
             result = predictNorrish(*findNorrishHumectant(h), *s, unitOf(solidUnit), *w,
                                     unitOf(waterUnit))
                          .aw;
+        // No water (and no solid) leaves nothing to compute.
+        if (!std::isfinite(result)) return f->error(prediction_messages::groverInvalid);
         CalcFrame::show(aw, fixed(result, 3));
         f->log().results({{"Aw: ", fixed(result, 3)}});
     });
@@ -108,31 +127,39 @@ CalcFrame* openPrediction(wxWindow* owner, Dialogs& dialogs, Method m) {
 
 CalcFrame* openAddedSolute(wxWindow* owner, Dialogs& dialogs, Method m) {
     const std::string name = methodName(m);
-    auto* f = new CalcFrame(owner, dialogs,
-                            name + " - Prediction of Added Solute to Lower Water Activity",
+    auto* f = new CalcFrame(owner, dialogs, titled("CALC_ADD_SOLUTE_TITLE", name),
                             name + " Calculate Solute to Lower Aw");
     auto* p = f->panel();
-    auto* fb = f->box(app::Words::text("PLEASE_FILL"));
-    auto* humectant = choice(p, names(m), 0, "Name of Humectant", 125);
+    auto* fb = f->box(word("PLEASE_FILL"));
+    // Row one: the humectant and the current aw; row two: the water and the desired aw.
+    auto* humectant = choice(p, names(m), 0, word("HUMECTANT_NAME"), 125);
     auto* r1 = new wxBoxSizer(wxHORIZONTAL);
-    r1->Add(f->label("Name of Humectant:", -1), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    r1->Add(f->label(word("HUMECTANT_NAME") + ":", -1), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     r1->Add(humectant, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
     fb->Add(r1, 0, wxEXPAND | wxALL, 3);
-    auto* current = f->field(fb, "Current Aw", "", "The current water activity for the humectant");
-    auto* waterUnit = choice(p, {"lbs", "g"}, 0, "H2O Units");
-    auto* water = unitRow(f, fb, waterUnit, "of Water", "The amount of water present");
-    auto* desired = f->field(fb, "Desired Aw", "", "The desired water activity for the humectant");
-    auto* rb = f->box(app::Words::text("RESULTS"));
-    auto* amount = f->result(rb, "Humectant to Add");
-    auto* unit = choice(p, {"g", "kg", "lbs", "molal"}, 0, "Humectant units");
-    rb->Add(unit, 0, wxALL, 3);
+    auto* current =
+        f->field(r1, word("CURR_AW"), "", "The current water activity for the humectant", 80);
+    auto* r2 = new wxBoxSizer(wxHORIZONTAL);
+    fb->Add(r2, 0, wxEXPAND | wxALL, 3);
+    auto* waterUnit = choice(p, {word("SELECT_LBS"), word("SELECT_G")}, 0, "H2O Units");
+    auto* water = unitRow(f, fb, waterUnit, word("OF_WATER"), "The amount of water present", r2);
+    auto* desired =
+        f->field(r2, word("DESIRED_AW"), "", "The desired water activity for the humectant", 80);
+    auto* rb = f->box(word("RESULTS"));
+    auto* ar = new wxBoxSizer(wxHORIZONTAL);
+    rb->Add(ar, 0, wxEXPAND);
+    auto* amount = f->result(ar, word("HUMECTANT_ADD"));
+    auto* unit =
+        choice(p, {word("SELECT_G"), word("SELECT_KG"), word("SELECT_LBS"), word("SELECT_MOLAL")},
+               0, "Humectant units");
+    ar->Add(unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     auto kept = std::make_shared<std::optional<SoluteAmount>>();
     // Shown with four (Grover) or three (Norrish) decimals when calculated, three when the
     // unit changes afterwards.
     auto showAmount = [=](int decimals) {
         if (!*kept) return;
         const double v = amountIn(**kept, static_cast<SoluteUnit>(unit->GetSelection()));
-        CalcFrame::show(amount, fixed(v, decimals));
+        CalcFrame::show(amount, shown(v, decimals));
     };
     unit->Bind(wxEVT_CHOICE, [showAmount](wxCommandEvent&) { showAmount(3); });
     waterUnit->Bind(wxEVT_CHOICE, [showAmount](wxCommandEvent&) { showAmount(3); });
@@ -155,7 +182,8 @@ CalcFrame* openAddedSolute(wxWindow* owner, Dialogs& dialogs, Method m) {
             else
                 r = norrishSoluteToAdd(*findNorrishHumectant(h), w, unitOf(waterUnit), cur, des);
         } catch (const PredictionError& e) {
-            if (m == Method::Grover) {
+            // Only Norrish's low-aw refusal comes before the fields are rewritten.
+            if (std::string(e.what()) != prediction_messages::norrishLowAw) {
                 for (wxTextCtrl* t : {water, current, desired})
                     CalcFrame::show(t, fixed(num(t), 4));
             }
@@ -164,7 +192,10 @@ CalcFrame* openAddedSolute(wxWindow* owner, Dialogs& dialogs, Method m) {
         }
         for (wxTextCtrl* t : {water, current, desired}) CalcFrame::show(t, fixed(num(t), 4));
         *kept = r;
-        showAmount(m == Method::Grover && r.grams > 0 ? 4 : 3);
+        // Grover: four decimals, or "0.000" for a negative amount (E0 below 0 or the water
+        // typed negative); Norrish: three decimals.
+        const bool negative = m == Method::Grover && r.e0 * w < 0;
+        showAmount(m == Method::Grover && !negative ? 4 : 3);
         f->log().results({{"Humectant to Add: ", CalcFrame::value(amount)},
                           {"Humectant units: ", selected(unit)}});
     });

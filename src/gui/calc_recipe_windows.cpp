@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
+#include <cmath>
 #include <memory>
 
 #include "calc_frame.h"
@@ -24,6 +25,16 @@ struct RossRow {
     double solid = 0, water = 0, aw = 0;  // g, g, aw
 };
 
+const std::string& word(const char* key) {
+    return app::Words::text(key);
+}
+
+// water / solid as the list shows it; "N/A" for no solid.
+std::string ratio(double water, double solid) {
+    const double v = water / solid;
+    return std::isfinite(v) ? fixed(v, 3) : word("RESULT_NA");
+}
+
 double grams(double amount, const wxString& unit) {
     return unit == "lbs" ? amount / prediction_units::recipeGramsPerLbsDivisor : amount;
 }
@@ -32,13 +43,13 @@ double grams(double amount, const wxString& unit) {
 // is rejected. A new row starts with the previous row's water.
 std::optional<RossRow> askRossRow(CalcFrame* owner, const RossRow* start,
                                   const std::optional<double>& lastWater) {
-    RowDialog dlg(owner, "Add Ingredient");
+    RowDialog dlg(owner, word("ADD_INGREDIENT"));
     wxChoice *solidUnit = nullptr, *waterUnit = nullptr;
-    auto* name = dlg.text("Ingredient", "Name of ingredient", 20);
-    auto* source = dlg.text("Source", "The source of the ingredient", 20);
-    auto* solid = dlg.amount("of Solid", "The amount of solid used", &solidUnit);
-    auto* water = dlg.amount("of Water", "The amount of water used", &waterUnit);
-    auto* aw = dlg.number("Aw", "The water activity for the ingredient");
+    auto* name = dlg.text(word("INGREDIENT"), "Name of ingredient", 20);
+    auto* source = dlg.text(word("SOURCE"), "The source of the ingredient", 20);
+    auto* solid = dlg.amount(word("OF_SOLID"), "The amount of solid used", &solidUnit);
+    auto* water = dlg.amount(word("OF_WATER"), "The amount of water used", &waterUnit);
+    auto* aw = dlg.number(word("AW"), "The water activity for the ingredient");
     if (start) {
         CalcFrame::show(name, start->name);
         CalcFrame::show(source, start->source);
@@ -70,12 +81,11 @@ std::optional<RossRow> askRossRow(CalcFrame* owner, const RossRow* start,
 }  // namespace
 
 CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    auto* f =
-        new CalcFrame(owner, dialogs, "Ross - Water Activity Prediction Recipe", "Ross Recipe");
-    auto* lb = f->box("Ingredient List");
+    auto* f = new CalcFrame(owner, dialogs, word("ROSS_RECIPE_TITLE"), "Ross Recipe");
+    auto* lb = f->box(word("INGREDIENT_LIST"));
     auto cells = [](const RossRow& r) {
         return std::vector<std::string>{
-            r.name,         fixed(r.solid, 3), fixed(r.water, 3), fixed(r.water / r.solid, 3),
+            r.name,         fixed(r.solid, 3), fixed(r.water, 3), ratio(r.water, r.solid),
             fixed(r.aw, 3), r.source};
     };
     auto ask = [f](const RossRow* start, const std::vector<RossRow>& rows) {
@@ -84,15 +94,15 @@ CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&)
         return askRossRow(f, start, lastWater);
     };
     auto list = ListInput<RossRow>::make(f, f->panel(), lb, "Ingredient List",
-                                         {{"Ingredient", 150},
-                                          {"Solid (g)", 80},
-                                          {"Water (g)", 80},
-                                          {"Water/Solid (g/g)", 100},
-                                          {"Aw", 100},
-                                          {"Source", 80}},
+                                         {{word("INGREDIENT"), 150},
+                                          {word("G_SOLID"), 80},
+                                          {word("G_WATER"), 80},
+                                          {word("WATER_SOLID"), 100},
+                                          {word("AW"), 100},
+                                          {word("SOURCE"), 80}},
                                          wxSize(595, 150), cells, ask,
-                                         {"Add Ingredient", "Edit", "Delete"});
-    auto* total = f->result(f->box(app::Words::text("RESULTS")), "Total Water Activity");
+                                         {word("ADD_INGREDIENT"), word("EDIT"), word("DELETE")});
+    auto* total = f->result(f->box(word("RESULTS")), word("TOTAL_AW"));
     f->finish([=] {
         std::vector<std::vector<std::string>> table;
         for (const auto& r : list->rows()) {
