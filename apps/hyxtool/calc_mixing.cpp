@@ -2,9 +2,11 @@
 #include <cmath>
 #include <string>
 
+#include "calc_core_refusal.h"
 #include "calc_inputs.h"
 #include "tools/lm_fit.h"
 #include "tools/mixing.h"
+#include "tools/shown_decimals.h"
 
 namespace hyxtool::calc {
 
@@ -30,22 +32,18 @@ std::vector<Ingredient> ingredients(const Inputs& in, bool chiMethod) {
         const double aw = parseNumber(f[1]);
         const double mass = parseNumber(f[2]);
         ing.iso = readIsotherm(ing.path);
-        double mc = 0;
-        if (chiMethod) {
-            mc = hyx::chiInitialMoisture(ing.iso.rows(), aw);
-        } else {
-            try {
-                mc = hyx::dlpInitialMoisture(ing.iso.rows(), aw);
-            } catch (const std::exception&) {
-                throw CalcRefusal(badDlpData(ing.path));
-            }
-        }
+        // The chi method lists what its line gives; the DLP method refuses a file it cannot fit.
+        const double mc = chiMethod ? hyx::chiInitialMoisture(ing.iso.rows(), aw)
+                                    : refusingOn<hyx::MixingError>([&] {
+                                          return hyx::ingredientInitialMoisture(ing.iso.rows(), aw,
+                                                                                false, ing.path);
+                                      });
         for (const auto& other : list)
             if (other.listed.name == ing.listed.name)
                 throw CalcRefusal("Ingredient already exists!");
-        ing.listed.aw = hyx::threeDecimals(aw);
-        ing.listed.mass = hyx::threeDecimals(mass);
-        ing.listed.initialMc = hyx::threeDecimals(mc);
+        ing.listed.aw = hyx::roundedAsShown(aw, 3);
+        ing.listed.mass = hyx::roundedAsShown(mass, 3);
+        ing.listed.initialMc = hyx::roundedAsShown(mc, 3);
         list.push_back(std::move(ing));
     }
     if (list.empty()) throw CalcRefusal("Please enter data to calculate");
@@ -95,13 +93,8 @@ Json runMixingDlp(const Inputs& in) {
     const auto list = ingredients(in, false);
     std::vector<std::vector<double>> coefficients;
     for (const auto& i : list) {
-        std::optional<std::vector<double>> c;
-        try {
-            c = i.iso.dlpCoefficients();
-        } catch (const std::exception&) {
-        }
-        if (!c || c->size() != 4 || std::isnan((*c)[0])) throw CalcRefusal(badDlpData(i.path));
-        coefficients.push_back(*c);
+        coefficients.push_back(refusingOn<hyx::MixingError>(
+            [&] { return hyx::mixingDlpCoefficients(i.iso, i.path); }));
     }
     const hyx::DlpMixing r = hyx::mixByDlp(listed(list), coefficients);
     const Json common = commonJson(list);

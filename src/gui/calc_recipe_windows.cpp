@@ -44,29 +44,11 @@ double grams(double amount, const wxString& unit) {
 std::optional<RossRow> askRossRow(CalcFrame* owner, const RossRow* start,
                                   const std::optional<double>& lastWater) {
     RowDialog dlg(owner, word("ADD_INGREDIENT"));
-    auto withUnit = [&](const std::string& label, const std::string& tip, wxChoice** unit) {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        *unit = new wxChoice(&dlg.dialog(), wxID_ANY);
-        (*unit)->Append(wxString::FromUTF8(word("SELECT_G")));
-        (*unit)->Append(wxString::FromUTF8(word("SELECT_LBS")));
-        (*unit)->SetSelection(0);
-        (*unit)->SetName(wxString::FromUTF8(label + " unit"));
-        row->Add(*unit, 0, wxRIGHT, 5);
-        row->Add(new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(label + ":")), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-        auto* t = new wxTextCtrl(&dlg.dialog(), wxID_ANY);
-        limitTyping(t);
-        t->SetToolTip(wxString::FromUTF8(tip));
-        t->SetName(wxString::FromUTF8(label));
-        row->Add(t, 1);
-        dlg.addRow(row);
-        return t;
-    };
     wxChoice *solidUnit = nullptr, *waterUnit = nullptr;
     auto* name = dlg.text(word("INGREDIENT"), "Name of ingredient", 20);
     auto* source = dlg.text(word("SOURCE"), "The source of the ingredient", 20);
-    auto* solid = withUnit(word("OF_SOLID"), "The amount of solid used", &solidUnit);
-    auto* water = withUnit(word("OF_WATER"), "The amount of water used", &waterUnit);
+    auto* solid = dlg.amount(word("OF_SOLID"), "The amount of solid used", &solidUnit);
+    auto* water = dlg.amount(word("OF_WATER"), "The amount of water used", &waterUnit);
     auto* aw = dlg.number(word("AW"), "The water activity for the ingredient");
     if (start) {
         CalcFrame::show(name, start->name);

@@ -31,6 +31,9 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnGlassTransition", openGlassTransition},
         {"maingui.OnSurfaceArea", openSurfaceArea},
         {"maingui.OnChemStability", openChemicalStability},
+        {"maingui.OnGroverRecipe", openGroverRecipe},
+        {"maingui.OnChiMixing", openChiMixing},
+        {"maingui.OnDlpMixing", openDlpMixing},
     };
     return table;
 }

@@ -32,5 +32,8 @@ CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string& 
 CalcFrame* openGlassTransition(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openSurfaceArea(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 CalcFrame* openChemicalStability(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openGroverRecipe(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openChiMixing(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
+CalcFrame* openDlpMixing(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath);
 
 }  // namespace hyx::gui

@@ -47,13 +47,12 @@ ChartPanel::~ChartPanel() {
     plotter.setPainter(nullptr);
 }
 
-void ChartPanel::refreshBitmap() {
-    if (!stale_ && shown_.IsOk()) return;
-    const int w = static_cast<int>(picture_->width()), h = static_cast<int>(picture_->height());
+wxBitmap pictureBitmap(chart::CairoPainter& picture) {
+    const int w = static_cast<int>(picture.width()), h = static_cast<int>(picture.height());
     wxImage img(w, h, false);
     unsigned char* out = img.GetData();
-    const std::uint8_t* in = picture_->pixels();
-    const int stride = picture_->stride();
+    const std::uint8_t* in = picture.pixels();
+    const int stride = picture.stride();
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(in + y * stride);
         for (int x = 0; x < w; ++x) {
@@ -63,7 +62,12 @@ void ChartPanel::refreshBitmap() {
             *out++ = static_cast<unsigned char>(p & 0xFF);
         }
     }
-    shown_ = wxBitmap(img);
+    return wxBitmap(img);
+}
+
+void ChartPanel::refreshBitmap() {
+    if (!stale_ && shown_.IsOk()) return;
+    shown_ = pictureBitmap(*picture_);
     stale_ = false;
 }
 

@@ -16,6 +16,9 @@
 
 namespace hyx::gui {
 
+// A raster picture as a bitmap.
+wxBitmap pictureBitmap(chart::CairoPainter& picture);
+
 class ChartPanel : public wxPanel {
 public:
     explicit ChartPanel(wxWindow* parent, wxWindowID id = wxID_ANY);

@@ -69,6 +69,25 @@ wxTextCtrl* RowDialog::file(const std::string& label, const std::string& tip) {
     return t;
 }
 
+wxTextCtrl* RowDialog::amount(const std::string& label, const std::string& tip, wxChoice** unit) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    *unit = new wxChoice(&dialog_, wxID_ANY);
+    (*unit)->Append("g");
+    (*unit)->Append("lbs");
+    (*unit)->SetSelection(0);
+    (*unit)->SetName(wxString::FromUTF8(label + " unit"));
+    row->Add(*unit, 0, wxRIGHT, 5);
+    row->Add(new wxStaticText(&dialog_, wxID_ANY, wxString::FromUTF8(label + ":")), 0,
+             wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    auto* t = new wxTextCtrl(&dialog_, wxID_ANY);
+    limitTyping(t);
+    if (!tip.empty()) t->SetToolTip(wxString::FromUTF8(tip));
+    t->SetName(wxString::FromUTF8(label));
+    row->Add(t, 1);
+    addRow(row);
+    return t;
+}
+
 void RowDialog::addRow(wxSizer* row) {
     column_->Add(row, 0, wxEXPAND | wxALL, 3);
 }

@@ -37,6 +37,9 @@ public:
                      int selection = 0);
     // A labelled isotherm-file field with its "Browse" button.
     wxTextCtrl* file(const std::string& label, const std::string& tip = "");
+    // A unit choice ("g", "lbs"), the label and a numeric field of at most 10 characters on
+    // one row; the field is named after the label, the choice after the label and " unit".
+    wxTextCtrl* amount(const std::string& label, const std::string& tip, wxChoice** unit);
     // A custom row, for layouts the helpers above do not cover.
     void addRow(wxSizer* row);
 

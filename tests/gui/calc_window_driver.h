@@ -32,9 +32,15 @@ T* widget(wxWindow* frame, const std::string& name) {
     return w;
 }
 
+// Types into text fields and picks in choices, each found by name.
 inline void fill(wxWindow* frame, const std::map<std::string, std::string>& values) {
-    for (const auto& [name, value] : values)
-        if (auto* t = widget(frame, name)) t->ChangeValue(wxString::FromUTF8(value));
+    for (const auto& [name, value] : values) {
+        wxWindow* w = wxWindow::FindWindowByName(wxString::FromUTF8(name), frame);
+        if (auto* c = dynamic_cast<wxChoice*>(w))
+            EXPECT_TRUE(c->SetStringSelection(wxString::FromUTF8(value))) << name;
+        else if (auto* t = widget(frame, name))
+            t->ChangeValue(wxString::FromUTF8(value));
+    }
 }
 
 inline std::string text(wxWindow* frame, const std::string& name) {

@@ -11,6 +11,7 @@
 
 #include "python_runner.h"
 #include "tools/isotherm_file.h"
+#include "tools/shown_decimals.h"
 
 namespace hyx {
 namespace {
@@ -53,7 +54,7 @@ TEST(MixingTest, ListedValuesHaveThreeDecimals) {
         {0.12345, 0.123}, {0.1235, 0.123},    {2.0005, 2.001},
         {0.0005, 0.001},  {-1.23456, -1.235}, {7.0, 7.0},
     };
-    for (const auto& [in, out] : cases) EXPECT_DOUBLE_EQ(threeDecimals(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_DOUBLE_EQ(roundedAsShown(in, 3), out) << in;
 }
 
 TEST(MixingTest, ChiLinesUseTheirOwnRowsInRange) {
@@ -82,6 +83,74 @@ TEST(MixingTest, ChiLinesUseTheirOwnRowsInRange) {
     }
 }
 
+TEST(MixingTest, ChartSeriesFollowTheRowTypes) {
+    struct Case {
+        const char* what;
+        Value::List rows;
+        std::vector<double> plottedAw;
+    } cases[] = {
+        {"DVS: equilibration and end rows",
+         {row(0.2, 3, 5, 1), row(0.25, 3.5, 4, 1), row(0.3, 99, 5, 1), row(0.35, 4.5, 6, 1)},
+         {0.25, 0.35}},
+        {"first row an equilibration point",
+         {row(0.25, 3.5, 4, 1), row(0.3, 99, 5, 1), row(0.35, 4.5, 6, 1)},
+         {0.25, 0.35}},
+        {"DDI: every row",
+         {row(0.2, 3, 3, 2), row(0.3, 4, 5, 2), row(0.4, 5, 1, 2)},
+         {0.2, 0.3, 0.4}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> got;
+        for (const auto& p : plottedIsotherm(c.rows)) got.push_back(p.x);
+        EXPECT_EQ(got, c.plottedAw) << c.what;
+    }
+    // The chi curve holds the chi line's own rows.
+    const Value::List a = ddiIsotherm({0.2, 0.3, 0.4, 0.5}, {8, -3, 0.5, -0.1});
+    const auto chi = chiLinePoints(a, 0.3, 0.4);
+    ASSERT_EQ(chi.size(), 2u);
+    EXPECT_DOUBLE_EQ(chi[0].x, chiOf(0.3));
+
+    // The combined curve: 0.10 .. 0.99 in steps of 0.01, cut at the largest plotted aw.
+    const std::vector<double> b{8, -3, 0.5, -0.1};
+    const auto full = combinedDlpCurve(b, 1.0);
+    ASSERT_EQ(full.size(), 90u);
+    EXPECT_DOUBLE_EQ(full.front().x, 0.10);
+    EXPECT_DOUBLE_EQ(full.back().x, 0.99);
+    EXPECT_DOUBLE_EQ(full[5].y, EvalDlp(b, 0.15));
+    EXPECT_EQ(combinedDlpCurve(b, 0.5).back().x, 0.5);
+    EXPECT_EQ(combinedDlpCurve(b, 0.505).size(), 41u);
+}
+
+TEST(MixingTest, IngredientFilesThatGiveNoMoistureAreRefused) {
+    auto refusal = [](auto f) {
+        try {
+            f();
+        } catch (const MixingError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    const Value::List one{row(0.3, 5)};
+    const Value::List good = ddiIsotherm({0.2, 0.3, 0.4, 0.5, 0.6, 0.7}, {8, -3, 0.5, -0.1});
+    EXPECT_EQ(refusal([&] { ingredientInitialMoisture(one, 0.3, true, "a.isotherm"); }),
+              kNoDataInAwRange);
+    EXPECT_EQ(refusal([&] { ingredientInitialMoisture({}, 0.3, false, "a.isotherm"); }),
+              "Isotherm a.isotherm has missing or bad DLP data!");
+    EXPECT_NEAR(ingredientInitialMoisture(good, 0.45, false, "g.isotherm"),
+                8 - 3 * std::log(-std::log(0.45)) + 0.5 * std::pow(std::log(-std::log(0.45)), 2) -
+                    0.1 * std::pow(std::log(-std::log(0.45)), 3),
+                1e-6);
+
+    IsothermFileData iso;
+    EXPECT_EQ(refusal([&] { mixingDlpCoefficients(iso, "x.isotherm"); }),
+              "Isotherm x.isotherm has missing or bad DLP data!");
+    iso.dlpCoef = coefficientsValue({std::nan(""), 1, 2, 3});
+    EXPECT_EQ(refusal([&] { mixingDlpCoefficients(iso, "x.isotherm"); }),
+              "Isotherm x.isotherm has missing or bad DLP data!");
+    iso.dlpCoef = coefficientsValue({1, 2, 3, 4});
+    EXPECT_EQ(mixingDlpCoefficients(iso, "x.isotherm"), (std::vector<double>{1, 2, 3, 4}));
+}
+
 struct RandomMix {
     std::vector<MixingIngredient> ingredients;
     std::vector<Value::List> rows;
@@ -105,11 +174,12 @@ RandomMix randomMix(std::mt19937& rng) {
         m.mc.push_back(mcs);
         m.coef.push_back(b);
         // The first two span at least 0.2 of aw, so every isotherm has rows in range.
-        const double a0 = threeDecimals(i == 0   ? 0.15 + 0.2 * u(rng)
-                                        : i == 1 ? 0.55 + 0.3 * u(rng)
-                                                 : 0.2 + 0.6 * u(rng));
-        m.ingredients.push_back({"i" + std::to_string(i), a0, threeDecimals(10 + 200 * u(rng)),
-                                 threeDecimals(chiInitialMoisture(m.rows.back(), a0))});
+        const double a0 = roundedAsShown(i == 0   ? 0.15 + 0.2 * u(rng)
+                                         : i == 1 ? 0.55 + 0.3 * u(rng)
+                                                  : 0.2 + 0.6 * u(rng),
+                                         3);
+        m.ingredients.push_back({"i" + std::to_string(i), a0, roundedAsShown(10 + 200 * u(rng), 3),
+                                 roundedAsShown(chiInitialMoisture(m.rows.back(), a0), 3)});
     }
     return m;
 }

@@ -106,6 +106,12 @@ std::string labelLine(const std::pair<std::string, std::string>& l) {
     if (label.size() < 2 || label.compare(label.size() - 2, 2, ": ") != 0) label += ": ";
     return label + l.second + "\n";
 }
+
+std::string tabLine(const std::vector<std::string>& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
+    return line + "\n";
+}
 }  // namespace
 
 void CalcLog::saving(const Lines& inputs) const {
@@ -117,16 +123,11 @@ void CalcLog::saving(const Lines& inputs) const {
 void CalcLog::savingTable(const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows) const {
     std::string text = "\nSaving data...\n";
-    auto joined = [](const std::vector<std::string>& cells) {
-        std::string line;
-        for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
-        return line + "\n";
-    };
     if (rows.empty()) {
         text += "No data entered\n";
     } else {
-        text += joined(header);
-        for (const auto& r : rows) text += joined(r);
+        text += tabLine(header);
+        for (const auto& r : rows) text += tabLine(r);
     }
     append(text);
 }
@@ -140,6 +141,15 @@ void CalcLog::results(const Lines& results) const {
 void CalcLog::lines(const std::vector<std::string>& lines) const {
     std::string text;
     for (const auto& l : lines) text += l + "\n";
+    append(text);
+}
+
+void CalcLog::results(const Lines& results, const std::vector<std::string>& header,
+                      const std::vector<std::vector<std::string>>& rows) const {
+    std::string text;
+    for (const auto& l : results) text += labelLine(l);
+    text += tabLine(header);
+    for (const auto& r : rows) text += tabLine(r);
     append(text);
 }
 

@@ -62,6 +62,9 @@ public:
     void results(const Lines& results) const;
     // Lines as they stand, each ended by a line break.
     void lines(const std::vector<std::string>& lines) const;
+    // Result lines, a header row, then one tab-separated line per row.
+    void results(const Lines& results, const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows) const;
     const std::filesystem::path& path() const { return path_; }
 
 private:

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -11,6 +9,7 @@
 #include "tools/isotherm_file.h"
 #include "tools/isotherm_models.h"
 #include "tools/linear_regression.h"
+#include "tools/packaging.h"
 
 namespace hyx {
 
@@ -42,25 +41,26 @@ bool startsWithDvsReading(const Value::List& rows) {
 
 }  // namespace
 
-double threeDecimals(double v) {
-    if (!std::isfinite(v)) return v;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    return std::strtod(buf, nullptr);
-}
-
 double chiOf(double aw) {
     return static_cast<float>(-std::log(-std::log(aw)));
 }
 
-ChiLine chiLine(const Value::List& rows, double lowAw, double highAw) {
+std::vector<MixingPoint> chiLinePoints(const Value::List& rows, double lowAw, double highAw) {
     const bool dvs = startsWithDvsReading(rows);
-    std::vector<double> x, y;
+    std::vector<MixingPoint> out;
     for (const auto& p : rowPoints(rows)) {
         if (p.aw < lowAw || p.aw > highAw) continue;
         if (dvs && p.type != 4.0 && p.type != 6.0) continue;
-        x.push_back(chiOf(p.aw));
-        y.push_back(p.mc);
+        out.push_back({chiOf(p.aw), p.mc});
+    }
+    return out;
+}
+
+ChiLine chiLine(const Value::List& rows, double lowAw, double highAw) {
+    std::vector<double> x, y;
+    for (const auto& p : chiLinePoints(rows, lowAw, highAw)) {
+        x.push_back(p.x);
+        y.push_back(p.y);
     }
     ChiLine line;
     line.points = x.size();
@@ -153,6 +153,54 @@ DlpMixing mixByDlp(const std::vector<MixingIngredient>& ingredients,
     out.aw = minimizeBounded(distance, 0.0, 1.0, 1e-5, 500).x;
     for (const auto& c : coefficients) out.finalMc.push_back(EvalDlp(c, out.aw));
     return out;
+}
+
+std::vector<MixingPoint> plottedIsotherm(const Value::List& rows) {
+    std::optional<double> firstType;
+    if (!rows.empty() && rows.front() && rows.front()->isSequence())
+        firstType = rowNumber(rows.front()->items(), isorow::dataType);
+    const bool pointsOnly = firstType == 5.0 || firstType == 4.0;
+    std::vector<MixingPoint> out;
+    for (const auto& p : rowPoints(rows))
+        if (!pointsOnly || p.type == 4.0 || p.type == 6.0) out.push_back({p.aw, p.mc});
+    return out;
+}
+
+std::vector<MixingPoint> combinedDlpCurve(const std::vector<double>& combined, double maxAw) {
+    std::vector<MixingPoint> out;
+    for (int i = 10; i <= 99; ++i) {
+        const double aw = i / 100.0;
+        if (aw > maxAw) break;
+        out.push_back({aw, EvalDlp(combined, aw)});
+    }
+    return out;
+}
+
+double ingredientInitialMoisture(const Value::List& rows, double aw, bool chiMethod,
+                                 const std::string& path) {
+    double mc = 0;
+    if (chiMethod) {
+        mc = chiInitialMoisture(rows, aw);
+        if (!std::isfinite(mc)) throw MixingError(kNoDataInAwRange);
+        return mc;
+    }
+    try {
+        mc = dlpInitialMoisture(rows, aw);
+    } catch (const std::exception&) {
+        throw MixingError(badDlpData(path));
+    }
+    if (!std::isfinite(mc)) throw MixingError(badDlpData(path));
+    return mc;
+}
+
+std::vector<double> mixingDlpCoefficients(const IsothermFileData& iso, const std::string& path) {
+    std::optional<std::vector<double>> c;
+    try {
+        c = iso.dlpCoefficients();
+    } catch (const std::exception&) {
+    }
+    if (!c || c->size() != 4 || std::isnan((*c)[0])) throw MixingError(badDlpData(path));
+    return *c;
 }
 
 }  // namespace hyx

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/value.h"
+#include "tools/isotherm_file.h"
 
 namespace hyx {
 
@@ -19,9 +20,6 @@ public:
 
 inline constexpr const char* kNoDataInAwRange =
     "Invalid Data: No data found in water activity range!";
-
-// The value as the ingredient list shows it (three decimals) read back.
-double threeDecimals(double v);
 
 // chi = -ln(-ln aw), held as a 32-bit float.
 double chiOf(double aw);
@@ -83,5 +81,28 @@ struct DlpMixing {
 // coefficients[i] is the dlpCoef (b0..b3) of ingredient i's file.
 DlpMixing mixByDlp(const std::vector<MixingIngredient>& ingredients,
                    const std::vector<std::vector<double>>& coefficients);
+
+// A point of the mixing charts.
+struct MixingPoint {
+    double x = 0, y = 0;
+};
+
+// An ingredient's isotherm as the charts plot it, (aw, moisture): for an isotherm whose first
+// row is a DVS reading or an equilibration point (type 5 or 4), only its equilibration and end
+// rows (types 4 and 6); otherwise every row with both numbers.
+std::vector<MixingPoint> plottedIsotherm(const Value::List& rows);
+// The rows chiLine fits over, as (chi, moisture) points in row order.
+std::vector<MixingPoint> chiLinePoints(const Value::List& rows, double lowAw, double highAw);
+// The combined DLP curve at aw = 0.10, 0.11, ..., 0.99 without the aw above maxAw.
+std::vector<MixingPoint> combinedDlpCurve(const std::vector<double>& combined, double maxAw);
+
+// The initial moisture the add dialog lists for an ingredient of this isotherm at aw. Throws
+// MixingError: by the DLP method "Isotherm PATH has missing or bad DLP data!" when the model
+// cannot be fitted; by the chi method kNoDataInAwRange when the isotherm has no line.
+double ingredientInitialMoisture(const Value::List& rows, double aw, bool chiMethod,
+                                 const std::string& path);
+// b0..b3 of an ingredient's file; throws MixingError "Isotherm PATH has missing or bad DLP
+// data!" when the file has none or b0 is not a number.
+std::vector<double> mixingDlpCoefficients(const IsothermFileData& iso, const std::string& path);
 
 }  // namespace hyx
