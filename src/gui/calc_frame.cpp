@@ -9,6 +9,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "list_input.h"
 #include "support/log.h"
 
@@ -209,13 +211,16 @@ void CalcFrame::finish(std::function<void()> calculate) {
 }
 
 void CalcFrame::sizeToDisplay(double widthShare, double heightShare) {
-    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND
-                                        ? 0u
-                                        : unsigned(wxDisplay::GetFromWindow(this)))
-                              .GetGeometry();
-    const wxSize wanted(int(screen.width * widthShare), int(screen.height * heightShare));
+    const int shown = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(shown == wxNOT_FOUND ? 0u : unsigned(shown)).GetClientArea();
+    // The share of the display, never smaller than the contents, never beyond the display.
+    const wxSize fitted = GetBestSize();
+    const wxSize wanted(std::min(std::max(fitted.x, int(area.width * widthShare)), area.width),
+                        std::min(std::max(fitted.y, int(area.height * heightShare)), area.height));
     SetMaxSize(wxDefaultSize);
-    SetMinSize(resizable_ ? GetMinSize() : wanted);
+    SetMinSize(resizable_ ? wxSize(std::min({fitted.x, 640, area.width}),
+                                   std::min({fitted.y, 480, area.height}))
+                          : wanted);
     SetSize(wanted);
     if (!resizable_) SetMaxSize(wanted);
     Layout();

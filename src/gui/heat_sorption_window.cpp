@@ -67,7 +67,7 @@ wxStaticBoxSizer* HeatSorptionFrame::boxIn(wxSizer* parent, const std::string& c
 
 HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
     : CalcFrame(owner, dialogs, "Temperature Effect - Predicting Water Activity",
-                app::kHeatSorptionLogTitle) {
+                app::kHeatSorptionLogTitle, app::CalcLog(), true) {
     wxPanel* p = panel();
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
@@ -155,7 +155,7 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
     predictBox->Add(predictButton, 0, wxALIGN_RIGHT | wxALL, 3);
 
     finish([this] { calculateHeat(); });
-    sizeToDisplay(this, 5.0 / 7, 4.0 / 5);
+    sizeToDisplay(5.0 / 7, 4.0 / 5);
     chart_->draw(app::heatSorptionChart({}, std::nullopt));
 }
 

@@ -33,7 +33,8 @@ private:
 
 ViewIsothermModelsFrame::ViewIsothermModelsFrame(wxWindow* owner, Dialogs& dialogs,
                                                  app::ModelViewerData data)
-    : CalcFrame(owner, dialogs, app::kModelViewerTitle, app::kModelViewerTitle),
+    : CalcFrame(owner, dialogs, app::kModelViewerTitle, app::kModelViewerTitle, app::CalcLog(),
+                true),
       data_(std::move(data)) {
     wxPanel* p = panel();
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
@@ -71,7 +72,7 @@ ViewIsothermModelsFrame::ViewIsothermModelsFrame(wxWindow* owner, Dialogs& dialo
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(p, 1, wxEXPAND);
     SetSizerAndFit(top);
-    sizeToDisplay(this, 3.0 / 4, 7.0 / 10);
+    sizeToDisplay(3.0 / 4, 7.0 / 10);
 }
 
 void ViewIsothermModelsFrame::redraw() {

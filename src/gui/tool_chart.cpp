@@ -109,17 +109,4 @@ void ToolChart::showLabel(const chart::TracePtr& trace, chart::PointD user,
     plotter.UpdateTooltip(m);
 }
 
-void sizeToDisplay(wxFrame* frame, double widthFraction, double heightFraction) {
-    const wxRect area = wxGetClientDisplayRect();
-    const wxSize fitted = frame->GetBestSize();
-    frame->SetMaxSize(wxDefaultSize);
-    frame->SetMinSize(
-        wxSize(std::min({fitted.x, 640, area.width}), std::min({fitted.y, 480, area.height})));
-    frame->SetWindowStyleFlag(frame->GetWindowStyleFlag() | wxRESIZE_BORDER | wxMAXIMIZE_BOX);
-    const int w = std::max(fitted.x, static_cast<int>(area.width * widthFraction));
-    const int h = std::max(fitted.y, static_cast<int>(area.height * heightFraction));
-    frame->SetSize(std::min(w, area.width), std::min(h, area.height));
-    frame->Centre();
-}
-
 }  // namespace hyx::gui

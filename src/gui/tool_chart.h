@@ -43,8 +43,4 @@ private:
     std::optional<chart::Range> homeX_;
 };
 
-// A tool window with a chart: resizable, the given fractions of the display (no smaller than
-// its contents), centred on the display.
-void sizeToDisplay(wxFrame* frame, double widthFraction, double heightFraction);
-
 }  // namespace hyx::gui
