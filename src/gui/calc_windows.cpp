@@ -5,6 +5,7 @@
 
 #include "app/hyx_downloader.h"
 #include "calc_frame.h"
+#include "compare_iso_frame.h"
 #include "main_frame.h"
 #include "support/log.h"
 
@@ -25,6 +26,7 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnGroverAddedSolute", openGroverAddedSolute},
         {"maingui.OnNorrishCalcSolute", openNorrishAddedSolute},
         {"maingui.OnRossRecipe", openRossRecipe},
+        {"maingui.OnCompareIso", openCompareIsotherms},
     };
     return table;
 }

@@ -15,8 +15,7 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     };
     // Isotherm tools
     add({"maingui.OnImport_HYXData", "maingui.OnImport_File", "maingui.OnImport_Data",
-         "maingui.OnViewModels", "maingui.OnCompareIso", "maingui.OnHeatSorption",
-         "maingui.OnStandardComparison"});
+         "maingui.OnViewModels", "maingui.OnHeatSorption"});
     // Online services
     add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates", "maingui.OnCheckFirmwareUpdates"});
 }

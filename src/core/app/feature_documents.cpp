@@ -23,6 +23,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerWizardCommands(r, dt, win);
     registerExportCommands(r, dt);
     registerCalculatorCommands(r, dt, win);
+    registerIsothermCompareCommands(r, dt, win);
     registerComingCommands(r, dt);
 }
 

@@ -28,6 +28,8 @@ void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& w
 void registerExportCommands(CommandRegistry& r, HYXDownloader& dt);
 // The Tools menu's calculator windows (opened through MainWindow::openCalculator).
 void registerCalculatorCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Tools > Compare Isotherms and Action > Standard Comparison....
+void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Isotherm tools and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
