@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/isotherm_comparison.h"
+#include "export/comparison_chart.h"
 #include "args.h"
 #include "chart/chart_file.h"
 #include "chart/plot_canvas.h"
@@ -71,15 +71,15 @@ int runCompare(const std::vector<std::string>& args) {
     // Quantities an entry lacks move their axis along the fallback order, as the window does.
     std::vector<std::pair<std::string, const hyx::IsothermEntry*>> named;
     for (const auto& e : entries) named.emplace_back(e.name, &e.entry);
-    std::vector<hyx::app::ComparisonPlot> plots;
+    std::vector<hyx::ComparisonPlot> plots;
     try {
-        plots = hyx::app::comparisonPlots(named, x, y,
+        plots = hyx::comparisonPlots(named, x, y,
                                           [] { std::cerr << hyx::kMissingAxisData << "\n"; });
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return 1;
     }
-    hyx::chart::GraphicsList list = hyx::app::comparisonGraphics(plots, x, y);
+    hyx::chart::GraphicsList list = hyx::comparisonGraphics(plots, x, y);
     hyx::chart::PlotCanvas chart;
     chart.numLegendCols = static_cast<int>(entries.size());
     chart.xAxisType = x;

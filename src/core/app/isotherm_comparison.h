@@ -11,33 +11,18 @@
 
 #include "app/calc_form.h"
 #include "app/dialogs.h"
-#include "chart/plot_model.h"
-#include "tools/isotherm_compare.h"
+#include "export/comparison_chart.h"
 
 namespace hyx::app {
+
+using hyx::ComparisonPlot;
+using hyx::comparisonGraphics;
+using hyx::comparisonPlots;
 
 inline constexpr const char* kCompareTitle = "Compare Isotherms";
 inline constexpr const char* kNameExists = "Isotherm name already exists!";
 inline constexpr const char* kPointsTooClose = "Points are too close together, please zoom in.";
 inline constexpr std::size_t kCompareNameLength = 20;
-
-// One entry's points, named.
-struct ComparisonPlot {
-    std::string name;
-    ComparisonSeries series;
-};
-
-// The points of every entry, moving an axis along its fallback order while some entry lacks
-// its quantity; `missing` is called once per move (the window shows its message there).
-// Throws std::runtime_error when no choice of axes has data for every entry.
-std::vector<ComparisonPlot> comparisonPlots(
-    const std::vector<std::pair<std::string, const IsothermEntry*>>& entries, std::string& x,
-    std::string& y, const std::function<void()>& missing);
-
-// The chart of the plots: circles without lines, white edges, one colour per entry, the axis
-// names as labels.
-chart::GraphicsList comparisonGraphics(const std::vector<ComparisonPlot>& plots,
-                                       const std::string& x, const std::string& y);
 
 // Unit tags of the axes in the point label ("aw", "Hrs", "Mins", "MPa"; "aw", "mg", "wc",
 // "GAB", "DLP", "BET", "MPa").
