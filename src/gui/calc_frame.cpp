@@ -8,6 +8,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "list_input.h"
 #include "support/log.h"
 
 namespace hyx::gui {
@@ -172,10 +173,7 @@ wxTextCtrl* CalcFrame::fileField(wxSizer* sizer, const std::string& text, const 
     auto* f = new wxTextCtrl(panel_, wxID_ANY, wxString::FromUTF8(path), wxDefaultPosition,
                              wxSize(220, -1));
     auto* b = new wxButton(panel_, wxID_ANY, "Browse");
-    b->Bind(wxEVT_BUTTON, [this, f](wxCommandEvent&) {
-        FileTypes types{{}, {{"All Compatible Files", ".isotherm"}}};
-        show(f, dialogs_.askopenfilename({}, types, Words::text("LOAD_FILE_PROMPT")));
-    });
+    b->Bind(wxEVT_BUTTON, [this, f](wxCommandEvent&) { show(f, askIsothermFile(dialogs_)); });
     auto* row = addRow(sizer, label(text.empty() ? "" : text + ":", labelWidth), f);
     row->Add(b, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     if (browse) *browse = b;

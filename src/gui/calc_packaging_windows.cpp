@@ -8,6 +8,7 @@
 
 #include "calc_frame.h"
 #include "calc_windows.h"
+#include "list_input.h"
 #include "tools/isotherm_file.h"
 #include "tools/packaging.h"
 
@@ -81,9 +82,7 @@ struct SlopeBox {
         file->SetName("Isotherm File");
         auto* browse = new wxButton(p, wxID_ANY, "Browse");
         browse->Bind(wxEVT_BUTTON, [&f, this](wxCommandEvent&) {
-            FileTypes types{{}, {{"All Compatible Files", ".isotherm"}}};
-            CalcFrame::show(
-                file, f.dialogs().askopenfilename({}, types, app::Words::text("LOAD_FILE_PROMPT")));
+            CalcFrame::show(file, askIsothermFile(f.dialogs()));
         });
         auto* rb3 = rows.add(p, "slope", {file, browse});
         r3->Add(rb3, 0, wxALIGN_CENTER_VERTICAL);

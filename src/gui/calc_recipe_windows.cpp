@@ -9,6 +9,7 @@
 
 #include "calc_frame.h"
 #include "calc_windows.h"
+#include "list_input.h"
 #include "tools/aw_prediction.h"
 
 namespace hyx::gui {
@@ -28,51 +29,34 @@ double grams(double amount, const wxString& unit) {
 }
 
 // The "Add Ingredient" dialog; fields are checked on OK and the dialog stays open while one
-// is rejected.
-std::optional<RossRow> askRossRow(CalcFrame* owner, const std::optional<RossRow>& start,
+// is rejected. A new row starts with the previous row's water.
+std::optional<RossRow> askRossRow(CalcFrame* owner, const RossRow* start,
                                   const std::optional<double>& lastWater) {
-    wxDialog dlg(owner, wxID_ANY, "Add Ingredient");
-    auto* col = new wxBoxSizer(wxVERTICAL);
-    auto text = [&](const std::string& label, const std::string& tip, int max) {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(&dlg, wxID_ANY, wxString::FromUTF8(label + ":"),
-                                  wxDefaultPosition, wxSize(100, -1)),
-                 0, wxALIGN_CENTER_VERTICAL);
-        auto* t = new wxTextCtrl(&dlg, wxID_ANY);
-        if (max > 0) t->SetMaxLength(max);
-        t->SetToolTip(wxString::FromUTF8(tip));
-        t->SetName(wxString::FromUTF8(label));
-        row->Add(t, 1);
-        col->Add(row, 0, wxEXPAND | wxALL, 3);
-        return t;
-    };
+    RowDialog dlg(owner, "Add Ingredient");
     auto withUnit = [&](const std::string& label, const std::string& tip, wxChoice** unit) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        *unit = new wxChoice(&dlg, wxID_ANY);
+        *unit = new wxChoice(&dlg.dialog(), wxID_ANY);
         (*unit)->Append("g");
         (*unit)->Append("lbs");
         (*unit)->SetSelection(0);
         (*unit)->SetName(wxString::FromUTF8(label + " unit"));
         row->Add(*unit, 0, wxRIGHT, 5);
-        row->Add(new wxStaticText(&dlg, wxID_ANY, wxString::FromUTF8(label + ":")), 0,
+        row->Add(new wxStaticText(&dlg.dialog(), wxID_ANY, wxString::FromUTF8(label + ":")), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-        auto* t = new wxTextCtrl(&dlg, wxID_ANY);
+        auto* t = new wxTextCtrl(&dlg.dialog(), wxID_ANY);
         limitTyping(t);
         t->SetToolTip(wxString::FromUTF8(tip));
         t->SetName(wxString::FromUTF8(label));
         row->Add(t, 1);
-        col->Add(row, 0, wxEXPAND | wxALL, 3);
+        dlg.addRow(row);
         return t;
     };
     wxChoice *solidUnit = nullptr, *waterUnit = nullptr;
-    auto* name = text("Ingredient", "Name of ingredient", 20);
-    auto* source = text("Source", "The source of the ingredient", 20);
+    auto* name = dlg.text("Ingredient", "Name of ingredient", 20);
+    auto* source = dlg.text("Source", "The source of the ingredient", 20);
     auto* solid = withUnit("of Solid", "The amount of solid used", &solidUnit);
     auto* water = withUnit("of Water", "The amount of water used", &waterUnit);
-    auto* aw = text("Aw", "The water activity for the ingredient", 0);
-    limitTyping(aw);
-    col->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    dlg.SetSizerAndFit(col);
+    auto* aw = dlg.number("Aw", "The water activity for the ingredient");
     if (start) {
         CalcFrame::show(name, start->name);
         CalcFrame::show(source, start->source);
@@ -82,22 +66,23 @@ std::optional<RossRow> askRossRow(CalcFrame* owner, const std::optional<RossRow>
     } else if (lastWater) {
         CalcFrame::show(water, fixed(*lastWater, 3));
     }
-    while (dlg.ShowModal() == wxID_OK) {
-        RossRow r;
+    RossRow r;
+    bool ok = dlg.run([&] {
+        auto s = dlg.number(solid, C::Number);
+        if (!s) return false;
+        auto w = dlg.number(water, C::Number);
+        if (!w) return false;
+        auto a = dlg.number(aw, C::Number);
+        if (!a) return false;
         r.name = CalcFrame::value(name);
         r.source = CalcFrame::value(source);
-        auto s = owner->number(solid, C::Number, -1);
-        if (!s) continue;
-        auto w = owner->number(water, C::Number, -1);
-        if (!w) continue;
-        auto a = owner->number(aw, C::Number, -1);
-        if (!a) continue;
         r.solid = grams(*s, solidUnit->GetStringSelection());
         r.water = grams(*w, waterUnit->GetStringSelection());
         r.aw = *a;
-        return r;
-    }
-    return std::nullopt;
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return r;
 }
 
 }  // namespace
@@ -106,74 +91,40 @@ CalcFrame* openRossRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&)
     auto* f =
         new CalcFrame(owner, dialogs, "Ross - Water Activity Prediction Recipe", "Ross Recipe");
     auto* lb = f->box("Ingredient List");
-    auto* list =
-        new wxListCtrl(f->panel(), wxID_ANY, wxDefaultPosition, wxSize(595, 150), wxLC_REPORT);
-    list->SetName("Ingredient List");
-    const char* cols[] = {"Ingredient",        "Solid (g)", "Water (g)",
-                          "Water/Solid (g/g)", "Aw",        "Source"};
-    const int widths[] = {150, 80, 80, 100, 100, 80};
-    for (int i = 0; i < 6; ++i) list->AppendColumn(cols[i], wxLIST_FORMAT_LEFT, widths[i]);
-    auto* lr = new wxBoxSizer(wxHORIZONTAL);
-    lr->Add(list, 1, wxEXPAND);
-    auto* bc = new wxBoxSizer(wxVERTICAL);
-    auto* add = new wxButton(f->panel(), wxID_ANY, "Add Ingredient");
-    auto* edit = new wxButton(f->panel(), wxID_ANY, "Edit");
-    auto* del = new wxButton(f->panel(), wxID_ANY, "Delete");
-    for (auto* b : {add, edit, del}) {
-        b->SetName(b->GetLabel());
-        bc->Add(b, 0, wxEXPAND | wxALL, 3);
-    }
-    lr->Add(bc, 0);
-    lb->Add(lr, 1, wxEXPAND);
-    auto rows = std::make_shared<std::vector<RossRow>>();
     auto cells = [](const RossRow& r) {
         return std::vector<std::string>{
             r.name,         fixed(r.solid, 3), fixed(r.water, 3), fixed(r.water / r.solid, 3),
             fixed(r.aw, 3), r.source};
     };
-    auto put = [list, cells](long at, const RossRow& r, bool insert) {
-        auto c = cells(r);
-        if (insert) list->InsertItem(at, wxString::FromUTF8(c[0]));
-        for (int i = 0; i < 6; ++i) list->SetItem(at, i, wxString::FromUTF8(c[i]));
-    };
-    add->Bind(wxEVT_BUTTON, [=](wxCommandEvent&) {
+    auto ask = [f](const RossRow* start, const std::vector<RossRow>& rows) {
         std::optional<double> lastWater;
-        if (!rows->empty()) lastWater = rows->back().water;
-        if (auto r = askRossRow(f, std::nullopt, lastWater)) {
-            rows->push_back(*r);
-            put(static_cast<long>(rows->size() - 1), *r, true);
-        }
-    });
-    edit->Bind(wxEVT_BUTTON, [=](wxCommandEvent&) {
-        long at = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-        if (at < 0) return f->error(app::Words::text("ERR_EDIT_SELECT"));
-        if (auto r = askRossRow(f, (*rows)[at], std::nullopt)) {
-            (*rows)[at] = *r;
-            put(at, *r, false);
-        }
-    });
-    del->Bind(wxEVT_BUTTON, [=](wxCommandEvent&) {
-        for (long at = list->GetItemCount() - 1; at >= 0; --at)
-            if (list->GetItemState(at, wxLIST_STATE_SELECTED)) {
-                list->DeleteItem(at);
-                rows->erase(rows->begin() + at);
-            }
-    });
+        if (!start && !rows.empty()) lastWater = rows.back().water;
+        return askRossRow(f, start, lastWater);
+    };
+    auto list = ListInput<RossRow>::make(f, f->panel(), lb, "Ingredient List",
+                                         {{"Ingredient", 150},
+                                          {"Solid (g)", 80},
+                                          {"Water (g)", 80},
+                                          {"Water/Solid (g/g)", 100},
+                                          {"Aw", 100},
+                                          {"Source", 80}},
+                                         wxSize(595, 150), cells, ask,
+                                         {"Add Ingredient", "Edit", "Delete"});
     auto* total = f->result(f->box(app::Words::text("RESULTS")), "Total Water Activity");
     f->finish([=] {
         std::vector<std::vector<std::string>> table;
-        for (const auto& r : *rows) {
+        for (const auto& r : list->rows()) {
             auto c = cells(r);
             table.push_back({c[0] + "\t", c[1], c[2], c[3], c[4], c[5]});
         }
         f->log().savingTable(
             {"Ingreditent", "g of solid", "g of H2O", "Water/g solid", "Aw", "Source"}, table);
-        if (rows->empty()) {
+        if (list->empty()) {
             f->log().results({{"Total Aw: ", ""}});
             return f->error(prediction_messages::enterData);
         }
         std::vector<double> aws;
-        for (const auto& r : *rows) aws.push_back(r.aw);
+        for (const auto& r : list->rows()) aws.push_back(r.aw);
         const double aw = rossAw(aws);
         CalcFrame::show(total, fixed(aw, 3));
         f->log().results({{"Total Aw: ", fixed(aw, 3)}});

@@ -1,0 +1,130 @@
+#include "list_input.h"
+
+#include <wx/stattext.h>
+
+#include "calc_frame.h"
+
+namespace hyx::gui {
+
+using app::Words;
+
+std::string askIsothermFile(Dialogs& dialogs) {
+    FileTypes types{{}, {{"All Compatible Files", ".isotherm"}}};
+    return dialogs.askopenfilename({}, types, Words::text("LOAD_FILE_PROMPT"));
+}
+
+void refuseEditMessage(CalcFrame* frame) {
+    frame->error(Words::text("ERR_EDIT_SELECT"));
+}
+
+RowDialog::RowDialog(CalcFrame* owner, const std::string& title)
+    : owner_(owner), dialog_(owner, wxID_ANY, wxString::FromUTF8(title)) {
+    column_ = new wxBoxSizer(wxVERTICAL);
+}
+
+wxBoxSizer* RowDialog::labelled(const std::string& label, wxWindow* widget) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(&dialog_, wxID_ANY, wxString::FromUTF8(label + ":"),
+                              wxDefaultPosition, wxSize(110, -1)),
+             0, wxALIGN_CENTER_VERTICAL);
+    row->Add(widget, 1, wxALIGN_CENTER_VERTICAL);
+    widget->SetName(wxString::FromUTF8(label));
+    column_->Add(row, 0, wxEXPAND | wxALL, 3);
+    return row;
+}
+
+wxTextCtrl* RowDialog::text(const std::string& label, const std::string& tip, int maxLength) {
+    auto* t = new wxTextCtrl(&dialog_, wxID_ANY);
+    if (maxLength > 0) t->SetMaxLength(maxLength);
+    if (!tip.empty()) t->SetToolTip(wxString::FromUTF8(tip));
+    labelled(label, t);
+    return t;
+}
+
+wxTextCtrl* RowDialog::number(const std::string& label, const std::string& tip) {
+    auto* t = text(label, tip);
+    limitTyping(t);
+    return t;
+}
+
+wxChoice* RowDialog::choice(const std::string& label, const std::vector<std::string>& options,
+                            int selection) {
+    auto* c = new wxChoice(&dialog_, wxID_ANY);
+    for (const auto& o : options) c->Append(wxString::FromUTF8(o));
+    if (!options.empty()) c->SetSelection(selection);
+    labelled(label, c);
+    return c;
+}
+
+wxTextCtrl* RowDialog::file(const std::string& label, const std::string& tip) {
+    auto* t = new wxTextCtrl(&dialog_, wxID_ANY, "", wxDefaultPosition, wxSize(220, -1));
+    if (!tip.empty()) t->SetToolTip(wxString::FromUTF8(tip));
+    auto* row = labelled(label, t);
+    auto* browse = new wxButton(&dialog_, wxID_ANY, "Browse");
+    browse->SetName(wxString::FromUTF8(label + " Browse"));
+    browse->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) {
+        CalcFrame::show(t, askIsothermFile(owner_->dialogs()));
+    });
+    row->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    return t;
+}
+
+void RowDialog::addRow(wxSizer* row) {
+    column_->Add(row, 0, wxEXPAND | wxALL, 3);
+}
+
+bool RowDialog::run(const std::function<bool()>& accept) {
+    column_->Add(dialog_.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    dialog_.SetSizerAndFit(column_);
+    while (dialog_.ShowModal() == wxID_OK)
+        if (accept()) return true;
+    return false;
+}
+
+std::optional<double> RowDialog::number(wxTextCtrl* f, app::FieldCheck check, int decimals) {
+    return owner_->number(f, check, decimals);
+}
+
+std::optional<std::string> RowDialog::text(wxTextCtrl* f, app::FieldCheck check) {
+    return owner_->text(f, check);
+}
+
+ListControls::ListControls(CalcFrame* frame, wxWindow* parent, wxSizer* sizer,
+                           const std::string& name, const std::vector<ListColumn>& columns,
+                           wxSize size, const Labels& labels)
+    : frame_(frame) {
+    list_ = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, size, wxLC_REPORT);
+    list_->SetName(wxString::FromUTF8(name));
+    for (const auto& c : columns)
+        list_->AppendColumn(wxString::FromUTF8(c.title), wxLIST_FORMAT_LEFT, c.width);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(list_, 1, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    auto button = [&](const std::string& label) {
+        auto* b = new wxButton(parent, wxID_ANY, wxString::FromUTF8(label));
+        b->SetName(wxString::FromUTF8(label));
+        buttons->Add(b, 0, wxEXPAND | wxALL, 3);
+        return b;
+    };
+    add_ = button(labels.add);
+    edit_ = button(labels.edit);
+    delete_ = button(labels.remove);
+    row->Add(buttons, 0);
+    sizer->Add(row, 1, wxEXPAND);
+}
+
+long ListControls::firstSelected() const {
+    return list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void ListControls::select(long row, bool on) {
+    list_->SetItemState(row, on ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+}
+
+void ListControls::put(long at, const std::vector<std::string>& cells, bool insert) {
+    if (insert) list_->InsertItem(at, cells.empty() ? wxString() : wxString::FromUTF8(cells[0]));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        list_->SetItem(at, static_cast<long>(i), wxString::FromUTF8(cells[i]));
+}
+
+}  // namespace hyx::gui
