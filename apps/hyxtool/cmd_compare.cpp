@@ -84,7 +84,8 @@ int runCompare(const std::vector<std::string>& args) {
     chart.numLegendCols = static_cast<int>(entries.size());
     chart.xAxisType = x;
     hyx::chart::renderChartFile(
-        chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list); }, out, 1000, 600);
+        chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list, hyx::comparisonXRange(plots)); }, out,
+        1000, 600);
     std::cout << out << ": " << entries.size() << " isotherms, x " << x << ", y " << y << "\n";
     return 0;
 }

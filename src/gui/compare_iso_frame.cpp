@@ -1,9 +1,7 @@
 #include "compare_iso_frame.h"
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/display.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -12,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "list_input.h"
 #include "support/log.h"
 
 namespace hyx::gui {
@@ -30,68 +29,6 @@ wxArrayString choices(const std::vector<std::string_view>& axes) {
     for (auto a : axes) out.Add(wx(std::string(a)));
     return out;
 }
-
-// The modal "Add Isotherm" / "Edit Isotherm" dialog: a name of at most 20 characters and an
-// isotherm file, both checked when OK is pressed (the dialog stays open while one is not).
-class IsothermRowDialog : public wxDialog {
-public:
-    IsothermRowDialog(wxWindow* parent, Dialogs& dialogs, const std::string& title,
-                      const CompareRow& start)
-        : wxDialog(parent, wxID_ANY, wx(title)), dialogs_(dialogs) {
-        auto* top = new wxBoxSizer(wxVERTICAL);
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Please fill in the following fields:");
-        auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
-        nameRow->Add(new wxStaticText(this, wxID_ANY, "Isotherm Name", wxDefaultPosition,
-                                      wxSize(110, -1)),
-                     0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        name = new wxTextCtrl(this, wxID_ANY, wx(start.name), wxDefaultPosition, wxSize(200, -1));
-        name->SetMaxLength(app::kCompareNameLength);
-        nameRow->Add(name, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        box->Add(nameRow, 0, wxEXPAND);
-        auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-        fileRow->Add(
-            new wxStaticText(this, wxID_ANY, "Isotherm File", wxDefaultPosition, wxSize(110, -1)),
-            0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        file = new wxTextCtrl(this, wxID_ANY, wx(start.file), wxDefaultPosition, wxSize(300, -1));
-        fileRow->Add(file, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        auto* browse = new wxButton(this, wxID_ANY, "Browse");
-        fileRow->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-        box->Add(fileRow, 0, wxEXPAND);
-        top->Add(box, 0, wxEXPAND | wxALL, 8);
-        top->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
-        SetSizerAndFit(top);
-        browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-            FileTypes types;
-            types.pairs = {{"All Compatible Files", ".isotherm"}};
-            const std::string chosen =
-                dialogs_.askopenfilename("", types, app::Words::text("LOAD_FILE_PROMPT"));
-            if (!chosen.empty()) file->ChangeValue(wx(chosen));
-        });
-        Bind(wxEVT_BUTTON, &IsothermRowDialog::onOk, this, wxID_OK);
-    }
-
-    wxTextCtrl* name;
-    wxTextCtrl* file;
-
-private:
-    bool accept(wxTextCtrl* field, FieldCheck check) {
-        if (auto message = app::checkField(check, field->GetValue().utf8_string())) {
-            dialogs_.showerror(app::Words::text("ERR"), *message);
-            field->SetBackgroundColour(wxColour(255, 192, 203));
-            field->SetFocus();
-            field->Refresh();
-            return false;
-        }
-        field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-        field->Refresh();
-        return true;
-    }
-    void onOk(wxCommandEvent& e) {
-        if (!accept(name, FieldCheck::Name) || !accept(file, FieldCheck::IsothermFile)) return;
-        e.Skip();
-    }
-    Dialogs& dialogs_;
-};
 
 }  // namespace
 
@@ -158,18 +95,35 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(p, 1, wxEXPAND);
     SetSizer(top);
-    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(owner ? owner : this) == wxNOT_FOUND
-                                        ? 0u
-                                        : static_cast<unsigned>(wxDisplay::GetFromWindow(owner)))
-                              .GetClientArea();
-    SetSize(std::max(560, screen.width * 3 / 7), std::max(520, screen.height * 4 / 5));
+    const int display = wxDisplay::GetFromWindow(owner ? owner : static_cast<wxWindow*>(this));
+    const wxRect screen =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxSize least = GetBestSize();
+    SetSize(std::max(least.x, screen.width * 3 / 7), std::max(least.y, screen.height * 4 / 5));
+    Layout();
     Centre(wxBOTH);
+    // A new size shows all points again (after the panel has resized its picture).
+    chartPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        CallAfter([this] { drawPlots(); });
+    });
 
     askRow = [this](const std::string& title,
                     const CompareRow& start) -> std::optional<CompareRow> {
-        IsothermRowDialog d(this, this->dialogs(), title, start);
-        if (d.ShowModal() != wxID_OK) return std::nullopt;
-        return CompareRow{true, d.name->GetValue().utf8_string(), d.file->GetValue().utf8_string()};
+        RowDialog d(this, title);
+        auto* heading = new wxBoxSizer(wxHORIZONTAL);
+        heading->Add(new wxStaticText(&d.dialog(), wxID_ANY,
+                                      wx(app::Words::text("PLEASE_FILL") + ":")));
+        d.addRow(heading);
+        wxTextCtrl* name = d.text("Isotherm Name", "", static_cast<int>(app::kCompareNameLength));
+        wxTextCtrl* file = d.file("Isotherm File", "Choose an isotherm file to view");
+        show(name, start.name);
+        show(file, start.file);
+        const bool ok = d.run([&] {
+            return d.text(name, FieldCheck::Name) && d.text(file, FieldCheck::IsothermFile);
+        });
+        if (!ok) return std::nullopt;
+        return CompareRow{true, value(name), value(file)};
     };
 
     // Every handler ends on its own failure; the window stays open (run log).
@@ -259,7 +213,8 @@ std::vector<std::size_t> CompareIsothermFrame::selectedRows() const {
     for (std::size_t b = 0; b < tl.size() && b < br.size(); ++b)
         for (int r = tl[b].GetRow(); r <= br[b].GetRow(); ++r) add(r);
     for (int r : list->GetSelectedRows()) add(r);
-    for (const auto& c : list->GetSelectedCells()) add(c.GetRow());
+    const wxGridCellCoordsArray cells = list->GetSelectedCells();
+    for (std::size_t i = 0; i < cells.size(); ++i) add(cells[i].GetRow());
     add(list->GetGridCursorRow());
     return {rows.begin(), rows.end()};
 }
@@ -282,6 +237,10 @@ void CompareIsothermFrame::redraw() {
     plots_ = model.plots();
     xChoice->SetStringSelection(wx(model.xAxis));
     yChoice->SetStringSelection(wx(model.yAxis));
+    drawPlots();
+}
+
+void CompareIsothermFrame::drawPlots() {
     chart::PlotCanvas& c = chartPanel->plotter;
     c.ClearTooltip();
     if (plots_.empty()) {
@@ -290,7 +249,7 @@ void CompareIsothermFrame::redraw() {
     }
     c.numLegendCols = static_cast<int>(plots_.size());
     c.xAxisType = model.xAxis;
-    c.Draw(app::comparisonGraphics(plots_, model.xAxis, model.yAxis));
+    c.Draw(app::comparisonGraphics(plots_, model.xAxis, model.yAxis), comparisonXRange(plots_));
 }
 
 void CompareIsothermFrame::onTooltip(const chart::TooltipRequest& r) {

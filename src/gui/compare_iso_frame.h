@@ -50,6 +50,8 @@ public:
 
 private:
     void fillList();
+    // Draws the points of the last redraw at the panel's present size.
+    void drawPlots();
     void onTooltip(const chart::TooltipRequest& request);
     std::vector<app::ComparisonPlot> plots_;
     Subscription tooltip_;

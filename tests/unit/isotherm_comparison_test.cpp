@@ -151,4 +151,10 @@ TEST_F(IsothermComparisonTest, ClickTextAndChart) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.axes[0].getLegendNames(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(list.axes[0].xLabel, "Water Activity");
+    // Every point whole inside the x range.
+    const auto range = comparisonXRange(plots);
+    ASSERT_TRUE(range);
+    EXPECT_NEAR(range->lo, 0.1 - 0.01206, 1e-12);
+    EXPECT_NEAR(range->hi, 0.502 + 0.01206, 1e-12);
+    EXPECT_FALSE(comparisonXRange({}));
 }

@@ -1,5 +1,6 @@
 #include "export/comparison_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -59,6 +60,19 @@ chart::GraphicsList comparisonGraphics(const std::vector<ComparisonPlot>& plots,
     chart::GraphicsList list;
     list.axes.push_back(std::move(graphics));
     return list;
+}
+
+std::optional<chart::Range> comparisonXRange(const std::vector<ComparisonPlot>& plots) {
+    std::optional<double> lo, hi;
+    for (const auto& p : plots)
+        for (double x : p.series.x) {
+            if (std::isnan(x)) continue;
+            lo = lo ? std::min(*lo, x) : x;
+            hi = hi ? std::max(*hi, x) : x;
+        }
+    if (!lo) return std::nullopt;
+    const double pad = *hi > *lo ? 0.03 * (*hi - *lo) : std::max(0.5, std::abs(*lo) * 0.1);
+    return chart::Range{*lo - pad, *hi + pad};
 }
 
 }  // namespace hyx

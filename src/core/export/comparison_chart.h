@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,5 +32,9 @@ std::vector<ComparisonPlot> comparisonPlots(
 // names as labels.
 chart::GraphicsList comparisonGraphics(const std::vector<ComparisonPlot>& plots,
                                        const std::string& x, const std::string& y);
+
+// The x range that shows every point whole: the points' span widened by 3 % on each side;
+// nothing without points.
+std::optional<chart::Range> comparisonXRange(const std::vector<ComparisonPlot>& plots);
 
 }  // namespace hyx
