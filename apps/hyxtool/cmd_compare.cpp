@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "export/comparison_chart.h"
 #include "args.h"
 #include "chart/chart_file.h"
 #include "chart/plot_canvas.h"
 #include "command.h"
+#include "export/comparison_chart.h"
 #include "tools/isotherm_compare.h"
 
 namespace {
@@ -73,8 +73,8 @@ int runCompare(const std::vector<std::string>& args) {
     for (const auto& e : entries) named.emplace_back(e.name, &e.entry);
     std::vector<hyx::ComparisonPlot> plots;
     try {
-        plots = hyx::comparisonPlots(named, x, y,
-                                          [] { std::cerr << hyx::kMissingAxisData << "\n"; });
+        plots =
+            hyx::comparisonPlots(named, x, y, [] { std::cerr << hyx::kMissingAxisData << "\n"; });
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return 1;

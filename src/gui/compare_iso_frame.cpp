@@ -33,8 +33,7 @@ wxArrayString choices(const std::vector<std::string_view>& axes) {
 }  // namespace
 
 CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, app::CalcLog log)
-    : CalcFrame(owner, dialogs, app::kCompareTitle, app::kCompareTitle, log),
-      model(dialogs, log) {
+    : CalcFrame(owner, dialogs, app::kCompareTitle, app::kCompareTitle, log), model(dialogs, log) {
     SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER | wxMAXIMIZE_BOX);
     wxPanel* p = panel();
     wxSizer* column = p->GetSizer();
@@ -70,10 +69,8 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
     column->Add(box, 0, wxEXPAND | wxALL, 5);
 
     auto* axes = new wxBoxSizer(wxHORIZONTAL);
-    xChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                           choices(compareXAxes()));
-    yChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                           choices(compareYAxes()));
+    xChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices(compareXAxes()));
+    yChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices(compareYAxes()));
     xChoice->SetStringSelection(wx(model.xAxis));
     yChoice->SetStringSelection(wx(model.yAxis));
     xChoice->SetToolTip("X-Axis variable selection");
@@ -112,8 +109,8 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
                     const CompareRow& start) -> std::optional<CompareRow> {
         RowDialog d(this, title);
         auto* heading = new wxBoxSizer(wxHORIZONTAL);
-        heading->Add(new wxStaticText(&d.dialog(), wxID_ANY,
-                                      wx(app::Words::text("PLEASE_FILL") + ":")));
+        heading->Add(
+            new wxStaticText(&d.dialog(), wxID_ANY, wx(app::Words::text("PLEASE_FILL") + ":")));
         d.addRow(heading);
         wxTextCtrl* name = d.text("Isotherm Name", "", static_cast<int>(app::kCompareNameLength));
         wxTextCtrl* file = d.file("Isotherm File", "Choose an isotherm file to view");
@@ -134,7 +131,8 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
             logFailure(what, e);
         }
     };
-    addButton->Bind(wxEVT_BUTTON, [=, this](wxCommandEvent&) { guard("OnAdd", [this] { OnAdd(); }); });
+    addButton->Bind(wxEVT_BUTTON,
+                    [=, this](wxCommandEvent&) { guard("OnAdd", [this] { OnAdd(); }); });
     editButton->Bind(wxEVT_BUTTON,
                      [=, this](wxCommandEvent&) { guard("OnEdit", [this] { OnEdit(); }); });
     deleteButton->Bind(wxEVT_BUTTON,

@@ -73,8 +73,7 @@ TEST(CompareIsotherms, ThreeFilesAxesListAndScreenshot) {
     writeIsotherm(dvs, false, false, 1.5);
     writeIsotherm(up, false, true);
     writeIsotherm(ddi, true, false);
-    const auto rows =
-        ImportManualData({0.1, 0.3, 0.5, 0.7}, {2, 4, 6, 9}, 25, true, true, {}, {});
+    const auto rows = ImportManualData({0.1, 0.3, 0.5, 0.7}, {2, 4, 6, 9}, 25, true, true, {}, {});
     CreateIsoFileNoAdd(manual, rows, fitIsothermRows(rows->items()));
 
     testsupport::ScriptedDialogs dialogs;
@@ -84,9 +83,12 @@ TEST(CompareIsotherms, ThreeFilesAxesListAndScreenshot) {
     guitest::settle();
     EXPECT_EQ(f->GetTitle(), "Compare Isotherms");
     std::deque<std::optional<app::CompareRow>> answers = {
-        app::CompareRow{true, "MCC DVS", dvs},       app::CompareRow{true, "MCC adsorption", up},
-        app::CompareRow{true, "MCC DDI", ddi},       app::CompareRow{true, "MCC DDI", manual},
-        std::nullopt,                                app::CompareRow{true, "Typed in", manual}};
+        app::CompareRow{true, "MCC DVS", dvs},
+        app::CompareRow{true, "MCC adsorption", up},
+        app::CompareRow{true, "MCC DDI", ddi},
+        app::CompareRow{true, "MCC DDI", manual},
+        std::nullopt,
+        app::CompareRow{true, "Typed in", manual}};
     f->askRow = [&](const std::string&, const app::CompareRow&) {
         auto a = answers.front();
         answers.pop_front();

@@ -101,8 +101,7 @@ TEST_F(AppStandardCheckTest, OffsetCopyAndReport) {
         EXPECT_NEAR(getWetMcPercentOffset(*doc), 0.0, 1e-9);
         EXPECT_FALSE(isDirty(*doc));
         const auto mc = controlPointMoisture(*doc, nullptr);
-        const auto ref = controlPointMoisture(
-            *dt.docs.document(*dt.docs.currentOpen()), nullptr);
+        const auto ref = controlPointMoisture(*dt.docs.document(*dt.docs.currentOpen()), nullptr);
         ASSERT_EQ(mc.size(), ref.size());
         for (std::size_t i = 0; i < mc.size(); ++i) EXPECT_NEAR(mc[i], ref[i], 1e-9);
 
@@ -147,9 +146,10 @@ TEST_F(AppStandardCheckTest, ControlPointMismatchChangesNothing) {
     const std::string test = openRaisedReference(0.3, "1067-standard.hyx", 1);
     dialogs.savePaths = {tmp.file("report.pdf")};
     dt.compareStandards();
-    EXPECT_THAT(dialogs.boxes,
-                ElementsAre("error|Failed to generate comparable Isotherm|Isotherm created does not "
-                            "contain the same number of control points!"));
+    EXPECT_THAT(
+        dialogs.boxes,
+        ElementsAre("error|Failed to generate comparable Isotherm|Isotherm created does not "
+                    "contain the same number of control points!"));
     EXPECT_NEAR(getWetMcPercentOffset(*dt.docs.document(test)), -0.3, 1e-12);
     EXPECT_TRUE(copies().empty());
     EXPECT_EQ(dialogs.savePaths.size(), 1u);

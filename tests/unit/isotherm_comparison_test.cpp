@@ -2,12 +2,13 @@
 // own name, unreadable files refused, deletes, ticks), the points with the missing-axis
 // fallbacks and their message, DVS files showing only equilibration rows against activity,
 // the calculation log and the point label.
+#include "app/isotherm_comparison.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/isotherm_comparison.h"
 #include "scripted_dialogs.h"
 #include "support/resources.h"
 #include "temp_dir.h"

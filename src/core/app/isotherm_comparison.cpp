@@ -33,10 +33,14 @@ std::string entryText(const CompareRow& row, const IsothermEntry& e) {
 
 std::string compareUnitTag(const std::string& axis) {
     static const std::vector<std::pair<std::string, std::string>> tags = {
-        {"Water Activity", "aw"},        {"Cumulative Time (hr)", "Hrs"},
-        {"Cumulative Time (min)", "Mins"}, {"Water Potential (MPa)", "MPa"},
-        {"Weight (mg)", "mg"},           {"Moisture Content", "wc"},
-        {"GAB", "GAB"},                  {"DLP", "DLP"},
+        {"Water Activity", "aw"},
+        {"Cumulative Time (hr)", "Hrs"},
+        {"Cumulative Time (min)", "Mins"},
+        {"Water Potential (MPa)", "MPa"},
+        {"Weight (mg)", "mg"},
+        {"Moisture Content", "wc"},
+        {"GAB", "GAB"},
+        {"DLP", "DLP"},
         {"BET", "BET"}};
     for (const auto& [name, tag] : tags)
         if (name == axis) return tag;
@@ -67,8 +71,8 @@ bool IsothermComparison::check(std::optional<std::size_t> row, const std::string
         entry = GetSpecificData(file);
     } catch (const std::exception& e) {
         logFailure("Compare Isotherms: " + file, e);
-        dialogs_.showerror(Words::text("ERR"), "The isotherm file " + file +
-                                                   " could not be read:\n" + e.what());
+        dialogs_.showerror(Words::text("ERR"),
+                           "The isotherm file " + file + " could not be read:\n" + e.what());
         return false;
     }
     return true;
@@ -116,9 +120,8 @@ std::vector<ComparisonPlot> IsothermComparison::plots() {
     std::vector<std::pair<std::string, const IsothermEntry*>> ticked;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].use) ticked.emplace_back(rows_[i].name, &entries_[i]);
-    return comparisonPlots(ticked, xAxis, yAxis, [this] {
-        dialogs_.showerror(Words::text("ERR"), kMissingAxisData);
-    });
+    return comparisonPlots(ticked, xAxis, yAxis,
+                           [this] { dialogs_.showerror(Words::text("ERR"), kMissingAxisData); });
 }
 
 std::optional<std::string> IsothermComparison::clickText(

@@ -15,8 +15,8 @@
 
 namespace hyx::app {
 
-using hyx::ComparisonPlot;
 using hyx::comparisonGraphics;
+using hyx::ComparisonPlot;
 using hyx::comparisonPlots;
 
 inline constexpr const char* kCompareTitle = "Compare Isotherms";

@@ -81,8 +81,8 @@ void HYXDownloader::runStandardCheck() {
         open(reference.string());
     } catch (const std::exception& e) {
         logFailure("compareStandards", e);
-        dialogs.showerror("Error", std::string("The reference test could not be opened:\n") +
-                                       e.what());
+        dialogs.showerror("Error",
+                          std::string("The reference test could not be opened:\n") + e.what());
         return;
     }
 
