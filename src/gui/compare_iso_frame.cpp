@@ -257,15 +257,7 @@ void CompareIsothermFrame::onTooltip(const chart::TooltipRequest& r) {
         plots_, r.scaled, 4.0, [&c](chart::PointD p) { return c.PositionUserToScreen(p, 0); },
         model.xAxis, model.yAxis);
     if (!text) return;
-    chart::HoverMarker m;
-    m.port = r.trace->port;
-    m.outputID = r.trace->outputID;
-    m.pointX = r.point.x;
-    m.pointY = r.point.y;
-    m.scaledX = r.scaled.x;
-    m.scaledY = r.scaled.y;
-    m.text = *text;
-    c.UpdateTooltip(m);
+    c.UpdateTooltip(chart::hoverMarkerFor(r, *text));
 }
 
 CalcFrame* openCompareIsotherms(wxWindow* owner, Dialogs& dialogs, const std::string&) {

@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 // The wizard's pages as a user walks them: See Device sends and starts the test; the next
 // keep-alive report of the running test closes the wizard.
 class WalkingWizardWindows : public WizardWindows {
@@ -110,10 +99,10 @@ Outcome runStandardTest(const std::string& shift) {
 
     const std::string pdf = report + ".pdf";
     EXPECT_TRUE(fs::exists(pdf));
-    const std::string info = shell("pdfinfo '" + pdf + "'");
+    const std::string info = e2e::run({"/usr/bin/pdfinfo", pdf}).out;
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-    out.report = shell("pdftotext -layout '" + pdf + "' -");
+    out.report = e2e::run({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
     dt.disconnect();
     return out;
 }

@@ -9,7 +9,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 
 #include "app/calc_form.h"
 #include "calc_windows.h"
@@ -57,11 +56,6 @@ void choose(wxChoice* c, const std::string& text) {
     wxCommandEvent e(wxEVT_CHOICE, c->GetId());
     e.SetEventObject(c);
     c->ProcessWindowEvent(e);
-}
-
-std::string readLog() {
-    std::ifstream in(app::CalcLog::defaultPath(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 }  // namespace
@@ -161,7 +155,7 @@ TEST(CompareIsotherms, ThreeFilesAxesListAndScreenshot) {
     EXPECT_EQ(hover(0, 2), app::comparePointText(one.x[2], one.y[2], "Water Potential (MPa)",
                                                  "Moisture Content"));
 
-    const std::string log = readLog();
+    const std::string log = testsupport::readWholeFile(app::CalcLog::defaultPath());
     EXPECT_NE(log.find("Compare Isotherms["), std::string::npos);
     EXPECT_NE(log.find("Saving data..."), std::string::npos);
     EXPECT_NE(log.find("MCC DDI: " + ddi), std::string::npos);
