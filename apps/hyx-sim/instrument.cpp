@@ -89,6 +89,7 @@ Instrument::Instrument(const Options& options)
       sample_(rng_),
       clock_(options.speed),
       rate_(options.rate) {
+    sample_.setShift(options.sampleShift);
     wizard_ = TestDescription{"Standard_Test", 0, 0.0, -1.0, std::round(sample_.weight() * 10) / 10};
     wizardStages_ = standardStages();
     if (options_.records > 0) {

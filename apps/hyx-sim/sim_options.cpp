@@ -66,6 +66,9 @@ Instrument:
   --start-test         start the wizard set-up (the standard test) at once
   --rate BAUD          line rate the instrument starts at: 9600 or 115200 (default 9600)
   --erase-seconds S    time an erase takes (default 0.5)
+  --sample-shift P     the sample holds P percentage points more moisture (wet basis) than
+                       the reference isotherm at every activity, from the same start (a
+                       standard test then shows an offset of about P; default 0)
 
 Line:
   --link PATH          also make PATH a symbolic link to the terminal (removed at exit;
@@ -129,6 +132,8 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
             }
         } else if (a == "--erase-seconds") {
             o.eraseSeconds = parseReal(a, value(), 0, 60);
+        } else if (a == "--sample-shift") {
+            o.sampleShift = parseReal(a, value(), -20, 20);
         } else if (a == "--link") {
             o.link = value();
         } else if (a == "--baud-emulation") {

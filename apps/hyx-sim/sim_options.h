@@ -33,6 +33,7 @@ struct Options {
     bool baudEmulation = false;
     bool startTest = false;
     double eraseSeconds = 0.5;
+    double sampleShift = 0;  // percentage points of wet-basis moisture above the reference
     std::set<long> badChecksum;
     long ackErrors = 0;
     CommandTrigger stallAfter;

@@ -70,7 +70,10 @@ Sample::Sample(std::mt19937& rng) {
 double Sample::equilibriumMoisture(double aw) const {
     aw = std::clamp(aw, 0.0, 0.99);
     double ka = k_ * aw;
-    return monolayer_ * c_ * ka / ((1 - ka) * (1 - ka + c_ * ka));
+    double m = monolayer_ * c_ * ka / ((1 - ka) * (1 - ka + c_ * ka));
+    if (shift_ == 0) return m;
+    double wet = std::clamp(m / (1 + m) + shift_, 0.0, 0.9);
+    return wet / (1 - wet);
 }
 
 double Sample::waterActivity() const {

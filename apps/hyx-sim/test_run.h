@@ -30,6 +30,9 @@ public:
     double moisture() const { return moisture_; }  // g water per g dry matter
     double weight() const { return dryMass_ * (1.0 + moisture_); }
     double equilibriumMoisture(double aw) const;
+    // From now on the sample holds `percent` points more moisture (wet basis) at every
+    // activity than the reference isotherm; its present moisture stays.
+    void setShift(double percent) { shift_ = percent / 100.0; }
     double waterActivity() const;  // activity in equilibrium with the present moisture
     // Lets the sample exchange water with air at aw for the given seconds.
     void expose(double aw, double seconds);
@@ -40,6 +43,7 @@ private:
     // check's reference test is made with the same figures).
     double monolayer_ = 0.0365, c_ = 11.0, k_ = 0.775;
     double tau_ = 2400.0;
+    double shift_ = 0;  // wet-basis fraction added to the reference isotherm
     double moisture_;
 };
 

@@ -10,6 +10,7 @@
 #include "chart/chart_file.h"
 #include "chart/plot_canvas.h"
 #include "command.h"
+#include "export/comparison_chart.h"
 #include "tools/isotherm_compare.h"
 
 namespace {
@@ -68,52 +69,23 @@ int runCompare(const std::vector<std::string>& args) {
     }
 
     // Quantities an entry lacks move their axis along the fallback order, as the window does.
-    std::vector<hyx::ComparisonSeries> series;
-    for (int attempt = 0;; ++attempt) {
-        series.clear();
-        hyx::MissingAxis missing = hyx::MissingAxis::None;
-        for (const auto& e : entries) {
-            series.push_back(hyx::comparisonSeries(e.entry, x, y, &missing));
-            if (missing != hyx::MissingAxis::None) break;
-        }
-        if (missing == hyx::MissingAxis::None) break;
-        if (attempt > 40) {
-            std::cerr << "Error: the files hold no quantities to compare\n";
-            return 1;
-        }
-        std::cerr << hyx::kMissingAxisData << "\n";
-        if (missing == hyx::MissingAxis::X)
-            x = hyx::nextXAxis(x);
-        else
-            y = hyx::nextYAxis(y);
+    std::vector<std::pair<std::string, const hyx::IsothermEntry*>> named;
+    for (const auto& e : entries) named.emplace_back(e.name, &e.entry);
+    std::vector<hyx::ComparisonPlot> plots;
+    try {
+        plots =
+            hyx::comparisonPlots(named, x, y, [] { std::cerr << hyx::kMissingAxisData << "\n"; });
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << "\n";
+        return 1;
     }
-
-    static const hyx::chart::Colour kPalette[] = {{52, 152, 219}, {231, 76, 60},  {46, 204, 113},
-                                                  {155, 89, 182}, {241, 196, 15}, {230, 126, 34},
-                                                  {26, 188, 156}, {52, 73, 94}};
-    hyx::chart::PlotGraphics graphics;
-    graphics.xLabel = x;
-    graphics.yLabel = y;
-    graphics.format = "%.4f";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::vector<hyx::chart::PointD> points;
-        for (std::size_t k = 0; k < series[i].x.size(); ++k)
-            points.push_back({series[i].x[k], series[i].y[k]});
-        hyx::chart::MarkerAttributes attr;
-        attr.colour = hyx::chart::kWhite;
-        attr.width = 1;
-        attr.fillcolour = kPalette[i % std::size(kPalette)];
-        attr.legend = entries[i].name;
-        graphics.objects.push_back(std::make_shared<hyx::chart::PolyMarkersDeluxe>(
-            std::vector<std::vector<hyx::chart::PointD>>{points}, attr, 0, static_cast<int>(i)));
-    }
-    hyx::chart::GraphicsList list;
-    list.axes.push_back(std::move(graphics));
+    hyx::chart::GraphicsList list = hyx::comparisonGraphics(plots, x, y);
     hyx::chart::PlotCanvas chart;
     chart.numLegendCols = static_cast<int>(entries.size());
     chart.xAxisType = x;
     hyx::chart::renderChartFile(
-        chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list); }, out, 1000, 600);
+        chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list, hyx::comparisonXRange(plots)); }, out,
+        1000, 600);
     std::cout << out << ": " << entries.size() << " isotherms, x " << x << ", y " << y << "\n";
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "app/hyx_downloader.h"
 #include "calc_frame.h"
+#include "compare_iso_frame.h"
 #include "isotherm_view_windows.h"
 #include "main_frame.h"
 #include "support/log.h"
@@ -34,6 +35,7 @@ const std::map<std::string, Opener>& openers() {
         {"maingui.OnGroverRecipe", openGroverRecipe},
         {"maingui.OnChiMixing", openChiMixing},
         {"maingui.OnDlpMixing", openDlpMixing},
+        {"maingui.OnCompareIso", openCompareIsotherms},
     };
     return table;
 }

@@ -181,6 +181,8 @@ TEST_F(AppWizardTest, StandardTestRefusedWhileRunningAndPreparedWhenCancelled) {
     EXPECT_EQ(dt.docs.currentConnected(), "HYX1067-standard.hyx");
     const ValuePtr doc = dt.docs.openFiles().at("HYX1067-standard.hyx");
     EXPECT_EQ(doc->get(key::initMcPercent)->asDouble(), 4.0);
+    // The standard check waits for the end of the next test seen running.
+    EXPECT_TRUE(dt.standardComparisonArmed());
 }
 
 TEST_F(AppWizardTest, EditorLimitsAndConfigurationFiles) {

@@ -13,8 +13,6 @@ void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
     auto add = [&](std::initializer_list<const char*> ids) {
         for (const char* id : ids) r.add(id, [&dt] { showNotAvailable(dt); });
     };
-    // Isotherm tools
-    add({"maingui.OnCompareIso", "maingui.OnStandardComparison"});
     // Online services
     add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates", "maingui.OnCheckFirmwareUpdates"});
 }

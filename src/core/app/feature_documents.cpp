@@ -25,6 +25,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerCalculatorCommands(r, dt, win);
     registerIsothermGenerationCommands(r, dt, win);
     registerIsothermViewCommands(r, dt, win);
+    registerIsothermCompareCommands(r, dt, win);
     registerComingCommands(r, dt);
 }
 

@@ -33,6 +33,8 @@ void registerIsothermGenerationCommands(CommandRegistry& r, HYXDownloader& dt, M
 // Tools > Temperature Effect and View Isotherm Models (opened through
 // MainWindow::openCalculator).
 void registerIsothermViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Tools > Compare Isotherms and Action > Standard Comparison....
+void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Isotherm tools and online services.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 

@@ -57,6 +57,7 @@ HYXDownloader::~HYXDownloader() {
     usbSubscription_.reset();
     tooltipSubscription_.reset();
     recordsSubscription_.reset();
+    standardSubscription_.reset();
     session_.disconnect();
 }
 

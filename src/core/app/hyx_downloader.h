@@ -3,6 +3,7 @@
 // in step. Runs on the user-interface thread.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
 #include "support/bus_topics.h"
+#include "tools/standard_check.h"
 
 namespace hyx::app {
 
@@ -144,6 +146,25 @@ public:
     // The stage the instrument runs, or absent when no test runs.
     std::optional<int> currentTestStage;
 
+    // --- Standard check (against the carried reference test) ---
+    // Runs compareStandards once, when the next test seen running has ended.
+    void armStandardComparison();
+    bool standardComparisonArmed() const { return standardArmed_; }
+    // The whole check on the current document: disarms itself, closes the other documents
+    // (asking first about unsaved changes), opens the reference, compares, stores the offset
+    // in the test, keeps a copy of the test in the data folder and writes the report.
+    void compareStandards();
+    // Reference = the current document, test = the first other one. The offset and RMS error,
+    // or nothing after the failure was shown (control points that differ in number).
+    std::optional<StandardComparison> compareIsotherms();
+    // Asks for the PDF name and writes the report; the name written, or nothing when the
+    // user cancelled or the file could not be written (shown).
+    std::optional<std::string> generateCalibrationComparisonReport(double error);
+    // "Standard Comparison...": the open dialog, then the check on the current document.
+    void OnStandardComparison();
+    // The data-folder copy the last check wrote (empty before one).
+    const std::filesystem::path& lastStandardCopy() const { return lastStandardCopy_; }
+
     // --- Start-up and shutdown ---
     // Opens every argument that names a test or isotherm file (".hyx" or ".isotherm" in any
     // case), in order; the others are listed in one warning box.
@@ -175,11 +196,18 @@ private:
     void reportIfLineLost();
     // Remembers the test state; the first "not running" after "running" ends the test.
     void noteTestState(bool running);
+    // The check from its second step on (what "Standard Comparison..." runs).
+    void runStandardCheck();
+    // The key of the standard check's test: the first open document that is not current.
+    std::optional<std::string> standardTestKey() const;
 
     ConnectionController session_;
     bool testWasRunning_ = false;
     bool usbPingRunning_ = false;
     Subscription lostSubscription_, usbSubscription_, tooltipSubscription_, recordsSubscription_;
+    Subscription standardSubscription_;
+    bool standardArmed_ = false;
+    std::filesystem::path lastStandardCopy_;
 };
 
 }  // namespace hyx::app

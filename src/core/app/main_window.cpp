@@ -149,14 +149,8 @@ std::string MainWindow::getDefaultFilename(const std::string& ext) const {
 void MainWindow::BuildTooltip(const chart::TooltipRequest& r) {
     chart::PlotCanvas* c = plotter();
     if (!c || !r.trace || r.chart != c) return;
-    chart::HoverMarker m;
-    m.port = r.trace->port;
-    m.outputID = r.trace->outputID;
-    m.pointX = r.point.x;
-    m.pointY = r.point.y;
-    m.scaledX = r.scaled.x;
-    m.scaledY = r.scaled.y;
-    m.text = chart::hoverLabelText(r.xAxisType, r.point, r.trace->outputID, c->timeFormatFunc);
+    chart::HoverMarker m = chart::hoverMarkerFor(
+        r, chart::hoverLabelText(r.xAxisType, r.point, r.trace->outputID, c->timeFormatFunc));
     m.textColor = {153, 0, 153};
     c->UpdateTooltip(m);
 }

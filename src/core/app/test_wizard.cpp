@@ -132,6 +132,8 @@ void OnStandardsWizard(HYXDownloader& dt, WizardWindows& windows) {
         }
         dt.setupEnvironment(key);
     }
+    // The check runs when the next test seen running ends.
+    dt.armStandardComparison();
     dt.updateMenuAndToolbar();
 }
 

@@ -779,6 +779,18 @@ void PlotCanvas::OnHoverTimer() {
                                         lastClosestPoint->trace, lastClosestPoint->screen});
 }
 
+HoverMarker hoverMarkerFor(const TooltipRequest& r, std::string text) {
+    HoverMarker m;
+    m.port = r.trace->port;
+    m.outputID = r.trace->outputID;
+    m.pointX = r.point.x;
+    m.pointY = r.point.y;
+    m.scaledX = r.scaled.x;
+    m.scaledY = r.scaled.y;
+    m.text = std::move(text);
+    return m;
+}
+
 std::string hoverLabelText(const std::string& xAxisType, PointD point, int outputID,
                            const std::function<std::string(std::int64_t)>& timeFormat) {
     char buf[64];

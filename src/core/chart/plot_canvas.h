@@ -215,6 +215,9 @@ private:
     bool anyVisiblePoint_ = false;
 };
 
+// The hover label of a request's point (which must name its trace) with the given text.
+HoverMarker hoverMarkerFor(const TooltipRequest& request, std::string text);
+
 // The hover label's text for a point of a trace: the y value in the trace quantity's format
 // and unit, then the x value by the x-axis type, e.g. " 0.5012 Aw (12.34 hrs) ".
 std::string hoverLabelText(const std::string& xAxisType, PointD point, int outputID,

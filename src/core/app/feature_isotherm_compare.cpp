@@ -1,0 +1,15 @@
+#include "app/features.h"
+#include "app/hyx_downloader.h"
+#include "app/main_window.h"
+
+namespace hyx::app {
+
+void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
+    r.add("maingui.OnStandardComparison", [&dt] { dt.OnStandardComparison(); });
+    // The comparison window (none headless).
+    r.add("maingui.OnCompareIso", [&dt, &win] {
+        if (!win.openCalculator("maingui.OnCompareIso")) showNotAvailable(dt);
+    });
+}
+
+}  // namespace hyx::app
