@@ -35,7 +35,7 @@ void registerIsothermGenerationCommands(CommandRegistry& r, HYXDownloader& dt, M
 void registerIsothermViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // Tools > Compare Isotherms and Action > Standard Comparison....
 void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Isotherm tools and online services.
+// The online services, which say they are not available.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
 
 // The chart commands' work, for the window's pointer handlers and for tests.
