@@ -91,7 +91,9 @@ Outcome runStandardTest(const std::string& shift) {
     // The downloaded test carries the offset; its copy lies in the data folder.
     const ValuePtr test = dt.docs.document("HYX1067-standard.hyx");
     EXPECT_TRUE(test);
-    if (test) EXPECT_NEAR(getWetMcPercentOffset(*test), out.offset, 1e-5);
+    if (test) {
+        EXPECT_NEAR(getWetMcPercentOffset(*test), out.offset, 1e-5);
+    }
     EXPECT_TRUE(fs::exists(dt.lastStandardCopy()));
     EXPECT_EQ(dt.lastStandardCopy().filename().string().find("-HYX1067-standard.hyx") !=
                   std::string::npos,

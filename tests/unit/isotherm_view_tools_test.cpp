@@ -183,7 +183,9 @@ TEST(ModelViewer, OpeningMessagesTexts) {
         EXPECT_EQ(d.models[1].available, c.gab);
         EXPECT_EQ(d.models[2].available, c.bet);
         for (const auto& m : d.models)
-            if (!m.available) EXPECT_EQ(m.text, std::string(modelName(m.model)) + " Unavailable");
+            if (!m.available) {
+                EXPECT_EQ(m.text, std::string(modelName(m.model)) + " Unavailable");
+            }
     }
 
     const auto d = viewerOf(dir, "full.isotherm", kAw, kMc);
