@@ -192,6 +192,40 @@ chart::TracePtr makeTrace(const std::vector<double>& x, const std::vector<double
                                                       std::move(attributes), port, 0);
 }
 
+chart::MarkerAttributes whiteEdged(chart::Colour fill, const std::string& legend) {
+    chart::MarkerAttributes a;
+    a.colour = chart::kWhite;
+    a.fillcolour = fill;
+    a.width = 1;
+    a.size = 2;
+    a.legend = legend;
+    return a;
+}
+
+chart::MarkerAttributes lineOnly(chart::Colour colour, const std::string& legend) {
+    chart::MarkerAttributes a;
+    a.colour = colour;
+    a.width = 2;
+    a.marker = "none";
+    a.joined = true;
+    a.legend = legend;
+    return a;
+}
+
+chart::Colour traceColour(std::size_t n) {
+    static const chart::Colour colours[] = {
+        {31, 119, 180}, {255, 127, 14},  {44, 160, 44},   {214, 39, 40},  {148, 103, 189},
+        {140, 86, 75},  {227, 119, 194}, {127, 127, 127}, {188, 189, 34}, {23, 190, 207}};
+    return colours[n % std::size(colours)];
+}
+
+chart::TracePtr verticalLine(double x, chart::Range y, chart::MarkerAttributes attributes,
+                             int port) {
+    attributes.marker = "none";
+    attributes.joined = true;
+    return makeTrace({x, x}, {y.lo, y.hi}, std::move(attributes), port);
+}
+
 ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<CalcChart*> charts)
     : wxBoxSizer(wxHORIZONTAL), dialogs_(dialogs), charts_(std::move(charts)) {
     auto button = [&](const char* label, auto action) {

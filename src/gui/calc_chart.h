@@ -70,6 +70,16 @@ private:
 chart::TracePtr makeTrace(const std::vector<double>& x, const std::vector<double>& y,
                           chart::MarkerAttributes attributes, int port);
 
+// Circles in a colour with white edges of width 1.
+chart::MarkerAttributes whiteEdged(chart::Colour fill, const std::string& legend = {});
+// A line of width 2 without markers.
+chart::MarkerAttributes lineOnly(chart::Colour colour, const std::string& legend);
+// The colours a chart gives its traces in turn.
+chart::Colour traceColour(std::size_t n);
+// A vertical line at x from y.lo to y.hi (a two-point joined trace).
+chart::TracePtr verticalLine(double x, chart::Range y, chart::MarkerAttributes attributes,
+                             int port);
+
 // The navigation bar of a window's charts; Save Image writes one picture of all of them, one
 // above the other.
 class ChartNavigation : public wxBoxSizer {
