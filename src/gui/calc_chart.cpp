@@ -258,8 +258,9 @@ ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector
 
 bool ChartNavigation::save(const std::string& path) const {
     const auto format = chart::formatFromExtension(path);
-    if (charts_.size() == 1 && format &&
-        (*format == chart::ImageFormat::Svg || *format == chart::ImageFormat::Pdf)) {
+    if (format && (*format == chart::ImageFormat::Svg || *format == chart::ImageFormat::Pdf)) {
+        // A document of several charts is not offered.
+        if (charts_.size() != 1) return false;
         ChartPanel* panel = charts_.front()->chartPanel();
         const wxSize size = panel->GetClientSize();
         try {
