@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "chart/chart_file.h"
 #include "chart/point_pick.h"
 
 namespace hyx::gui {
@@ -61,6 +62,29 @@ CalcChart::CalcChart(wxWindow* parent, const std::string& title, wxSize size,
         if (std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) < 3)
             CallAfter([this, at] { click(at); });
     });
+    // Resting on a marker shows its label as a click does; lines are not points.
+    hover_ = Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
+        if (r.chart != &canvas() || !r.trace || r.trace->attr.marker == "none") return;
+        showLabel(r.trace, r.point, r.scaled, label(r.point));
+    });
+}
+
+std::string CalcChart::label(chart::PointD p) const {
+    if (label_) return label_(p);
+    return chart::pointLabel(p);
+}
+
+void CalcChart::showLabel(const chart::TracePtr& trace, chart::PointD point, chart::PointD screen,
+                          const std::string& text) {
+    chart::HoverMarker m;
+    m.port = trace->port;
+    m.outputID = trace->outputID;
+    m.pointX = point.x;
+    m.pointY = point.y;
+    m.scaledX = screen.x;
+    m.scaledY = screen.y;
+    m.text = text;
+    canvas().UpdateTooltip(m);
 }
 
 void CalcChart::plot(std::vector<chart::TracePtr> traces, const std::string& xLabel,
@@ -78,19 +102,34 @@ void CalcChart::plot(std::vector<chart::TracePtr> traces, const std::string& xLa
     chart::GraphicsList list;
     list.axes.push_back(std::move(g));
     c.legendEnabled = legend;
-    home_ = dataRanges(list.axes.front());
+    homeX_.reset();
+    homeY_.reset();
+    if (auto ranges = dataRanges(list.axes.front())) {
+        homeX_ = ranges->first;
+        homeY_ = ranges->second;
+    }
+    drawHome(std::move(list));
+}
+
+void CalcChart::show(chart::GraphicsList list, std::optional<chart::Range> x, bool legend) {
+    chart::PlotCanvas& c = canvas();
+    c.reset();
+    c.hoverMarker.reset();
+    c.legendEnabled = legend;
+    homeX_ = x;
+    homeY_.reset();
     drawHome(std::move(list));
 }
 
 void CalcChart::drawHome(chart::GraphicsList list) {
-    if (home_)
-        canvas().Draw(std::move(list), home_->first, std::vector<chart::Range>{home_->second});
-    else
-        canvas().Draw(std::move(list));
+    std::optional<std::vector<chart::Range>> y;
+    if (homeY_) y = std::vector<chart::Range>{*homeY_};
+    canvas().Draw(std::move(list), homeX_, y);
 }
 
 void CalcChart::clear() {
-    home_.reset();
+    homeX_.reset();
+    homeY_.reset();
     canvas().hoverMarker.reset();
     canvas().clear();
 }
@@ -124,7 +163,15 @@ void CalcChart::zoom(bool in) {
 }
 
 std::optional<std::string> CalcChart::click(chart::PointD at) {
-    return chart::showPickLabel(canvas(), at);
+    chart::PlotCanvas& c = canvas();
+    const auto hits = chart::pointsAt(c, at);
+    if (hits.empty()) {
+        if (c.hoverMarker) c.ClearTooltip();
+        return std::nullopt;
+    }
+    const std::string text = hits.size() > 1 ? *chart::pickLabel(hits) : label(hits[0].point);
+    showLabel(hits[0].trace, hits[0].point, hits[0].screen, text);
+    return text;
 }
 
 chart::TracePtr makeTrace(const std::vector<double>& x, const std::vector<double>& y,
@@ -143,6 +190,40 @@ chart::TracePtr makeTrace(const std::vector<double>& x, const std::vector<double
                                                           std::move(attributes), port, 0);
     return std::make_shared<chart::PolyMarkersDeluxe>(std::move(points), chart::Box{lo, hi},
                                                       std::move(attributes), port, 0);
+}
+
+chart::MarkerAttributes whiteEdged(chart::Colour fill, const std::string& legend) {
+    chart::MarkerAttributes a;
+    a.colour = chart::kWhite;
+    a.fillcolour = fill;
+    a.width = 1;
+    a.size = 2;
+    a.legend = legend;
+    return a;
+}
+
+chart::MarkerAttributes lineOnly(chart::Colour colour, const std::string& legend) {
+    chart::MarkerAttributes a;
+    a.colour = colour;
+    a.width = 2;
+    a.marker = "none";
+    a.joined = true;
+    a.legend = legend;
+    return a;
+}
+
+chart::Colour traceColour(std::size_t n) {
+    static const chart::Colour colours[] = {
+        {31, 119, 180}, {255, 127, 14},  {44, 160, 44},   {214, 39, 40},  {148, 103, 189},
+        {140, 86, 75},  {227, 119, 194}, {127, 127, 127}, {188, 189, 34}, {23, 190, 207}};
+    return colours[n % std::size(colours)];
+}
+
+chart::TracePtr verticalLine(double x, chart::Range y, chart::MarkerAttributes attributes,
+                             int port) {
+    attributes.marker = "none";
+    attributes.joined = true;
+    return makeTrace({x, x}, {y.lo, y.hi}, std::move(attributes), port);
 }
 
 ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<CalcChart*> charts)
@@ -165,14 +246,32 @@ ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector
     });
     button("Save Image", [this] {
         FileTypes types{{}, {{"PNG image", ".png"}, {"BMP image", ".bmp"}, {"JPEG image", ".jpg"}}};
-        const std::string path =
-            dialogs_.asksavefilename({}, types, "Save the chart as", "chart.png");
+        if (charts_.size() == 1)
+            types.pairs.insert(types.pairs.end(),
+                               {{"SVG image", ".svg"}, {"PDF document", ".pdf"}});
+        std::string path = dialogs_.asksavefilename({}, types, "Save the chart as", "chart.png");
         if (path.empty()) return;
+        if (!chart::formatFromExtension(path)) path += ".png";
         if (!save(path)) dialogs_.showerror("Error", "Could not write the image " + path);
     });
 }
 
 bool ChartNavigation::save(const std::string& path) const {
+    const auto format = chart::formatFromExtension(path);
+    if (format && (*format == chart::ImageFormat::Svg || *format == chart::ImageFormat::Pdf)) {
+        // A document of several charts is not offered.
+        if (charts_.size() != 1) return false;
+        ChartPanel* panel = charts_.front()->chartPanel();
+        const wxSize size = panel->GetClientSize();
+        try {
+            chart::renderChartFile(
+                panel->plotter, [](chart::PlotCanvas& c) { c.Redraw(); }, path,
+                std::max(size.x, 300), std::max(size.y, 200));
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
     int width = 0, height = 0;
     std::vector<wxImage> parts;
     for (auto* c : charts_) {

@@ -6,13 +6,15 @@
 #include <wx/listctrl.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
+#include "calc_chart.h"
 #include "calc_frame.h"
 #include "calc_windows.h"
 #include "list_input.h"
-#include "plot_panel.h"
 #include "tools/isotherm_file.h"
 #include "tools/mixing.h"
 #include "tools/shown_decimals.h"
@@ -114,41 +116,56 @@ std::optional<MixRow> askMixRow(CalcFrame* owner, Method method, const MixRow* s
     return out;
 }
 
-// The chart of a calculation: the isotherms (and, chi method, their chi lines) with the final
-// aw (or chi) marked.
-chart::StackedPlots mixingChart(Method method, const std::vector<MixRow>& rows,
-                                const std::vector<std::vector<MixingPoint>>& chiRows, double aw,
-                                double chi, const std::vector<double>& combined) {
-    using chart::PlotSeries;
-    auto points = [](const std::vector<MixingPoint>& in) {
-        std::vector<chart::PointD> out;
-        for (const auto& p : in) out.push_back({p.x, p.y});
-        return out;
+// The charts of a calculation: the isotherms (and, chi method, their chi lines) with the
+// final aw (or chi) marked by a vertical line.
+struct MixingTraces {
+    std::vector<chart::TracePtr> isotherm, chi;
+};
+
+MixingTraces mixingChart(Method method, const std::vector<MixRow>& rows,
+                         const std::vector<std::vector<MixingPoint>>& chiRows, double aw,
+                         double chi, const std::vector<double>& combined) {
+    // A trace of the points, widening y to their span.
+    auto trace = [](const std::vector<MixingPoint>& in, chart::MarkerAttributes a, int port,
+                    chart::Range& y) {
+        std::vector<double> xs, ys;
+        for (const auto& p : in) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                y = {std::min(y.lo, p.y), std::max(y.hi, p.y)};
+        }
+        return makeTrace(xs, ys, std::move(a), port);
     };
-    chart::XYPlot iso{"Isotherm", "Water Activity", "Moisture Content", {}, {}};
+    // The final value's line over the span of the plot's points, when both are known.
+    auto finalLine = [](std::vector<chart::TracePtr>& plot, double x, chart::Range y,
+                        const std::string& legend) {
+        if (std::isfinite(x) && y.lo <= y.hi)
+            plot.push_back(
+                verticalLine(x, y, lineOnly(chart::kBlack, legend), static_cast<int>(plot.size())));
+    };
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    MixingTraces out;
+    chart::Range isoY{inf, -inf};
     double largestAw = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto pts = plottedIsotherm(rows[i].iso->rows());
+        const auto pts = plottedIsotherm(rows[i].iso->rows());
         for (const auto& p : pts) largestAw = std::max(largestAw, p.x);
-        iso.series.push_back(
-            {points(pts), PlotSeries::Markers, chart::plotColour(i), rows[i].name});
+        out.isotherm.push_back(
+            trace(pts, whiteEdged(traceColour(i), rows[i].name), static_cast<int>(i), isoY));
     }
-    chart::StackedPlots out;
     if (method == Method::Chi) {
-        iso.lines.push_back({aw, "Final Aw", chart::kBlack});
-        chart::XYPlot curve{"Chi Curve", "Chi", "Moisture Content", {}, {}};
-        for (std::size_t i = 0; i < chiRows.size(); ++i)
-            curve.series.push_back(
-                {points(chiRows[i]), PlotSeries::Line, chart::plotColour(i), rows[i].name});
-        curve.lines.push_back({chi, "Final Aw", chart::kBlack});
-        out.plots = {iso, curve};
-        out.legendColumns = static_cast<int>(rows.size()) + 1;
+        finalLine(out.isotherm, aw, isoY, "Final Aw");
+        chart::Range chiY{inf, -inf};
+        for (std::size_t i = 0; i < chiRows.size() && i < rows.size(); ++i)
+            out.chi.push_back(trace(chiRows[i], lineOnly(traceColour(i), rows[i].name),
+                                    static_cast<int>(i), chiY));
+        finalLine(out.chi, chi, chiY, "Final Aw");
     } else {
-        iso.series.push_back({points(combinedDlpCurve(combined, largestAw)), PlotSeries::Line,
-                              chart::plotColour(rows.size()), "Combined"});
-        iso.lines.push_back({aw, "Equilibrium Aw", chart::kBlack});
-        out.plots = {iso};
-        out.legendColumns = static_cast<int>(rows.size()) + 2;
+        out.isotherm.push_back(trace(combinedDlpCurve(combined, largestAw),
+                                     lineOnly(traceColour(rows.size()), "Combined"),
+                                     static_cast<int>(rows.size()), isoY));
+        finalLine(out.isotherm, aw, isoY, "Equilibrium Aw");
     }
     return out;
 }
@@ -186,31 +203,20 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
     finalMc->AppendColumn("Ingredient", wxLIST_FORMAT_LEFT, 100);
     finalMc->AppendColumn("Final Moisture Content", wxLIST_FORMAT_LEFT, 145);
     results->Add(finalMc, 1, wxEXPAND | wxALL, 3);
-    auto* plot =
-        new PlotPanel(f->panel(), wxSize(std::max(200, size.x - 300), std::max(200, size.y - 360)));
-    plot->SetName("Mixing Chart");
-    plot->labelText = [](const chart::PlotHit& h) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf, "X: %f aw\nY: %f wc", h.point.x, h.point.y);
-        return std::string(buf);
-    };
+    // One chart per plot, one above the other, under one navigation bar.
+    const bool chi = method == Method::Chi;
+    const int chartHeight = std::max(200, size.y - 360) / (chi ? 2 : 1);
+    const wxSize chartSize(std::max(200, size.x - 300), std::max(120, chartHeight - 20));
+    auto* isoChart = new CalcChart(f->panel(), "Isotherm", chartSize, "Isotherm");
+    std::vector<CalcChart*> charts{isoChart};
+    CalcChart* chiChart = nullptr;
+    if (chi) {
+        chiChart = new CalcChart(f->panel(), "Chi Curve", chartSize, "Chi Curve");
+        charts.push_back(chiChart);
+    }
     auto* chartColumn = new wxBoxSizer(wxVERTICAL);
-    chartColumn->Add(plot, 1, wxEXPAND);
-    auto* save = new wxButton(f->panel(), wxID_ANY, "Save Image");
-    save->SetName("Save Image");
-    save->Bind(wxEVT_BUTTON, [f, plot](wxCommandEvent&) {
-        const FileTypes types{
-            {}, {{"PNG image", ".png"}, {"BMP image", ".bmp"}, {"JPEG image", ".jpg"}}};
-        const std::string path =
-            f->dialogs().asksavefilename({}, types, "Save image as", "mixing.png");
-        if (path.empty()) return;
-        try {
-            plot->saveImage(path);
-        } catch (const std::exception& e) {
-            f->error(e.what());
-        }
-    });
-    chartColumn->Add(save, 0, wxALIGN_RIGHT | wxTOP, 3);
+    chartColumn->Add(new ChartNavigation(f->panel(), f->dialogs(), charts), 0, wxBOTTOM, 3);
+    for (auto* c : charts) chartColumn->Add(c, 1, wxEXPAND);
     lower->Add(chartColumn, 1, wxEXPAND);
 
     f->finish([=] {
@@ -264,7 +270,9 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
             finalMc->SetItem(at, 1, wxString::FromUTF8(mc));
             out.push_back({rows[i].name, mc});
         }
-        plot->show(mixingChart(method, rows, chiRows, aw, chi, combined));
+        auto traces = mixingChart(method, rows, chiRows, aw, chi, combined);
+        isoChart->plot(std::move(traces.isotherm), "Water Activity", "Moisture Content", true);
+        if (chiChart) chiChart->plot(std::move(traces.chi), "Chi", "Moisture Content", true);
         f->log().results({{"Final Aw: ", CalcFrame::value(finalAw)}}, header, out);
     });
     f->SetMinSize(wxDefaultSize);

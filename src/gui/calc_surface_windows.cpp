@@ -24,27 +24,6 @@ constexpr chart::Colour kIsothermGreen{0x2e, 0xcc, 0x71};
 constexpr chart::Colour kSkyBlue{0x87, 0xce, 0xeb};
 constexpr chart::Colour kSurfaceGreen{0x00, 0x9b, 0x76};
 
-// Circles in a colour with white edges of width 1.
-chart::MarkerAttributes whiteEdged(chart::Colour fill, const std::string& legend = {}) {
-    chart::MarkerAttributes a;
-    a.colour = chart::kWhite;
-    a.fillcolour = fill;
-    a.width = 1;
-    a.size = 2;
-    a.legend = legend;
-    return a;
-}
-
-chart::MarkerAttributes lineOnly(chart::Colour colour, const std::string& legend) {
-    chart::MarkerAttributes a;
-    a.colour = colour;
-    a.width = 2;
-    a.marker = "none";
-    a.joined = true;
-    a.legend = legend;
-    return a;
-}
-
 std::vector<double> widened(const std::vector<float>& v) {
     return {v.begin(), v.end()};
 }

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "app/heat_sorption_tool.h"
+#include "calc_chart.h"
 #include "calc_frame.h"
 #include "isotherm_view_windows.h"
 #include "list_input.h"
 #include "support/log.h"
-#include "tool_chart.h"
 
 namespace hyx::gui {
 
@@ -52,7 +52,7 @@ private:
     wxTextCtrl* heat_ = nullptr;
     wxTextCtrl* predictAt_ = nullptr;
     wxTextCtrl* predicted_ = nullptr;
-    ToolChart* chart_ = nullptr;
+    CalcChart* chart_ = nullptr;
     // The points and line of the last successful Calculate.
     std::vector<SorptionPoint> points_;
     HeatOfSorption fit_;
@@ -98,9 +98,10 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
         [](const std::string& t) { return std::vector<std::string>{t}; },
         [this](const std::string* start, const auto&) { return askTemperature(start); });
 
-    chart_ = new ToolChart(p, app::heatPointLabel);
-    chart_->SetMinSize(wxSize(360, 260));
-    right->Add(chart_->withBar(dialogs), 1, wxEXPAND | wxALL, 4);
+    chart_ = new CalcChart(p, "", wxSize(360, 260), "Chart");
+    chart_->setLabel(app::heatPointLabel);
+    right->Add(new ChartNavigation(p, dialogs, {chart_}), 0, wxLEFT | wxTOP, 4);
+    right->Add(chart_, 1, wxEXPAND | wxALL, 4);
 
     auto* inputBox =
         boxIn(left, "Please enter at least three aw/temperature entries OR an isotherm file");
@@ -156,7 +157,7 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
 
     finish([this] { calculateHeat(); });
     sizeToDisplay(5.0 / 7, 4.0 / 5);
-    chart_->draw(app::heatSorptionChart({}, std::nullopt));
+    chart_->show(app::heatSorptionChart({}, std::nullopt));
 }
 
 std::optional<PairRow> HeatSorptionFrame::askPair(const PairRow* start) {
@@ -244,13 +245,13 @@ void HeatSorptionFrame::calculateHeat() {
     }
     const HeatOfSorption h = heatOfSorption(points);
     if (in.useFiles && !h.valid()) {
-        chart_->draw(app::heatSorptionChart(points, std::nullopt));
+        chart_->show(app::heatSorptionChart(points, std::nullopt));
         return error(kNoRegression);
     }
     points_ = points;
     fit_ = h;
     show(heat_, fixed(h.heat, 4));
-    chart_->draw(app::heatSorptionChart(points, h));
+    chart_->show(app::heatSorptionChart(points, h));
     app::logHeatSorptionResults(log(), h);
 }
 

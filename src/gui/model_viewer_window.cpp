@@ -10,10 +10,10 @@
 
 #include "app/calc_form.h"
 #include "app/model_viewer.h"
+#include "calc_chart.h"
 #include "calc_frame.h"
 #include "isotherm_view_windows.h"
 #include "list_input.h"
-#include "tool_chart.h"
 
 namespace hyx::gui {
 
@@ -28,7 +28,7 @@ private:
     app::ModelViewerData data_;
     std::array<wxChoice*, 3> choices_{};
     std::array<wxTextCtrl*, 3> panes_{};
-    ToolChart* chart_ = nullptr;
+    CalcChart* chart_ = nullptr;
 };
 
 ViewIsothermModelsFrame::ViewIsothermModelsFrame(wxWindow* owner, Dialogs& dialogs,
@@ -39,9 +39,12 @@ ViewIsothermModelsFrame::ViewIsothermModelsFrame(wxWindow* owner, Dialogs& dialo
     wxPanel* p = panel();
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     p->GetSizer()->Add(columns, 1, wxEXPAND);
-    chart_ = new ToolChart(p, app::modelPointLabel);
-    chart_->SetMinSize(wxSize(420, 320));
-    columns->Add(chart_->withBar(dialogs), 3, wxEXPAND | wxALL, 4);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    columns->Add(left, 3, wxEXPAND | wxALL, 4);
+    chart_ = new CalcChart(p, "", wxSize(420, 320), "Chart");
+    chart_->setLabel(app::modelPointLabel);
+    left->Add(new ChartNavigation(p, dialogs, {chart_}), 0);
+    left->Add(chart_, 1, wxEXPAND);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     columns->Add(right, 2, wxEXPAND);
@@ -80,7 +83,7 @@ void ViewIsothermModelsFrame::redraw() {
     for (std::size_t i = 0; i < 3; ++i) chosen[i] = choices_[i]->GetStringSelection().utf8_string();
     const auto texts = app::paneTexts(data_, chosen);
     for (std::size_t i = 0; i < 3; ++i) show(panes_[i], texts[i]);
-    chart_->draw(app::modelViewerChart(data_, chosen), app::modelViewerXRange(data_));
+    chart_->show(app::modelViewerChart(data_, chosen), app::modelViewerXRange(data_));
 }
 
 // "Select file to model": the isotherm file, judged on OK; empty when cancelled.

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "calc_chart.h"
 #include "calc_frame.h"
 #include "calc_window_driver.h"
 #include "calc_windows.h"
-#include "plot_panel.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "tools/isotherm_file.h"
@@ -172,17 +172,37 @@ TEST(MixingWindows, ChiAndDlpWorkedValuesChartAndLog) {
             EXPECT_EQ(cell(f, "Final Moisture Content", 0, 1), "6.0096");
             EXPECT_EQ(cell(f, "Final Moisture Content", 1, 1), "8.9423");
         }
-        // The chart: isotherm (and chi curve); a click on a point shows its values.
-        auto* plot = widget<PlotPanel>(f, "Mixing Chart");
-        ASSERT_NE(plot, nullptr);
-        ASSERT_EQ(plot->view().frames().size(), chi ? 2u : 1u);
-        const auto& upper = plot->view().frames()[0];
-        plot->clickAt(upper.toScreen({0.9, 5 + 2 * (chiOf(0.9) - chiOf(0.3))}));
-        ASSERT_TRUE(plot->view().label().has_value());
-        EXPECT_EQ(plot->view().label()->second.substr(0, 22), "X: 0.900000 aw\nY: 9.87");
-        plot->clickAt({1, 1});
-        EXPECT_FALSE(plot->view().label().has_value());
-        plot->clickAt(upper.toScreen({0.5, 5 + 2 * (chiOf(0.5) - chiOf(0.3))}));
+        // The charts: isotherms (DLP: and their combined curve) and, chi method, the chi
+        // lines below, each with the final value as a vertical line; a click on a point shows
+        // its values.
+        auto* iso = widget<CalcChart>(f, "Isotherm");
+        ASSERT_NE(iso, nullptr);
+        ASSERT_TRUE(iso->canvas().hasDrawing());
+        const auto& isoTraces = iso->canvas().last_draw->list.axes[0].objects;
+        ASSERT_EQ(isoTraces.size(), chi ? 3u : 4u);
+        const auto& finalLine = isoTraces.back();
+        EXPECT_TRUE(finalLine->attr.isLine());
+        EXPECT_EQ(finalLine->attr.legend, chi ? "Final Aw" : "Equilibrium Aw");
+        ASSERT_EQ(finalLine->line_groups.at(0).size(), 2u);
+        for (const auto& p : finalLine->line_groups[0])
+            EXPECT_NEAR(p.x, std::stod(text(f, "Final Aw")), 1e-3);
+        auto* chiChart = dynamic_cast<CalcChart*>(wxWindow::FindWindowByName("Chi Curve", f));
+        EXPECT_EQ(chiChart != nullptr, chi);
+        if (chiChart) {
+            ASSERT_TRUE(chiChart->canvas().hasDrawing());
+            EXPECT_EQ(chiChart->canvas().last_draw->list.axes[0].objects.size(), 3u);
+        }
+        const chart::PointD point{0.9, 5 + 2 * (chiOf(0.9) - chiOf(0.3))};
+        std::optional<chart::PointD> shown;
+        for (const auto& t : isoTraces)
+            for (const auto& p : t->line_groups.at(0))
+                if (!t->attr.isLine() && std::abs(p.x - point.x) < 1e-9 &&
+                    std::abs(p.y - point.y) < 1e-6)
+                    shown = t->toScreen(p);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(iso->click(*shown).value_or("").substr(0, 22), "X: 0.900000 aw\nY: 9.87");
+        EXPECT_FALSE(iso->click({1, 1}));
+        iso->click(*shown);
         screenshot(f, chi ? "mixing-chi" : "mixing-dlp");
         // The chart saved as an image; a name without a picture type becomes a PNG.
         dialogs.savePaths = {dir.file(chi ? "chi" : "dlp.bmp")};

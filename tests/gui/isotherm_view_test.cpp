@@ -20,6 +20,7 @@
 #include <map>
 
 #include "app/calc_form.h"
+#include "calc_chart.h"
 #include "calc_frame.h"
 #include "calc_window_driver.h"
 #include "calc_windows.h"
@@ -27,7 +28,6 @@
 #include "main_frame.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
-#include "tool_chart.h"
 #include "tools/isotherm_file.h"
 #include "tools/temperature_effect.h"
 #include "wx_test_env.h"
@@ -152,16 +152,16 @@ TEST(IsothermViewWindows, TemperatureEffectFromFilesAndPairs) {
     const std::string heat = text(f, "Heat Sorption (J/mol k)");
     ASSERT_FALSE(heat.empty());
     EXPECT_LT(std::stod(heat), 0);  // aw rises with temperature here
-    auto* chart = widget<ToolChart>(f, "Chart");
-    ASSERT_TRUE(chart->plotter.hasDrawing());
-    EXPECT_EQ(chart->plotter.last_draw->list.axes[0].objects.size(), 2u);
+    auto* chart = widget<CalcChart>(f, "Chart");
+    ASSERT_TRUE(chart->canvas().hasDrawing());
+    EXPECT_EQ(chart->canvas().last_draw->list.axes[0].objects.size(), 2u);
     picture(f, "gui-heat-files.png");
     // Home undoes a pan; Save Image writes the chart as shown.
-    const chart::Range shownX = chart->plotter.layout()->x;
-    chart->plotter.pan({100, 100}, {160, 100}, {chart::ClickArea::All});
-    EXPECT_NE(chart->plotter.layout()->x, shownX);
+    const chart::Range shownX = chart->canvas().layout()->x;
+    chart->canvas().pan({100, 100}, {160, 100}, {chart::ClickArea::All});
+    EXPECT_NE(chart->canvas().layout()->x, shownX);
     press(buttons(f, "Home").at(0));
-    EXPECT_EQ(chart->plotter.layout()->x, shownX);
+    EXPECT_EQ(chart->canvas().layout()->x, shownX);
     dialogs.savePaths = {dir.file("heat"), dir.file("heat.svg")};
     press(buttons(f, "Save Image").at(0));
     press(buttons(f, "Save Image").at(0));
@@ -174,9 +174,9 @@ TEST(IsothermViewWindows, TemperatureEffectFromFilesAndPairs) {
     EXPECT_NE(log.find("Heat Sorption: " + heat + "\n"), std::string::npos);
 
     // A click on a point shows its values at once.
-    const auto& dot = chart->plotter.last_draw->list.axes[0].objects[0];
+    const auto& dot = chart->canvas().last_draw->list.axes[0].objects[0];
     const chart::PointD first = dot->line_groups[0][0];
-    const std::string label = chart->clickAt(dot->toScreen(first));
+    const std::string label = chart->click(dot->toScreen(first)).value_or("");
     char expected[96];
     std::snprintf(expected, sizeof expected, "X: %f\nY: %f", first.x, first.y);
     EXPECT_EQ(label, expected);
@@ -243,19 +243,19 @@ TEST(IsothermViewWindows, ModelViewerChoicesAndMessages) {
     EXPECT_EQ(text(v, "Model 1 text").rfind("b0: ", 0), 0u);
     EXPECT_NE(text(v, "Model 2 text").find("\nAICc: "), std::string::npos);
     EXPECT_EQ(text(v, "Model 3 text").rfind("c: ", 0), 0u);
-    auto* chart = widget<ToolChart>(v, "Chart");
-    EXPECT_EQ(chart->plotter.last_draw->list.axes[0].objects.size(), 4u);
+    auto* chart = widget<CalcChart>(v, "Chart");
+    EXPECT_EQ(chart->canvas().last_draw->list.axes[0].objects.size(), 4u);
     picture(v, "gui-models-all.png");
     // The same model twice: one pane, one curve.
     pick(v, "Model 2", "DLP");
     EXPECT_EQ(text(v, "Model 2 text"), "");
-    EXPECT_EQ(chart->plotter.last_draw->list.axes[0].objects.size(), 3u);
+    EXPECT_EQ(chart->canvas().last_draw->list.axes[0].objects.size(), 3u);
     // Clicking the isotherm's first point.
-    const auto& dots = chart->plotter.last_draw->list.axes[0].objects[0];
+    const auto& dots = chart->canvas().last_draw->list.axes[0].objects[0];
     const chart::PointD p = dots->line_groups[0][0];
     char expected[96];
     std::snprintf(expected, sizeof expected, "X: %f aw\nY: %f wc", p.x, p.y);
-    EXPECT_EQ(chart->clickAt(dots->toScreen(p)), expected);
+    EXPECT_EQ(chart->click(dots->toScreen(p)), expected);
     v->Destroy();
 
     // A file without BET says so on opening.

@@ -26,12 +26,16 @@ std::vector<ClosestPoint> pointsAt(const PlotCanvas& chart, PointD pos) {
     return hits;
 }
 
+std::string pointLabel(PointD p) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "X: %f aw\nY: %f wc", p.x, p.y);
+    return buf;
+}
+
 std::optional<std::string> pickLabel(const std::vector<ClosestPoint>& hits) {
     if (hits.empty()) return std::nullopt;
     if (hits.size() > 1) return std::string(kPointsTooClose);
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "X: %f aw\nY: %f wc", hits[0].point.x, hits[0].point.y);
-    return std::string(buf);
+    return pointLabel(hits[0].point);
 }
 
 std::optional<std::string> showPickLabel(PlotCanvas& chart, PointD pos) {

@@ -17,6 +17,9 @@ inline constexpr const char* kPointsTooClose = "Points are too close together, p
 // before anything is drawn.
 std::vector<ClosestPoint> pointsAt(const PlotCanvas& chart, PointD pos);
 
+// The label of one point: "X: %f aw\nY: %f wc".
+std::string pointLabel(PointD p);
+
 // The label of a click: "X: %f aw\nY: %f wc" for one hit, kPointsTooClose for several,
 // nothing for none.
 std::optional<std::string> pickLabel(const std::vector<ClosestPoint>& hits);
