@@ -12,6 +12,7 @@
 
 #include "app/calc_form.h"
 #include "calc_windows.h"
+#include "chart/point_pick.h"
 #include "compare_iso_frame.h"
 #include "scripted_dialogs.h"
 #include "shell.h"
@@ -122,7 +123,7 @@ TEST(CompareIsotherms, ThreeFilesAxesListAndScreenshot) {
         messageBus().publish(chart::topics::buildTooltip, r);
         return c.hoverMarker ? c.hoverMarker->text : std::string();
     };
-    EXPECT_EQ(hover(0, 1), app::kPointsTooClose);
+    EXPECT_EQ(hover(0, 1), chart::kPointsTooClose);
 
     // A file without times: time on x moves on to water potential, with the message.
     choose(f->xChoice, "Cumulative Time (hr)");

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/isotherm_generation_flow.h"
-#include "model/test_document.h"
+#include "chart/point_pick.h"
 #include "isotherm_fixtures.h"
+#include "model/test_document.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 
@@ -247,7 +248,7 @@ TEST(GenerateIsotherm, SelectionTableChartAndClicks) {
     const std::vector<chart::PointD> values{{0.1, 2}, {0.11, 2.1}, {0.5, 7.25}};
     EXPECT_EQ(app::clickTooltip(screen, values, {100, 52}, 6),
               std::string("X: 0.500000 aw\nY: 7.250000 wc"));
-    EXPECT_EQ(app::clickTooltip(screen, values, {12, 10}, 6), std::string(app::kTooClose));
+    EXPECT_EQ(app::clickTooltip(screen, values, {12, 10}, 6), std::string(chart::kPointsTooClose));
     EXPECT_EQ(app::clickTooltip(screen, values, {60, 60}, 6), std::nullopt);
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "chart/point_pick.h"
 #include "scripted_dialogs.h"
 #include "support/resources.h"
 #include "temp_dir.h"
@@ -141,7 +142,7 @@ TEST_F(IsothermComparisonTest, ClickTextAndChart) {
               "X: 0.100000 aw\nY: 2.000000 wc");
     EXPECT_EQ(IsothermComparison::clickText(plots, {501, 60}, 4, screen, "Water Activity",
                                             "Moisture Content"),
-              kPointsTooClose);
+              chart::kPointsTooClose);
     EXPECT_EQ(IsothermComparison::clickText(plots, {300, 40}, 4, screen, "Water Activity",
                                             "Moisture Content"),
               std::nullopt);

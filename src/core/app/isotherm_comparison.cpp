@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "chart/point_pick.h"
+#include "chart/point_pick.h"
 #include "support/log.h"
 
 namespace hyx::app {
@@ -140,7 +142,7 @@ std::optional<std::string> IsothermComparison::clickText(
         }
     }
     if (hits == 0) return std::nullopt;
-    if (hits > 1) return std::string(kPointsTooClose);
+    if (hits > 1) return std::string(chart::kPointsTooClose);
     return comparePointText(hit->x, hit->y, xAxis, yAxis);
 }
 

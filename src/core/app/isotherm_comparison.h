@@ -21,7 +21,6 @@ using hyx::comparisonPlots;
 
 inline constexpr const char* kCompareTitle = "Compare Isotherms";
 inline constexpr const char* kNameExists = "Isotherm name already exists!";
-inline constexpr const char* kPointsTooClose = "Points are too close together, please zoom in.";
 inline constexpr std::size_t kCompareNameLength = 20;
 
 // Unit tags of the axes in the point label ("aw", "Hrs", "Mins", "MPa"; "aw", "mg", "wc",

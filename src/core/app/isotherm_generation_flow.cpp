@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/calc_form.h"
+#include "chart/point_pick.h"
 #include "model/document_kind.h"
 #include "model/test_document.h"
 
@@ -318,10 +319,8 @@ std::optional<std::string> clickTooltip(const std::vector<chart::PointD>& screen
         }
     }
     if (hits == 0) return std::nullopt;
-    if (hits > 1) return std::string(kTooClose);
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "X: %f aw\nY: %f wc", values[*hit].x, values[*hit].y);
-    return std::string(buf);
+    if (hits > 1) return std::string(chart::kPointsTooClose);
+    return chart::pointLabel(values[*hit]);
 }
 
 ModelRun runModels(const SelectionModel& selection, bool forSave) {

@@ -83,7 +83,6 @@ std::vector<std::vector<std::string>> parseClipboardCells(const std::string& tex
 inline constexpr const char* kDragTitle =
     "Press \"Q\" to activate/deactivate click and drag selection. Click and hold the left "
     "mouse button and drag over a section of the graph to select points";
-inline constexpr const char* kTooClose = "Points are too close together, please zoom in.";
 
 class SelectionModel {
 public:
