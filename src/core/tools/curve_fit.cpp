@@ -136,7 +136,10 @@ CurveFit fitCurve(const CurveFunction& f, const std::vector<std::vector<double>>
     bool bestAdmissible = false;
     bool undefined = false;
     for (const auto& start : starts) {
-        if (!definedEverywhere(start)) continue;
+        if (!definedEverywhere(start)) {
+            undefined = true;
+            continue;
+        }
         LmResult r;
         try {
             r = leastSquares(residuals, start, n);
@@ -157,6 +160,24 @@ CurveFit fitCurve(const CurveFunction& f, const std::vector<std::vector<double>>
         }
     }
     if (best.empty()) throw FitError(undefined ? kFitNotDefined : kFitDidNotConverge);
+    // On a long flat valley the routine can stop early; a restart from where it stopped goes
+    // on while that still lowers the sum of squares.
+    for (int restart = 0; restart < 20; ++restart) {
+        LmResult r;
+        try {
+            r = leastSquares(residuals, best, n);
+        } catch (const FitError&) {
+            break;
+        }
+        if (r.info < 1 || r.info > 4 || !definedEverywhere(r.params)) break;
+        if (admissible && bestAdmissible && !admissible(r.params)) break;
+        const double sse = sumOfSquares(f, r.params.data(), x, y);
+        if (!(sse < bestSse)) break;
+        const bool settled = bestSse - sse <= 1e-12 * bestSse;
+        bestSse = sse;
+        best = std::move(r.params);
+        if (settled) break;
+    }
     return curveFitStatistics(f, best, x, y);
 }
 

@@ -40,8 +40,8 @@ CurveFit curveFitStatistics(const CurveFunction& f, const std::vector<double>& p
 // Levenberg-Marquardt from each start in turn (the routine of lm_fit.h); keeps the converged
 // result with the lowest sum of squares whose coefficients and model values at every point
 // are finite. Starts where the model is not defined at every point are passed over. Throws
-// FitError(kFitNotDefined) when the only converged results leave the model undefined at a
-// point, FitError(kFitDidNotConverge) when no start converges. Needs at least as many points
+// FitError(kFitNotDefined) when the model is undefined at a point for every start or every
+// converged result, FitError(kFitDidNotConverge) when no start converges. Needs at least as many points
 // as coefficients.
 // `admissible`, when given, marks the coefficients that make physical sense (time constants
 // above 0, say): an admissible result is preferred to any other, whatever its sum of squares.
