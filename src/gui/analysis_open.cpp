@@ -14,7 +14,10 @@ namespace hyx::gui {
 
 bool HYXDownloaderGUI::openKinetics() {
     const ValuePtr doc = dt.docs.current();
-    if (!doc) return false;
+    if (!doc) {
+        dt.dialogs.showerror(app::kKineticsTitle, kKineticsNeedsDvs);
+        return true;
+    }
     try {
         gui::openKinetics(this, dt.dialogs, doc->clone(), dt.docs.getOpenName().value_or(""));
     } catch (const std::exception& e) {
@@ -25,7 +28,10 @@ bool HYXDownloaderGUI::openKinetics() {
 }
 
 bool HYXDownloaderGUI::openModelLibrary() {
-    if (!dt.docs.current()) return false;
+    if (!dt.docs.current()) {
+        dt.dialogs.showerror(app::kModelLibraryTitle, tooFewModelPointsMessage(0));
+        return true;
+    }
     const TableData& table = largeGridPane->data;
     int first = 0, last = table.GetNumberRows() - 1;
     if (auto times = table.getSelectedTimes(largeGridPane->selection())) {

@@ -3,6 +3,7 @@
 // pictures of both left in the build folder.
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "analysis_windows.h"
 #include "calc_frame.h"
 #include "calc_window_driver.h"
+#include "main_frame.h"
 #include "model/records.h"
 #include "model/series_builder.h"
 #include "model/table_data.h"
@@ -144,4 +146,32 @@ TEST(ModelLibraryWindow, RankedTableTickedCurvesAndExport) {
     EXPECT_NE(csv.find("Peleg"), std::string::npos);
     screenshot(frame, "model-library");
     frame->Destroy();
+}
+
+TEST(AnalysisWindows, OpenFromTheToolsMenuOfTheRunningProgram) {
+    RecordDialogs boxes;
+    boxes.Register();
+    const std::string sample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample.hyx";
+    auto shell = startShell({sample});
+    HYXDownloaderGUI* frame = shell->frame;
+    settle();
+    frame->updateMenus();
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (const char* label : {"Kinetics of Isotherm...", "Isotherm Model Library..."}) {
+        const int id = bar->FindMenuItem("Tools", label);
+        ASSERT_NE(id, wxNOT_FOUND) << label;
+        EXPECT_TRUE(bar->IsEnabled(id)) << label;
+    }
+    auto opened = [frame](const std::string& prefix) {
+        for (wxWindow* w : frame->GetChildren())
+            if (dynamic_cast<CalcFrame*>(w) && w->GetLabel().utf8_string().rfind(prefix, 0) == 0)
+                return static_cast<CalcFrame*>(w);
+        return static_cast<CalcFrame*>(nullptr);
+    };
+    frame->runCommand(hyx::app::CommandId::Kinetics);
+    frame->runCommand(hyx::app::CommandId::ModelLibrary);
+    EXPECT_NE(opened("Kinetics of Isotherm - "), nullptr);
+    EXPECT_NE(opened("Isotherm Model Library - "), nullptr);
+    EXPECT_TRUE(boxes.titles.empty());
+    boxes.Unregister();
 }

@@ -107,6 +107,7 @@ enum class CommandId {
     ChemicalStability,
     SurfaceArea,
     Kinetics,
+    ModelLibrary,
     // Help
     SuiteHelp,
     Feedback,
