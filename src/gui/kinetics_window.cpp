@@ -1,6 +1,7 @@
 // The Kinetics of Isotherm window: the steps of the current DVS test, the chosen step's
 // readings with the fitted curves, and every model's results.
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/sizer.h>
@@ -159,6 +160,7 @@ void KineticsFrame::refit() {
         mm = *v;
     }
     try {
+        wxBusyCursor busy;  // a long test takes a moment
         view_ = app::analyzeKineticsDocument(*doc_, mm);
     } catch (const std::exception& e) {
         error(e.what());
@@ -196,6 +198,7 @@ void KineticsFrame::showStep(long index) {
 
 CalcFrame* openKinetics(wxWindow* owner, Dialogs& dialogs, ValuePtr testDocument,
                         const std::string& name) {
+    wxBusyCursor busy;  // a long test takes a moment
     app::KineticsView view = app::analyzeKineticsDocument(*testDocument, std::nullopt);
     auto* frame = new KineticsFrame(owner, dialogs, std::move(testDocument), name, std::move(view));
     frame->Show();

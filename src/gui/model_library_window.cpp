@@ -1,6 +1,7 @@
 // The Isotherm Model Library window: seventeen models fitted to the grid's points, ranked by
 // AICc, with the curves of the ticked models drawn over the points.
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -99,6 +100,7 @@ void ModelLibraryFrame::redraw() {
 
 CalcFrame* openModelLibrary(wxWindow* owner, Dialogs& dialogs, const TableData& table, int first,
                             int last, bool isothermDocument, const std::string& name) {
+    wxBusyCursor busy;
     app::ModelLibraryView view = app::modelLibraryView(table, first, last, isothermDocument);
     auto* frame = new ModelLibraryFrame(owner, dialogs, name, std::move(view));
     frame->Show();
