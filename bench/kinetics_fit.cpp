@@ -58,7 +58,8 @@ int main() {
     for (int i = 0; i < 200; ++i) {
         const double aw = 0.05 + 0.9 * i / 199.0;
         points.aw.push_back(aw);
-        points.wc.push_back(5.7 * 11 * 0.8 * aw / ((1 - 0.8 * aw) * (1 - 0.8 * aw + 11 * 0.8 * aw)) +
+        points.wc.push_back(5.7 * 11 * 0.8 * aw /
+                                ((1 - 0.8 * aw) * (1 - 0.8 * aw + 11 * 0.8 * aw)) +
                             0.02 * std::sin(7.0 * i));
         points.adsorption.push_back(i % 2 == 0);
     }

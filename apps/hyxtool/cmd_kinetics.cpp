@@ -55,20 +55,21 @@ json stepJson(const hyx::KineticStepResult& r) {
     const auto& s = r.step;
     json fits = json::object();
     for (const auto& fit : r.fits) fits[hyx::kineticModelName(fit.model)] = fitJson(fit);
-    return {{"step", s.number},
-            {"stage", s.stage},
-            {"direction", s.adsorption ? "Adsorption" : "Desorption"},
-            {"aw", number(s.aw)},
-            {"complete", s.complete},
-            {"points", s.t.size()},
-            {"skipped", s.skipped},
-            {"duration", number(s.duration())},
-            {"first_weight", s.weight.empty() ? json(nullptr) : number(s.weight.front())},
-            {"last_weight", s.weight.empty() ? json(nullptr) : number(s.weight.back())},
-            {"fits", fits},
-            {"best", r.best < 0 ? json(nullptr)
-                                : json(hyx::kineticModelName(
-                                      r.fits[static_cast<std::size_t>(r.best)].model))}};
+    return {
+        {"step", s.number},
+        {"stage", s.stage},
+        {"direction", s.adsorption ? "Adsorption" : "Desorption"},
+        {"aw", number(s.aw)},
+        {"complete", s.complete},
+        {"points", s.t.size()},
+        {"skipped", s.skipped},
+        {"duration", number(s.duration())},
+        {"first_weight", s.weight.empty() ? json(nullptr) : number(s.weight.front())},
+        {"last_weight", s.weight.empty() ? json(nullptr) : number(s.weight.back())},
+        {"fits", fits},
+        {"best",
+         r.best < 0 ? json(nullptr)
+                    : json(hyx::kineticModelName(r.fits[static_cast<std::size_t>(r.best)].model))}};
 }
 
 std::string fmt(double v, const char* format = "%.6g") {
@@ -99,11 +100,12 @@ void printText(const std::vector<hyx::KineticStepResult>& results) {
             for (std::size_t c = 0; c < names.size(); ++c)
                 std::cout << (c ? ", " : "") << names[c] << " = " << fmt(fit.fit.coef[c]) << " ± "
                           << fmt(fit.fit.se[c], "%.3g");
-            std::cout << "\n    R² " << fmt(fit.fit.r2, "%.6f") << ", AICc " << fmt(fit.fit.aicc, "%.3f")
-                      << "; equilibrium " << fmt(fit.equilibrium, "%.4f") << " mg";
+            std::cout << "\n    R² " << fmt(fit.fit.r2, "%.6f") << ", AICc "
+                      << fmt(fit.fit.aicc, "%.3f") << "; equilibrium "
+                      << fmt(fit.equilibrium, "%.4f") << " mg";
             if (std::isfinite(fit.ciLow))
-                std::cout << " (95 % " << fmt(fit.ciLow, "%.4f") << " to " << fmt(fit.ciHigh, "%.4f")
-                          << ")";
+                std::cout << " (95 % " << fmt(fit.ciLow, "%.4f") << " to "
+                          << fmt(fit.ciHigh, "%.4f") << ")";
             if (fit.equilibriumMc) std::cout << " = " << fmt(*fit.equilibriumMc, "%.3f") << " %";
             std::cout << "; reached " << fmt(100 * fit.reached, "%.1f") << " %; 99 % after "
                       << fmt(fit.timeTo99, "%.1f") << " min\n";
@@ -120,7 +122,8 @@ int runKinetics(const std::vector<std::string>& args) {
     std::string modelName = hyxtool::takeOption(words, "--model");
     if (modelName.empty()) modelName = "all";
     if (modelName != "all" && !hyx::kineticModelFromName(modelName))
-        throw hyxtool::UsageError{"unknown model '" + modelName + "' (exponential, pek, fick or all)"};
+        throw hyxtool::UsageError{"unknown model '" + modelName +
+                                  "' (exponential, pek, fick or all)"};
     std::optional<std::size_t> step;
     if (const std::string text = hyxtool::takeOption(words, "--step"); !text.empty()) {
         std::size_t v = 0;
@@ -132,10 +135,11 @@ int runKinetics(const std::vector<std::string>& args) {
     double thickness = std::nan("");
     const std::string thicknessText = hyxtool::takeOption(words, "--thickness");
     if (!thicknessText.empty()) {
-        auto res = std::from_chars(thicknessText.data(), thicknessText.data() + thicknessText.size(),
-                                   thickness);
+        auto res = std::from_chars(thicknessText.data(),
+                                   thicknessText.data() + thicknessText.size(), thickness);
         if (res.ec != std::errc() || res.ptr != thicknessText.data() + thicknessText.size())
-            throw hyxtool::UsageError{"--thickness needs a number of mm, got '" + thicknessText + "'"};
+            throw hyxtool::UsageError{"--thickness needs a number of mm, got '" + thicknessText +
+                                      "'"};
     }
     const std::string file = hyxtool::takeSingle(words, "FILE");
 

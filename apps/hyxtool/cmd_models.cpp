@@ -53,8 +53,8 @@ void printText(const hyx::ModelLibraryResult& r) {
     for (const auto& fit : r.models) {
         const auto& info = hyx::libraryModels()[fit.model];
         char head[64];
-        std::snprintf(head, sizeof head, "%3s  %-18s", fit.rank > 0 ? std::to_string(fit.rank).c_str() : "-",
-                      info.name.c_str());
+        std::snprintf(head, sizeof head, "%3s  %-18s",
+                      fit.rank > 0 ? std::to_string(fit.rank).c_str() : "-", info.name.c_str());
         std::cout << head;
         if (!fit.fitted()) {
             std::cout << fit.error << "\n";
@@ -63,8 +63,8 @@ void printText(const hyx::ModelLibraryResult& r) {
         std::cout << "AICc " << fmt(fit.fit.aicc, "%9.3f") << "  R² " << fmt(fit.fit.r2, "%.5f")
                   << "  RMSE " << fmt(fit.rmse, "%.4f") << "  ";
         for (std::size_t i = 0; i < info.coefficients.size(); ++i)
-            std::cout << (i ? ", " : "") << info.coefficients[i] << " = " << fmt(fit.fit.coef[i], "%.6g")
-                      << " ± " << fmt(fit.fit.se[i], "%.3g");
+            std::cout << (i ? ", " : "") << info.coefficients[i] << " = "
+                      << fmt(fit.fit.coef[i], "%.6g") << " ± " << fmt(fit.fit.se[i], "%.3g");
         if (info.belowHalfOnly)
             std::cout << "  (fitted to the " << fit.points << " points below aw 0.5)";
         std::cout << "\n";
@@ -115,15 +115,16 @@ int runModels(const std::vector<std::string>& args) {
     return std::cout ? 0 : 1;
 }
 
-hyxtool::Register reg{{"models", "fit the isotherm model library to a file's rows, ranked by AICc",
-                       "usage: hyxtool models FILE [--rows FIRST:LAST] [--format text|json]\n"
-                       "  Fits seventeen sorption-isotherm models (GAB, BET, DLP, Oswin, Halsey,\n"
-                       "  Henderson, Smith, Chung-Pfost, Caurie, Iglesias-Chirife, Kuhn, Freundlich,\n"
-                       "  Langmuir, Lewicki, Hailwood-Horrobin, Ferro-Fontan, Peleg) by least squares\n"
-                       "  to the rows \"Calculate Models...\" uses (see hyxtool fit) and ranks them by\n"
-                       "  AICc; BET uses the rows below water activity 0.5. With both adsorption and\n"
-                       "  desorption rows, also the hysteresis area between the branches.\n"
-                       "  Exit status 1 when the file cannot be read or gives fewer than 3 points.\n",
-                       runModels}};
+hyxtool::Register reg{
+    {"models", "fit the isotherm model library to a file's rows, ranked by AICc",
+     "usage: hyxtool models FILE [--rows FIRST:LAST] [--format text|json]\n"
+     "  Fits seventeen sorption-isotherm models (GAB, BET, DLP, Oswin, Halsey,\n"
+     "  Henderson, Smith, Chung-Pfost, Caurie, Iglesias-Chirife, Kuhn, Freundlich,\n"
+     "  Langmuir, Lewicki, Hailwood-Horrobin, Ferro-Fontan, Peleg) by least squares\n"
+     "  to the rows \"Calculate Models...\" uses (see hyxtool fit) and ranks them by\n"
+     "  AICc; BET uses the rows below water activity 0.5. With both adsorption and\n"
+     "  desorption rows, also the hysteresis area between the branches.\n"
+     "  Exit status 1 when the file cannot be read or gives fewer than 3 points.\n",
+     runModels}};
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The Kinetics of Isotherm window: the steps of the current DVS test, the chosen step's
 // readings with the fitted curves, and every model's results.
 #include <wx/button.h>
-#include <wx/utils.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <optional>
 
@@ -85,11 +85,12 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(new wxStaticText(p, wxID_ANY, "Sample thickness (mm):"), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 4);
-    thickness_ = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(80, -1),
-                                wxTE_PROCESS_ENTER);
+    thickness_ =
+        new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
     thickness_->SetName("Thickness");
-    thickness_->SetToolTip("The sample layer's thickness; with it the Fickian diffusion model is "
-                           "fitted too. Leave empty for the exponential models only.");
+    thickness_->SetToolTip(
+        "The sample layer's thickness; with it the Fickian diffusion model is "
+        "fitted too. Leave empty for the exponential models only.");
     thickness_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { refit(); });
     top->Add(thickness_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
     auto* fit = new wxButton(p, wxID_ANY, "Fit");
@@ -128,8 +129,9 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
     auto* copy = new wxButton(p, wxID_ANY, "Copy");
     copy->SetName("Copy");
     copy->SetToolTip("Copies the results of every step as comma-separated text.");
-    copy->Bind(wxEVT_BUTTON,
-               [this](wxCommandEvent&) { copyToClipboard(this->dialogs(), app::kineticsCsv(view_)); });
+    copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        copyToClipboard(this->dialogs(), app::kineticsCsv(view_));
+    });
     auto* exportButton = new wxButton(p, wxID_ANY, "Export...");
     exportButton->SetName("Export");
     exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {

@@ -1,9 +1,9 @@
 // The Isotherm Model Library window: seventeen models fitted to the grid's points, ranked by
 // AICc, with the curves of the ticked models drawn over the points.
 #include <wx/button.h>
-#include <wx/utils.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <set>
 
@@ -51,7 +51,8 @@ ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const st
     table_->SetName("Models");
     table_->EnableCheckBoxes(true);
     p->GetSizer()->Add(table_, 1, wxEXPAND | wxALL, 4);
-    auto* hysteresis = new wxStaticText(p, wxID_ANY, wxString::FromUTF8(app::hysteresisText(view_)));
+    auto* hysteresis =
+        new wxStaticText(p, wxID_ANY, wxString::FromUTF8(app::hysteresisText(view_)));
     hysteresis->SetName("Hysteresis");
     p->GetSizer()->Add(hysteresis, 0, wxLEFT | wxRIGHT, 8);
 

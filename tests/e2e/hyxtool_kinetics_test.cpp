@@ -47,8 +47,7 @@ std::string writeRunningTest(const hyx::testsupport::TempDir& dir) {
         dur += 300;
         const double t = i * 5.0;
         const double noise = 0.003 * std::cos(2.1 * i);
-        lines.push_back(
-            rec(++id, dur, 0.10, 1012 - 8 * (1 - std::exp(-t / 40)) + noise, 5, 0, 1));
+        lines.push_back(rec(++id, dur, 0.10, 1012 - 8 * (1 - std::exp(-t / 40)) + noise, 5, 0, 1));
     }
     hyx::ValuePtr doc = hyx::createEmptyData();
     doc->set("dtype", hyx::Value::text("DVS"));
@@ -75,12 +74,20 @@ TEST(HyxtoolKinetics, JsonOfARunningTestPredictsTheUnfinishedStep) {
     EXPECT_EQ(out["file"], file);
     const auto& steps = out["steps"];
     ASSERT_EQ(steps.size(), 2u);
-    const std::set<std::string> stepKeys = {"step", "stage", "direction", "aw", "complete",
-                                            "points", "skipped", "duration", "first_weight",
-                                            "last_weight", "fits", "best"};
-    const std::set<std::string> fitKeys = {"coefficients", "se", "sse", "r2", "aicc",
-                                           "equilibrium", "equilibrium_se", "equilibrium_ci",
-                                           "equilibrium_mc", "reached", "time_to_99"};
+    const std::set<std::string> stepKeys = {"step",         "stage",       "direction", "aw",
+                                            "complete",     "points",      "skipped",   "duration",
+                                            "first_weight", "last_weight", "fits",      "best"};
+    const std::set<std::string> fitKeys = {"coefficients",
+                                           "se",
+                                           "sse",
+                                           "r2",
+                                           "aicc",
+                                           "equilibrium",
+                                           "equilibrium_se",
+                                           "equilibrium_ci",
+                                           "equilibrium_mc",
+                                           "reached",
+                                           "time_to_99"};
     for (const auto& s : steps) {
         std::set<std::string> keys;
         for (const auto& [k, v] : s.items()) keys.insert(k);
@@ -109,8 +116,8 @@ TEST(HyxtoolKinetics, JsonOfARunningTestPredictsTheUnfinishedStep) {
     EXPECT_NEAR(e1["equilibrium_mc"].get<double>(), 100 * (eq1 - 900) / eq1, 1e-9);
     EXPECT_LT(e1["equilibrium_ci"][0].get<double>(), eq1);
     EXPECT_GT(e1["equilibrium_ci"][1].get<double>(), eq1);
-    EXPECT_NEAR(e1["time_to_99"].get<double>(), e1["coefficients"]["tau"].get<double>() * std::log(100.0),
-                1e-9);
+    EXPECT_NEAR(e1["time_to_99"].get<double>(),
+                e1["coefficients"]["tau"].get<double>() * std::log(100.0), 1e-9);
 
     // The unfinished step: readings for 120 min of a 40 min time constant, so the last reading
     // has come about 95 % of the way and the equilibrium is predicted beyond it.
@@ -125,15 +132,16 @@ TEST(HyxtoolKinetics, JsonOfARunningTestPredictsTheUnfinishedStep) {
     EXPECT_TRUE(s2["best"] == "exponential" || s2["best"] == "pek");
 
     // One step, one model.
-    const json only = run({"kinetics", file, "--step", "2", "--model", "fick", "--thickness",
-                           "0.8", "--format", "json"});
+    const json only = run({"kinetics", file, "--step", "2", "--model", "fick", "--thickness", "0.8",
+                           "--format", "json"});
     ASSERT_EQ(only["steps"].size(), 1u);
     EXPECT_EQ(only["steps"][0]["step"], 2);
     ASSERT_EQ(only["steps"][0]["fits"].size(), 1u);
     EXPECT_TRUE(only["steps"][0]["fits"]["fick"]["coefficients"]["D"].get<double>() > 0);
     EXPECT_EQ(only["steps"][0]["best"], "fick");
     // all with a thickness adds the diffusion model.
-    EXPECT_EQ(run({"kinetics", file, "--thickness", "0.8", "--format", "json"})["steps"][0]["fits"].size(),
+    EXPECT_EQ(run({"kinetics", file, "--thickness", "0.8", "--format", "json"})["steps"][0]["fits"]
+                  .size(),
               3u);
     // The text output names the steps.
     auto text = e2e::hyxtool({"kinetics", file});
@@ -153,16 +161,19 @@ TEST(HyxtoolKinetics, RefusalsCarryTheirMessagesAndExitStatus) {
     const Case cases[] = {
         {{"kinetics", kDdi}, 1, "Kinetics needs DVS readings: this test has none."},
         {{"kinetics", file, "--step", "3"}, 1, "There is no step 3: the test has 2 steps."},
-        {{"kinetics", file, "--model", "fick"}, 1,
+        {{"kinetics", file, "--model", "fick"},
+         1,
          "The diffusion model needs the sample thickness (--thickness MM)."},
         {{"kinetics", file, "--thickness", "0"}, 1, "The thickness must be above 0 mm."},
-        {{"kinetics", file, "--thickness", "-2", "--model", "fick"}, 1,
+        {{"kinetics", file, "--thickness", "-2", "--model", "fick"},
+         1,
          "The thickness must be above 0 mm."},
         {{"kinetics", kIsotherm}, 1, "is an isotherm file"},
         {{"kinetics", dir.file("missing.hyx")}, 1, "missing.hyx"},
         {{"kinetics", file, "--model", "cubic"}, 2, "unknown model"},
         {{"kinetics", file, "--step", "0"}, 2, "--step"},
-        {{"models", kIsotherm, "--rows", "0:1"}, 1,
+        {{"models", kIsotherm, "--rows", "0:1"},
+         1,
          "Model fitting needs at least 3 points; 2 given."},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // The Kinetics of Isotherm and Isotherm Model Library windows in an X server: steps chosen,
 // the diffusion model added with a thickness, models ticked and unticked, results exported;
 // pictures of both left in the build folder.
+#include "analysis_windows.h"
+
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -8,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis_windows.h"
 #include "calc_frame.h"
 #include "calc_window_driver.h"
 #include "main_frame.h"
@@ -42,12 +43,14 @@ ValuePtr runningTest() {
     int id = 0;
     double dur = 0;
     for (int i = 0; i < 40; ++i, dur += 300)
-        lines.push_back(rec(++id, dur, 0.25, 1000 + 12 * (1 - std::exp(-i * 5.0 / 25)) +
-                                                 0.01 * std::sin(1.3 * i), 5, 1, 0));
+        lines.push_back(rec(++id, dur, 0.25,
+                            1000 + 12 * (1 - std::exp(-i * 5.0 / 25)) + 0.01 * std::sin(1.3 * i), 5,
+                            1, 0));
     lines.push_back(rec(++id, dur, 0.2502, 1011.99, kTypeEquilibrationPoint, 1, 0));
     for (int i = 0; i < 25; ++i, dur += 300)
-        lines.push_back(rec(++id, dur, 0.10, 1012 - 8 * (1 - std::exp(-i * 5.0 / 40)) +
-                                                 0.01 * std::cos(2.1 * i), 5, 0, 1));
+        lines.push_back(rec(++id, dur, 0.10,
+                            1012 - 8 * (1 - std::exp(-i * 5.0 / 40)) + 0.01 * std::cos(2.1 * i), 5,
+                            0, 1));
     ValuePtr doc = createEmptyData();
     doc->set("dtype", Value::text("DVS"));
     doc->set("basis", Value::text("Wet Basis"));

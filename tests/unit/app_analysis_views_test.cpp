@@ -34,10 +34,12 @@ ValuePtr twoSteps(bool moisture) {
     int id = 0;
     double dur = 0;
     for (int i = 0; i < 30; ++i, dur += 120)
-        lines.push_back(rec(++id, dur, 0.5, 100 + 2 * (1 - std::exp(-i / 6.0)) +
-                                                0.002 * std::sin(3.0 * i), kTypeDVS));
+        lines.push_back(rec(++id, dur, 0.5,
+                            100 + 2 * (1 - std::exp(-i / 6.0)) + 0.002 * std::sin(3.0 * i),
+                            kTypeDVS));
     lines.push_back(rec(++id, dur, 0.5001, 102, kTypeEndpoint));
-    for (int i = 0; i < 3; ++i, dur += 120) lines.push_back(rec(++id, dur, 0.7, 102 + i, kTypeDVS, 1, 1, 1));
+    for (int i = 0; i < 3; ++i, dur += 120)
+        lines.push_back(rec(++id, dur, 0.7, 102 + i, kTypeDVS, 1, 1, 1));
     ValuePtr doc = createEmptyData();
     doc->set("dtype", Value::text("DVS"));
     if (moisture) {
@@ -52,7 +54,8 @@ TEST(KineticsView, OfferedForDvsReadingsOnly) {
     EXPECT_TRUE(hasDvsReadings(*twoSteps(true)));
     ValuePtr ddi = createEmptyData();
     EXPECT_FALSE(hasDvsReadings(*ddi));
-    appendRecords(*ddi, {rec(1, 0, 0.3, 50, kTypeDDI, 0), rec(2, 60, 0.4, 51, kTypeEquilibrationPoint, 0)});
+    appendRecords(
+        *ddi, {rec(1, 0, 0.3, 50, kTypeDDI, 0), rec(2, 60, 0.4, 51, kTypeEquilibrationPoint, 0)});
     EXPECT_FALSE(hasDvsReadings(*ddi));
     try {
         analyzeKineticsDocument(*ddi, std::nullopt);

@@ -116,9 +116,15 @@ TEST(MenuModel, AnalysesFollowTheCurrentDocument) {
     };
     const Case cases[] = {
         {"DVS readings and equilibria",
-         {record(5, 1), record(4, 1), record(5, 1), record(4, 1), record(6, 1)}, true, true, true},
-        {"DVS readings without moisture settings", {record(5, 1), record(4, 1), record(4, 1), record(6, 1)},
-         false, true, false},
+         {record(5, 1), record(4, 1), record(5, 1), record(4, 1), record(6, 1)},
+         true,
+         true,
+         true},
+        {"DVS readings without moisture settings",
+         {record(5, 1), record(4, 1), record(4, 1), record(6, 1)},
+         false,
+         true,
+         false},
         {"DDI readings only", {record(3, 0), record(3, 0), record(3, 0)}, true, false, true},
         {"no records", {}, true, false, false},
     };

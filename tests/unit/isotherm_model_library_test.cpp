@@ -68,10 +68,10 @@ print(json.dumps(out))
 )";
 
 // A food isotherm (moisture in percent) with both branches.
-const std::vector<double> kAw = {0.11, 0.23, 0.33, 0.43, 0.53, 0.64, 0.75, 0.85,
-                                 0.75, 0.64, 0.53, 0.43, 0.33, 0.23};
-const std::vector<double> kWc = {2.51, 3.87, 4.98, 6.02, 7.40, 9.31, 12.54, 18.02,
-                                 13.41, 10.52, 8.61, 7.21, 6.02, 4.71};
+const std::vector<double> kAw = {0.11, 0.23, 0.33, 0.43, 0.53, 0.64, 0.75,
+                                 0.85, 0.75, 0.64, 0.53, 0.43, 0.33, 0.23};
+const std::vector<double> kWc = {2.51,  3.87,  4.98,  6.02, 7.40, 9.31, 12.54,
+                                 18.02, 13.41, 10.52, 8.61, 7.21, 6.02, 4.71};
 
 ModelPoints foodPoints() {
     ModelPoints p{kAw, kWc, {}};
@@ -166,8 +166,8 @@ TEST(IsothermModelLibrary, RefusesTooFewPointsAndReportsModelsUndefinedAtAPoint)
         EXPECT_STREQ(e.what(), "Model fitting needs at least 3 points; 2 given.");
     }
     // An aw of 1 leaves every model with ln(1 - aw), aw / (1 - aw) or ln(-ln aw) undefined.
-    const ModelLibraryResult r =
-        fitModelLibrary({{0.2, 0.4, 0.6, 0.8, 1.0}, {3, 5, 8, 14, 30}, {true, true, true, true, true}});
+    const ModelLibraryResult r = fitModelLibrary(
+        {{0.2, 0.4, 0.6, 0.8, 1.0}, {3, 5, 8, 14, 30}, {true, true, true, true, true}});
     for (const auto& fit : r.models) {
         const std::string name = libraryModels()[fit.model].name;
         if (name == "Smith" || name == "Oswin" || name == "Chung-Pfost" || name == "Henderson" ||
@@ -192,9 +192,10 @@ TEST(IsothermModelLibrary, HysteresisAreaMatchesTrapezoidsOnTheUnionOfBothBranch
     const Case cases[] = {
         {"food isotherm", foodPoints()},
         // Branches at different water activities, desorption below in part, a repeated aw.
-        {"crossing", {{0.1, 0.3, 0.5, 0.7, 0.9, 0.85, 0.6, 0.6, 0.4, 0.2},
-                      {2, 4, 6, 9, 15, 12, 9.5, 8.5, 5.5, 2.5},
-                      {true, true, true, true, true, false, false, false, false, false}}},
+        {"crossing",
+         {{0.1, 0.3, 0.5, 0.7, 0.9, 0.85, 0.6, 0.6, 0.4, 0.2},
+          {2, 4, 6, 9, 15, 12, 9.5, 8.5, 5.5, 2.5},
+          {true, true, true, true, true, false, false, false, false, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +205,10 @@ TEST(IsothermModelLibrary, HysteresisAreaMatchesTrapezoidsOnTheUnionOfBothBranch
         for (bool a : c.points.adsorption) ads.push_back(a ? 1.0 : 0.0);
         const auto run = testsupport::runPython(
             "import numpy as np\n"
-            "aw = np.array(" + pyList(c.points.aw) + "); m = np.array(" + pyList(c.points.wc) +
-            "); ads = np.array(" + pyList(ads) + ") == 1\n"
+            "aw = np.array(" +
+            pyList(c.points.aw) + "); m = np.array(" + pyList(c.points.wc) + "); ads = np.array(" +
+            pyList(ads) +
+            ") == 1\n"
             "def branch(sel):\n"
             "    xs = sorted(set(aw[sel]))\n"
             "    return np.array(xs), np.array([m[sel][aw[sel] == x].mean() for x in xs])\n"

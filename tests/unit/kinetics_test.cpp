@@ -38,12 +38,12 @@ TEST(KineticSteps, StepsAreRunsOfDvsReadingsClosedByAnEquilibrationOrEndpoint) {
                    double aw = 0.1) {
         r.push_back(parsed(rec(++id, dur, aw, w, type, method, sorption, stage)));
     };
-    add(0, 100, kTypePreTest);         // outside every step
-    add(60, 100.5, kTypeDVS);          // step 1 starts: t = 0
+    add(0, 100, kTypePreTest);  // outside every step
+    add(60, 100.5, kTypeDVS);   // step 1 starts: t = 0
     add(120, 101, kTypeDVS);
-    add(150, 101.2, kTypeDDI, 0);      // a DDI reading interrupts nothing
-    add(180, -1, kTypeDVS);            // negative weight: skipped
-    add(240, NAN, kTypeDVS);           // not a number: skipped
+    add(150, 101.2, kTypeDDI, 0);                               // a DDI reading interrupts nothing
+    add(180, -1, kTypeDVS);                                     // negative weight: skipped
+    add(240, NAN, kTypeDVS);                                    // not a number: skipped
     add(300, 101.5, kTypeEquilibrationPoint, 1, 1, 0, 0.2503);  // closes step 1
     add(320, 55, kTypeEquilibrationPoint, 0);                   // DDI: no step
     add(360, 101.6, kTypeDVS, 1, 0, 1);                         // step 2
@@ -86,14 +86,16 @@ TEST(KineticSteps, ReadsTheRecordsOfATestDocument) {
 }
 
 TEST(PlaneSheetUptake, MatchesTwoMillionTermsOfTheSeriesToTwelveDecimals) {
-    const std::vector<double> xs = {1e-9, 1e-6, 1e-4, 0.003, 0.02, 0.0999, 0.1, 0.1001,
-                                    0.25, 0.5,  1.0,  1.78,  3.0,  8.0};
+    const std::vector<double> xs = {1e-9,   1e-6, 1e-4, 0.003, 0.02, 0.0999, 0.1,
+                                    0.1001, 0.25, 0.5,  1.0,   1.78, 3.0,    8.0};
     std::vector<double> ours;
     for (double x : xs) ours.push_back(planeSheetUptake(x));
     const auto run = testsupport::runPython(
         "import numpy as np\n"
         "k = 2.0*np.arange(0, 2000000) + 1\n"
-        "for x in " + testsupport::pyList(xs) + ":\n"
+        "for x in " +
+        testsupport::pyList(xs) +
+        ":\n"
         "    s = np.sum(8/(k**2*np.pi**2)*np.exp(-k**2*np.pi**2*x/4))\n"
         "    print('%.17g' % (1 - s))\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -185,8 +187,10 @@ TEST(KineticFits, EachModelAndStatisticMatchesScipy) {
         const KineticStep step = syntheticStep(c.model, c.truth, c.dt, c.count, c.thickness);
         const KineticFit fit = fitKinetics(step, c.model, c.thickness, moisture);
         ASSERT_TRUE(fit.fitted()) << fit.error;
-        const nlohmann::json in = {{"model", kineticModelName(c.model)}, {"t", step.t},
-                                   {"y", step.weight},                   {"coef", fit.fit.coef},
+        const nlohmann::json in = {{"model", kineticModelName(c.model)},
+                                   {"t", step.t},
+                                   {"y", step.weight},
+                                   {"coef", fit.fit.coef},
                                    {"thickness", c.thickness}};
         const auto run = testsupport::runPython(kOracle, {in.dump()});
         ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -207,7 +211,8 @@ TEST(KineticFits, EachModelAndStatisticMatchesScipy) {
         EXPECT_NEAR(fit.reached, r["reached"].get<double>(), 1e-6);
         EXPECT_LT(rel(fit.timeTo99, r["t99"]), 1e-6);
         ASSERT_TRUE(fit.equilibriumMc);
-        EXPECT_NEAR(*fit.equilibriumMc, 100 * (fit.equilibrium - 90) / fit.equilibrium - 0.5, 1e-12);
+        EXPECT_NEAR(*fit.equilibriumMc, 100 * (fit.equilibrium - 90) / fit.equilibrium - 0.5,
+                    1e-12);
         if (c.model == KineticModel::Exponential) {
             EXPECT_NEAR(fit.timeTo99, fit.fit.coef[2] * std::log(100.0), 1e-12);
         }
@@ -251,8 +256,9 @@ TEST(KineticFits, TooFewPointsDegenerateStepsAndNoMoistureSettings) {
     }
 
     // The best model by AICc; none when no fit has an AICc.
-    const auto results = analyzeKinetics({four, syntheticStep(KineticModel::Pek, {100, 3, 4, 2, 60}, 2, 151, 0)},
-                                         {KineticModel::Exponential, KineticModel::Pek}, 0, none);
+    const auto results =
+        analyzeKinetics({four, syntheticStep(KineticModel::Pek, {100, 3, 4, 2, 60}, 2, 151, 0)},
+                        {KineticModel::Exponential, KineticModel::Pek}, 0, none);
     EXPECT_EQ(results[0].best, -1);
     EXPECT_EQ(results[1].best, 1);
 }
@@ -270,9 +276,9 @@ TEST(KineticFits, AFitThatRunsAwayIsReportedAsNotConverged) {
 
 TEST(StudentT, QuantilesMatchScipy) {
     const std::vector<double> dofs = {1, 2, 3, 4.5, 10, 37, 200};
-    const auto run = testsupport::runPython("from scipy import stats\nfor d in " +
-                                            testsupport::pyList(dofs) +
-                                            ":\n    print('%.17g' % stats.t.ppf(0.975, d))\n");
+    const auto run =
+        testsupport::runPython("from scipy import stats\nfor d in " + testsupport::pyList(dofs) +
+                               ":\n    print('%.17g' % stats.t.ppf(0.975, d))\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::istringstream in(run.output);
     for (double d : dofs) {

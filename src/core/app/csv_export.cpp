@@ -7,7 +7,8 @@
 
 namespace hyx::app {
 
-std::string exportCsvFile(Dialogs& dialogs, const std::string& defaultFile, const std::string& csv) {
+std::string exportCsvFile(Dialogs& dialogs, const std::string& defaultFile,
+                          const std::string& csv) {
     std::string path = dialogs.asksavefilename("", FileTypes{"*.csv", {{"CSV files", "*.csv"}}},
                                                "Export results as", defaultFile);
     if (path.empty()) return {};
@@ -15,8 +16,8 @@ std::string exportCsvFile(Dialogs& dialogs, const std::string& defaultFile, cons
     try {
         writeFileAtomically(path, csv);
     } catch (const std::exception& e) {
-        dialogs.showerror(kExportFailedTitle, "The results could not be written to " + path +
-                                                  ":\n" + e.what());
+        dialogs.showerror(kExportFailedTitle,
+                          "The results could not be written to " + path + ":\n" + e.what());
         return {};
     }
     return path;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -19,7 +19,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr chart::Colour kReadingColour{0x00, 0x9b, 0x76};
-constexpr chart::Colour kCurveColours[] = {{0x1f, 0x4e, 0xb4}, {0xd9, 0x5f, 0x02}, {0x75, 0x70, 0xb3}};
+constexpr chart::Colour kCurveColours[] = {
+    {0x1f, 0x4e, 0xb4}, {0xd9, 0x5f, 0x02}, {0x75, 0x70, 0xb3}};
 
 std::string fixed(double v, int decimals) {
     if (!std::isfinite(v)) return "";
@@ -102,8 +103,8 @@ KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<do
 }
 
 const std::vector<std::string>& kineticsStepColumns() {
-    static const std::vector<std::string> columns = {"Step",   "Stage",  "Direction",
-                                                     "aw",     "Points", "Complete"};
+    static const std::vector<std::string> columns = {"Step", "Stage",  "Direction",
+                                                     "aw",   "Points", "Complete"};
     return columns;
 }
 
@@ -121,9 +122,16 @@ std::vector<std::vector<std::string>> kineticsStepRows(const KineticsView& view)
 }
 
 const std::vector<std::string>& kineticsResultColumns() {
-    static const std::vector<std::string> columns = {
-        "Model", "Best", "R²", "AICc", "Equilibrium (mg)", "95 % interval (mg)",
-        "Moisture (%)", "Reached (%)", "Time to 99 % (min)", "Coefficients ± SE"};
+    static const std::vector<std::string> columns = {"Model",
+                                                     "Best",
+                                                     "R²",
+                                                     "AICc",
+                                                     "Equilibrium (mg)",
+                                                     "95 % interval (mg)",
+                                                     "Moisture (%)",
+                                                     "Reached (%)",
+                                                     "Time to 99 % (min)",
+                                                     "Coefficients ± SE"};
     return columns;
 }
 
@@ -151,8 +159,8 @@ std::vector<std::vector<std::string>> kineticsResultRows(const KineticStepResult
 }
 
 std::string kineticsCsv(const KineticsView& view) {
-    std::vector<std::string> header = {"step", "stage", "direction", "aw", "complete", "points",
-                                       "model", "best", "error"};
+    std::vector<std::string> header = {"step",   "stage", "direction", "aw",   "complete",
+                                       "points", "model", "best",      "error"};
     std::vector<std::string> coefNames;
     for (KineticModel m : view.models)
         for (const auto& c : kineticCoefficientNames(m))
@@ -162,8 +170,8 @@ std::string kineticsCsv(const KineticsView& view) {
         header.push_back(c);
         header.push_back(c + "_se");
     }
-    for (const char* h : {"sse", "r2", "aicc", "equilibrium", "equilibrium_se", "ci_low",
-                          "ci_high", "equilibrium_mc", "reached", "time_to_99"})
+    for (const char* h : {"sse", "r2", "aicc", "equilibrium", "equilibrium_se", "ci_low", "ci_high",
+                          "equilibrium_mc", "reached", "time_to_99"})
         header.push_back(h);
     std::string out;
     auto line = [&out](const std::vector<std::string>& cells) {
@@ -177,11 +185,15 @@ std::string kineticsCsv(const KineticsView& view) {
     for (const auto& r : view.steps) {
         for (std::size_t i = 0; i < r.fits.size(); ++i) {
             const KineticFit& f = r.fits[i];
-            std::vector<std::string> cells = {
-                std::to_string(r.step.number), std::to_string(r.step.stage),
-                r.step.adsorption ? "Adsorption" : "Desorption", full(r.step.aw),
-                r.step.complete ? "yes" : "no", std::to_string(r.step.t.size()),
-                kineticModelName(f.model), static_cast<int>(i) == r.best ? "yes" : "", f.error};
+            std::vector<std::string> cells = {std::to_string(r.step.number),
+                                              std::to_string(r.step.stage),
+                                              r.step.adsorption ? "Adsorption" : "Desorption",
+                                              full(r.step.aw),
+                                              r.step.complete ? "yes" : "no",
+                                              std::to_string(r.step.t.size()),
+                                              kineticModelName(f.model),
+                                              static_cast<int>(i) == r.best ? "yes" : "",
+                                              f.error};
             const auto& names = kineticCoefficientNames(f.model);
             for (const auto& c : coefNames) {
                 auto at = std::find(names.begin(), names.end(), c);
@@ -191,9 +203,9 @@ std::string kineticsCsv(const KineticsView& view) {
                 cells.push_back(has ? full(f.fit.se[j]) : "");
             }
             if (f.fitted()) {
-                for (double v : {f.fit.sse, f.fit.r2, f.fit.aicc, f.equilibrium, f.equilibriumSe,
-                                 f.ciLow, f.ciHigh, f.equilibriumMc.value_or(kNaN), f.reached,
-                                 f.timeTo99})
+                for (double v :
+                     {f.fit.sse, f.fit.r2, f.fit.aicc, f.equilibrium, f.equilibriumSe, f.ciLow,
+                      f.ciHigh, f.equilibriumMc.value_or(kNaN), f.reached, f.timeTo99})
                     cells.push_back(full(v));
             } else {
                 cells.resize(header.size());
@@ -238,9 +250,10 @@ chart::GraphicsList kineticsChart(const KineticStepResult& step, double thicknes
         // Dashes: short joined pieces along the level.
         std::vector<std::vector<chart::PointD>> dashes;
         for (int k = 0; k < 40; ++k)
-            dashes.push_back({{end * k / 40.0, f.equilibrium}, {end * (k + 0.5) / 40.0, f.equilibrium}});
-        axis.objects.push_back(std::make_shared<chart::PolyMarkersDeluxe>(std::move(dashes), pen, 0,
-                                                                          10));
+            dashes.push_back(
+                {{end * k / 40.0, f.equilibrium}, {end * (k + 0.5) / 40.0, f.equilibrium}});
+        axis.objects.push_back(
+            std::make_shared<chart::PolyMarkersDeluxe>(std::move(dashes), pen, 0, 10));
     }
     // The readings last, so that no curve hides them.
     chart::MarkerAttributes dots;

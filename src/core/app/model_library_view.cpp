@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <cstdio>
+#include <exception>
 
 #include "export/table_workbook.h"
 #include "model/records.h"
@@ -17,9 +17,9 @@ namespace {
 
 constexpr chart::Colour kAdsorptionColour{0x00, 0x9b, 0x76};
 constexpr chart::Colour kDesorptionColour{0xc0, 0x39, 0x2b};
-constexpr chart::Colour kCurveColours[] = {{0x1f, 0x4e, 0xb4}, {0xd9, 0x5f, 0x02}, {0x75, 0x70, 0xb3},
-                                           {0xe7, 0x29, 0x8a}, {0x66, 0xa6, 0x1e}, {0xa6, 0x76, 0x1d},
-                                           {0x33, 0x33, 0x33}, {0x1b, 0x9e, 0xd7}};
+constexpr chart::Colour kCurveColours[] = {
+    {0x1f, 0x4e, 0xb4}, {0xd9, 0x5f, 0x02}, {0x75, 0x70, 0xb3}, {0xe7, 0x29, 0x8a},
+    {0x66, 0xa6, 0x1e}, {0xa6, 0x76, 0x1d}, {0x33, 0x33, 0x33}, {0x1b, 0x9e, 0xd7}};
 
 std::string general(double v, int digits = 6) {
     if (!std::isfinite(v)) return "";
@@ -138,8 +138,8 @@ std::string modelLibraryCsv(const ModelLibraryView& view) {
     }
     if (view.result.hysteresis) {
         const auto& h = *view.result.hysteresis;
-        appendLine(out, {"", "hysteresis", "", "aw " + full(h.awFrom) + " to " + full(h.awTo), "area",
-                         full(h.area), "", "", "", "", "", ""});
+        appendLine(out, {"", "hysteresis", "", "aw " + full(h.awFrom) + " to " + full(h.awTo),
+                         "area", full(h.area), "", "", "", "", "", ""});
     }
     return out;
 }
@@ -194,10 +194,12 @@ chart::GraphicsList modelLibraryChart(const ModelLibraryView& view,
     // The points last, so that no curve hides them.
     if (!ads.empty())
         axis.objects.push_back(std::make_shared<chart::PolyMarkersDeluxe>(
-            std::vector<std::vector<chart::PointD>>{ads}, dots(kAdsorptionColour, "Adsorption"), 0, 0));
+            std::vector<std::vector<chart::PointD>>{ads}, dots(kAdsorptionColour, "Adsorption"), 0,
+            0));
     if (!des.empty())
         axis.objects.push_back(std::make_shared<chart::PolyMarkersDeluxe>(
-            std::vector<std::vector<chart::PointD>>{des}, dots(kDesorptionColour, "Desorption"), 0, 1));
+            std::vector<std::vector<chart::PointD>>{des}, dots(kDesorptionColour, "Desorption"), 0,
+            1));
     chart::GraphicsList list;
     list.axes.push_back(std::move(axis));
     return list;

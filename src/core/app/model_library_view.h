@@ -13,7 +13,7 @@
 namespace hyx {
 class TableData;
 class Value;
-}
+}  // namespace hyx
 
 namespace hyx::app {
 
@@ -46,7 +46,8 @@ std::string modelLibraryCsv(const ModelLibraryView& view);
 
 // The points (adsorption and desorption apart) and the curves of the models whose rows
 // (indices into view.result.models) are ticked, over the points' aw range.
-chart::GraphicsList modelLibraryChart(const ModelLibraryView& view, const std::set<std::size_t>& ticked);
+chart::GraphicsList modelLibraryChart(const ModelLibraryView& view,
+                                      const std::set<std::size_t>& ticked);
 
 // The points' aw range with a margin of 5 % of its span on each side.
 chart::Range modelLibraryXRange(const ModelLibraryView& view);

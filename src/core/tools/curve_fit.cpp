@@ -63,7 +63,8 @@ double CurveFit::propagatedError(const std::vector<double>& gradient) const {
     if (covariance.size() != k * k || gradient.size() != k) return kNaN;
     double var = 0;
     for (std::size_t a = 0; a < k; ++a)
-        for (std::size_t b = 0; b < k; ++b) var += gradient[a] * covariance[a * k + b] * gradient[b];
+        for (std::size_t b = 0; b < k; ++b)
+            var += gradient[a] * covariance[a * k + b] * gradient[b];
     return var >= 0 && std::isfinite(var) ? std::sqrt(var) : kNaN;
 }
 
@@ -84,9 +85,9 @@ CurveFit curveFitStatistics(const CurveFunction& f, const std::vector<double>& p
     out.r2 = sst > 0 ? 1.0 - out.sse / sst : kNaN;
 
     const double dn = static_cast<double>(n), dk = static_cast<double>(k);
-    out.aicc = (dn - dk - 1.0 > 0.0 && out.sse > 0.0)
-                   ? dn * std::log(out.sse / dn) + 2.0 * dk + 2.0 * dk * (dk + 1.0) / (dn - dk - 1.0)
-                   : kNaN;
+    out.aicc = (dn - dk - 1.0 > 0.0 && out.sse > 0.0) ? dn * std::log(out.sse / dn) + 2.0 * dk +
+                                                            2.0 * dk * (dk + 1.0) / (dn - dk - 1.0)
+                                                      : kNaN;
     if (n <= k) return out;
 
     std::vector<double> jac(n * k);

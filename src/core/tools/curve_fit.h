@@ -41,10 +41,10 @@ CurveFit curveFitStatistics(const CurveFunction& f, const std::vector<double>& p
 // result with the lowest sum of squares whose coefficients and model values at every point
 // are finite. Starts where the model is not defined at every point are passed over. Throws
 // FitError(kFitNotDefined) when the model is undefined at a point for every start or every
-// converged result, FitError(kFitDidNotConverge) when no start converges. Needs at least as many points
-// as coefficients.
-// `admissible`, when given, marks the coefficients that make physical sense (time constants
-// above 0, say): an admissible result is preferred to any other, whatever its sum of squares.
+// converged result, FitError(kFitDidNotConverge) when no start converges. Needs at least as many
+// points as coefficients. `admissible`, when given, marks the coefficients that make physical sense
+// (time constants above 0, say): an admissible result is preferred to any other, whatever its sum
+// of squares.
 CurveFit fitCurve(const CurveFunction& f, const std::vector<std::vector<double>>& starts,
                   const std::vector<double>& x, const std::vector<double>& y,
                   const std::function<bool(const std::vector<double>&)>& admissible = {});

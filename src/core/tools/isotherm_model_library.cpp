@@ -124,51 +124,78 @@ std::vector<std::vector<double>> startValues(std::size_t m, const std::vector<do
     switch (m) {
         case kOswin:
             fromLine([](double a, double) { return log(a / (1 - a)); }, lnM,
-                     [](double c0, double c1) { return std::vector{exp(c0), c1}; });
+                     [](double c0, double c1) {
+                         return std::vector{exp(c0), c1};
+                     });
             break;
         case kHalsey:
-            fromLine(lnM, [](double a, double) { return log(-log(a)); },
-                     [](double c0, double c1) { return std::vector{exp(c0), -c1}; });
+            fromLine(
+                lnM, [](double a, double) { return log(-log(a)); },
+                [](double c0, double c1) {
+                    return std::vector{exp(c0), -c1};
+                });
             break;
         case kHenderson:
-            fromLine(lnM, [](double a, double) { return log(-log(1 - a)); },
-                     [](double c0, double c1) { return std::vector{exp(c0), c1}; });
+            fromLine(
+                lnM, [](double a, double) { return log(-log(1 - a)); },
+                [](double c0, double c1) {
+                    return std::vector{exp(c0), c1};
+                });
             break;
         case kSmith:
-            fromLine([](double a, double) { return -log(1 - a); }, [](double, double y) { return y; },
-                     [](double c0, double c1) { return std::vector{c0, c1}; });
+            fromLine([](double a, double) { return -log(1 - a); },
+                     [](double, double y) { return y; },
+                     [](double c0, double c1) {
+                         return std::vector{c0, c1};
+                     });
             break;
         case kChungPfost:
-            fromLine([](double a, double) { return -log(-log(a)); }, [](double, double y) { return y; },
-                     [](double c0, double c1) { return std::vector{c0, c1}; });
+            fromLine([](double a, double) { return -log(-log(a)); },
+                     [](double, double y) { return y; },
+                     [](double c0, double c1) {
+                         return std::vector{c0, c1};
+                     });
             break;
         case kCaurie:
             fromLine(byAw, lnM, [](double c0, double c1) { return std::vector{c0, c1}; });
             break;
         case kIglesiasChirife:
-            fromLine([](double a, double) { return a / (1 - a); }, [](double, double y) { return y; },
-                     [](double c0, double c1) { return std::vector{c1, c0}; });
+            fromLine([](double a, double) { return a / (1 - a); },
+                     [](double, double y) { return y; },
+                     [](double c0, double c1) {
+                         return std::vector{c1, c0};
+                     });
             break;
         case kKuhn:
-            fromLine([](double a, double) { return 1 / log(a); }, [](double, double y) { return y; },
-                     [](double c0, double c1) { return std::vector{c1, c0}; });
+            fromLine([](double a, double) { return 1 / log(a); },
+                     [](double, double y) { return y; },
+                     [](double c0, double c1) {
+                         return std::vector{c1, c0};
+                     });
             break;
         case kFreundlich:
             fromLine([](double a, double) { return log(a); }, lnM,
-                     [](double c0, double c1) { return std::vector{exp(c0), 1 / c1}; });
+                     [](double c0, double c1) {
+                         return std::vector{exp(c0), 1 / c1};
+                     });
             break;
         case kLangmuir:
             fromLine([](double a, double) { return 1 / a; }, [](double, double y) { return 1 / y; },
-                     [](double c0, double c1) { return std::vector{1 / c0, c0 / c1}; });
+                     [](double c0, double c1) {
+                         return std::vector{1 / c0, c0 / c1};
+                     });
             // Isotherms that curve upwards are met with b below 0 (a pole above the points).
             for (double b : {0.1, 1.0, 10.0, -0.5, -0.8, -0.95}) {
-                auto c = linearLeastSquares({[b](double x) { return b * x / (1 + b * x); }}, aw, wc);
+                auto c =
+                    linearLeastSquares({[b](double x) { return b * x / (1 + b * x); }}, aw, wc);
                 if (c.size() == 1) starts.push_back({c[0], b});
             }
             break;
         case kLewicki:
             fromLine([](double a, double) { return log(1 / a - 1); }, lnM,
-                     [](double c0, double c1) { return std::vector{exp(c0), c1 + 1}; });
+                     [](double c0, double c1) {
+                         return std::vector{exp(c0), c1 + 1};
+                     });
             break;
         case kHailwoodHorrobin: {
             std::vector<double> v;
@@ -184,18 +211,24 @@ std::vector<std::vector<double>> startValues(std::size_t m, const std::vector<do
             // b above every water activity keeps ln(b / aw) positive.
             for (double b : {1.0, 1.02, 1.05, 1.1, 1.2, 1.5}) {
                 const double bb = b * std::max(top, 1.0);
-                fromLine(lnM, [bb](double a, double) { return log(log(bb / a)); },
-                         [bb](double c0, double c1) { return std::vector{exp(c0), bb, -c1}; });
+                fromLine(
+                    lnM, [bb](double a, double) { return log(log(bb / a)); },
+                    [bb](double c0, double c1) {
+                        return std::vector{exp(c0), bb, -c1};
+                    });
             }
             break;
         }
         case kPeleg:
-            for (auto [b, d] : {std::pair{0.5, 3.0}, {1.0, 5.0}, {0.3, 8.0}, {2.0, 10.0},
-                                {0.8, 2.5}, {0.2, 4.0}}) {
-                auto c = linearLeastSquares(
-                    {[b = b](double x) { return std::pow(x, b); },
-                     [d = d](double x) { return std::pow(x, d); }},
-                    aw, wc);
+            for (auto [b, d] : {std::pair{0.5, 3.0},
+                                {1.0, 5.0},
+                                {0.3, 8.0},
+                                {2.0, 10.0},
+                                {0.8, 2.5},
+                                {0.2, 4.0}}) {
+                auto c = linearLeastSquares({[b = b](double x) { return std::pow(x, b); },
+                                             [d = d](double x) { return std::pow(x, d); }},
+                                            aw, wc);
                 if (c.size() == 2) starts.push_back({c[0], b, c[1], d});
             }
             break;
@@ -289,8 +322,8 @@ ModelLibraryResult fitModelLibrary(const ModelPoints& points) {
     out.points = n;
     std::vector<LibraryFit> ranked, unranked, failed;
     for (std::size_t m = 0; m < kModelCount; ++m) {
-        LibraryFit fit = libraryModels()[m].belowHalfOnly ? fitOne(m, lowAw, lowWc)
-                                                           : fitOne(m, aw, wc);
+        LibraryFit fit =
+            libraryModels()[m].belowHalfOnly ? fitOne(m, lowAw, lowWc) : fitOne(m, aw, wc);
         if (!fit.fitted())
             failed.push_back(std::move(fit));
         else if (std::isfinite(fit.fit.aicc))
@@ -298,8 +331,9 @@ ModelLibraryResult fitModelLibrary(const ModelPoints& points) {
         else
             unranked.push_back(std::move(fit));
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const LibraryFit& a, const LibraryFit& b) { return a.fit.aicc < b.fit.aicc; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const LibraryFit& a, const LibraryFit& b) {
+        return a.fit.aicc < b.fit.aicc;
+    });
     for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i].rank = static_cast<int>(i) + 1;
     for (auto* group : {&ranked, &unranked, &failed})
         for (auto& fit : *group) out.models.push_back(std::move(fit));

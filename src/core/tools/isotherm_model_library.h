@@ -36,10 +36,10 @@ std::string tooFewModelPointsMessage(std::size_t given);
 struct LibraryFit {
     std::size_t model = 0;  // index into libraryModels()
     std::size_t points = 0;
-    std::string error;      // empty when fitted
+    std::string error;  // empty when fitted
     CurveFit fit;
     double rmse = 0;
-    int rank = 0;           // from 1 by AICc; 0 when the fit has no AICc or failed
+    int rank = 0;  // from 1 by AICc; 0 when the fit has no AICc or failed
 
     bool fitted() const { return error.empty(); }
 };

@@ -332,8 +332,8 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     };
     rows.reserve(static_cast<std::size_t>(last - first + 1));
     for (int r = first; r <= last; ++r)
-        rows.push_back(GridModelRow{cell(r, at[0]), cell(r, at[1]), cell(r, at[2]),
-                                    cell(r, at[3]), cell(r, at[4])});
+        rows.push_back(GridModelRow{cell(r, at[0]), cell(r, at[1]), cell(r, at[2]), cell(r, at[3]),
+                                    cell(r, at[4])});
     return rows;
 }
 

@@ -327,8 +327,7 @@ KineticFit fitKinetics(const KineticStep& step, KineticModel model, double thick
         const auto settles = [model](const std::vector<double>& c) {
             return model == KineticModel::Pek ? c[2] > 0 && c[4] > 0 : c[2] > 0;
         };
-        out.fit =
-            fitCurve(f, startValues(model, step, thicknessMm), step.t, step.weight, settles);
+        out.fit = fitCurve(f, startValues(model, step, thicknessMm), step.t, step.weight, settles);
     } catch (const FitError&) {
         out.error = kFitDidNotConverge;
         return out;

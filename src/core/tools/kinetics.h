@@ -85,12 +85,12 @@ struct KineticFit {
     KineticModel model = KineticModel::Exponential;
     std::string error;  // empty when fitted
     CurveFit fit;
-    double equilibrium = 0;    // mg
-    double equilibriumSe = 0;  // NaN when undefined
+    double equilibrium = 0;        // mg
+    double equilibriumSe = 0;      // NaN when undefined
     double ciLow = 0, ciHigh = 0;  // 95 % interval; NaN when the se is undefined
     std::optional<double> equilibriumMc;
-    double reached = 0;    // (last weight - w0) / (equilibrium - w0); NaN when equal
-    double timeTo99 = 0;   // minutes; NaN when the curve never makes 99 %
+    double reached = 0;   // (last weight - w0) / (equilibrium - w0); NaN when equal
+    double timeTo99 = 0;  // minutes; NaN when the curve never makes 99 %
 
     bool fitted() const { return error.empty(); }
 };
