@@ -226,3 +226,21 @@ TEST(HyxtoolModels, RanksEveryModelAndKeepsTheFitCommandsCoefficients) {
     EXPECT_DOUBLE_EQ(coefOf("BET")["C"].get<double>(), fit["bet"]["coef"][0].get<double>());
     EXPECT_DOUBLE_EQ(coefOf("DLP")["b3"].get<double>(), fit["dlp"]["coef"][3].get<double>());
 }
+
+TEST(HyxtoolModels, HysteresisOfBothBranchesAndTheShapeOfFailedModels) {
+    const std::string standard = std::string(HYX_SOURCE_DIR) + "/resources/HYX MCC Standard Check.hyx";
+    const json out = run({"models", standard, "--format", "json"});
+    const auto& h = out["hysteresis"];
+    ASSERT_TRUE(h.is_object());
+    EXPECT_LT(h["aw_from"].get<double>(), h["aw_to"].get<double>());
+    EXPECT_TRUE(h["area"].is_number());
+    // Four points: DLP and Peleg cannot be fitted and carry only their name, points and error.
+    const json few = run({"models", kIsotherm, "--format", "json"});
+    EXPECT_TRUE(few["hysteresis"].is_null());
+    for (const auto& m : few["models"]) {
+        if (!m.contains("error")) continue;
+        std::set<std::string> keys;
+        for (const auto& [k, v] : m.items()) keys.insert(k);
+        EXPECT_EQ(keys, (std::set<std::string>{"name", "points", "error"})) << m["name"];
+    }
+}
