@@ -43,17 +43,21 @@ std::vector<KineticStep> steps() {
 
 int main() {
     const auto all = steps();
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto t0 = Clock::now();
-        const auto r = analyzeKinetics(
-            all, {KineticModel::Exponential, KineticModel::Pek, KineticModel::Fick}, 1.0, {});
-        best = std::min(best, seconds(t0, Clock::now()));
-        if (r.size() != all.size()) return 1;
+    double total = 0;
+    for (KineticModel model : kKineticModels) {
+        double best = 1e9;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto t0 = Clock::now();
+            const auto r = analyzeKinetics(all, {model}, 1.0, {});
+            best = std::min(best, seconds(t0, Clock::now()));
+            if (r.size() != all.size()) return 1;
+        }
+        total += best;
+        std::printf("kinetics, %-25s 100 steps x 1000 readings: %.3f s (%.2f ms per step)\n",
+                    kineticModelTitle(model), best, 1000 * best / 100);
     }
-    std::printf("kinetics: 100 steps x 1000 readings, three models: %.3f s (%.2f ms per step)\n",
-                best, 1000 * best / 100);
-
+    std::printf("kinetics, all three models: %.3f s\n", total);
+    double best = 1e9;
     ModelPoints points;
     for (int i = 0; i < 200; ++i) {
         const double aw = 0.05 + 0.9 * i / 199.0;
@@ -63,7 +67,6 @@ int main() {
                             0.02 * std::sin(7.0 * i));
         points.adsorption.push_back(i % 2 == 0);
     }
-    best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         const auto t0 = Clock::now();
         const auto r = fitModelLibrary(points);

@@ -149,8 +149,9 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
     frameSizer->Add(p, 1, wxEXPAND);
     SetSizerAndFit(frameSizer);
     fillSteps();
-    showStep(0);
     sizeToDisplay(0.8, 0.8);
+    Layout();
+    showStep(0);  // drawn once the chart has its size
 }
 
 void KineticsFrame::refit() {
@@ -189,7 +190,7 @@ void KineticsFrame::showStep(long index) {
                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     const auto& step = view_.steps[static_cast<std::size_t>(index)];
     fillList(results_, app::kineticsResultColumns(), app::kineticsResultRows(step));
-    chart_->show(app::kineticsChart(step, view_.thicknessMm));
+    chart_->show(app::kineticsChart(step, view_.thicknessMm), app::kineticsXRange(step));
     std::string note = "★ lowest AICc. ";
     if (!step.step.complete) note += "The step is still running: its equilibrium is predicted. ";
     if (!view_.hasMoisture) note += "No moisture settings: the moisture content is left out.";

@@ -86,15 +86,19 @@ ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const st
         if (view_.result.models[static_cast<std::size_t>(i)].rank > 0) table_->CheckItem(i, true);
     table_->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent&) { redraw(); });
     table_->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent&) { redraw(); });
-    redraw();
     sizeToDisplay(0.75, 0.85);
+    Layout();
+    redraw();  // drawn once the chart has its size
 }
 
 void ModelLibraryFrame::redraw() {
     std::set<std::size_t> ticked;
     for (long i = 0; i < table_->GetItemCount(); ++i)
         if (table_->IsItemChecked(i)) ticked.insert(static_cast<std::size_t>(i));
-    chart_->show(app::modelLibraryChart(view_, ticked), app::modelLibraryXRange(view_));
+    // Ranges from the points and curves, with a small margin.
+    chart::GraphicsList list = app::modelLibraryChart(view_, ticked);
+    chart::PlotGraphics& axis = list.axes.front();
+    chart_->plot(std::move(axis.objects), axis.xLabel, axis.yLabel, true);
 }
 
 }  // namespace

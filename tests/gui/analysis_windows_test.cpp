@@ -173,8 +173,10 @@ TEST(AnalysisWindows, OpenFromTheToolsMenuOfTheRunningProgram) {
     };
     frame->runCommand(hyx::app::CommandId::Kinetics);
     frame->runCommand(hyx::app::CommandId::ModelLibrary);
-    EXPECT_NE(opened("Kinetics of Isotherm - "), nullptr);
+    CalcFrame* kinetics = opened("Kinetics of Isotherm - ");
+    ASSERT_NE(kinetics, nullptr);
     EXPECT_NE(opened("Isotherm Model Library - "), nullptr);
+    screenshot(kinetics, "kinetics-sample");
     EXPECT_TRUE(boxes.titles.empty());
     boxes.Unregister();
 }

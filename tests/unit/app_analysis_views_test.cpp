@@ -136,9 +136,6 @@ TEST(ModelLibraryView, RankedRowsChartCsvAndHysteresisText) {
     const auto names = chart.axes[0].getLegendNames();
     ASSERT_EQ(names.size(), 4u);  // three curves and the adsorption points
     EXPECT_EQ(names.back(), "Adsorption");
-    const auto range = modelLibraryXRange(view);
-    EXPECT_LT(range.lo, 0.15);
-    EXPECT_GT(range.hi, 0.9);
 
     const std::string csv = modelLibraryCsv(view);
     EXPECT_NE(csv.find("Hailwood-Horrobin"), std::string::npos);

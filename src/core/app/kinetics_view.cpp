@@ -216,6 +216,21 @@ std::string kineticsCsv(const KineticsView& view) {
     return out;
 }
 
+double kineticsChartEnd(const KineticStepResult& step) {
+    double end = step.step.t.empty() ? 0 : step.step.t.back();
+    if (!step.step.complete && step.best >= 0) {
+        // A running step: show where the best curve is heading.
+        const double t99 = step.fits[static_cast<std::size_t>(step.best)].timeTo99;
+        if (std::isfinite(t99) && t99 > end) end = std::min(t99, 10 * std::max(end, 1.0));
+    }
+    return end;
+}
+
+chart::Range kineticsXRange(const KineticStepResult& step) {
+    const double end = std::max(kineticsChartEnd(step), 1.0);
+    return {-0.02 * end, 1.02 * end};
+}
+
 chart::GraphicsList kineticsChart(const KineticStepResult& step, double thicknessMm) {
     chart::PlotGraphics axis;
     axis.xLabel = "Time (min)";
@@ -224,12 +239,7 @@ chart::GraphicsList kineticsChart(const KineticStepResult& step, double thicknes
     std::vector<chart::PointD> readings;
     for (std::size_t i = 0; i < step.step.t.size(); ++i)
         readings.push_back({step.step.t[i], step.step.weight[i]});
-    double end = step.step.t.empty() ? 0 : step.step.t.back();
-    if (!step.step.complete && step.best >= 0) {
-        // A running step: show where the best curve is heading.
-        const double t99 = step.fits[static_cast<std::size_t>(step.best)].timeTo99;
-        if (std::isfinite(t99) && t99 > end) end = std::min(t99, 10 * std::max(end, 1.0));
-    }
+    const double end = kineticsChartEnd(step);
     for (std::size_t i = 0; i < step.fits.size(); ++i) {
         const KineticFit& f = step.fits[i];
         if (!f.fitted() || end <= 0) continue;

@@ -53,5 +53,10 @@ std::string kineticsCsv(const KineticsView& view);
 // step (and beyond it to its time to 99 % for an unfinished step), the best model's
 // equilibrium as a dashed level line.
 chart::GraphicsList kineticsChart(const KineticStepResult& step, double thicknessMm);
+// Where the chart's curves end (minutes): the last reading, or for an unfinished step the best
+// model's time to 99 % (at most ten times the readings' span).
+double kineticsChartEnd(const KineticStepResult& step);
+// The chart's time range: up to that end with a margin of 2 % on each side.
+chart::Range kineticsXRange(const KineticStepResult& step);
 
 }  // namespace hyx::app

@@ -205,13 +205,6 @@ chart::GraphicsList modelLibraryChart(const ModelLibraryView& view,
     return list;
 }
 
-chart::Range modelLibraryXRange(const ModelLibraryView& view) {
-    if (view.points.aw.empty()) return {0, 1};
-    const auto [lo, hi] = std::minmax_element(view.points.aw.begin(), view.points.aw.end());
-    const double margin = std::max(0.05 * (*hi - *lo), 0.01);
-    return {std::max(0.0, *lo - margin), *hi + margin};
-}
-
 std::string hysteresisText(const ModelLibraryView& view) {
     if (!view.result.hysteresis)
         return "No hysteresis area: the points do not hold both branches over a common aw range.";

@@ -49,9 +49,6 @@ std::string modelLibraryCsv(const ModelLibraryView& view);
 chart::GraphicsList modelLibraryChart(const ModelLibraryView& view,
                                       const std::set<std::size_t>& ticked);
 
-// The points' aw range with a margin of 5 % of its span on each side.
-chart::Range modelLibraryXRange(const ModelLibraryView& view);
-
 // "Hysteresis area between aw 0.15 and 0.75: 1.2340 (% moisture × aw)", or a line saying
 // there is none.
 std::string hysteresisText(const ModelLibraryView& view);
