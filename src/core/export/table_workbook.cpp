@@ -89,19 +89,6 @@ ExcelSheet tableSheet(const TableRows& table, const std::optional<std::string>& 
     return sheet;
 }
 
-void appendCsvField(std::string& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 std::string tableCsv(const TableRows& table, const std::optional<std::string>& moistureLine) {
     const auto columns = exportedColumns(table);
     std::string out;
@@ -115,13 +102,10 @@ std::string tableCsv(const TableRows& table, const std::optional<std::string>& m
     out += "\r\n";
     const std::size_t rows = table.rowCount();
     out.reserve(out.size() + rows * columns.size() * 8);
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i) out += ',';
-            appendCsvField(out, cellText(*columns[i].first, r));
-        }
-        out += "\r\n";
-    }
+    std::vector<const TableColumn*> cells;
+    for (const auto& c : columns) cells.push_back(c.first);
+    CellTextWriter writer;
+    appendCsvRows(out, cells, 0, rows, writer);
     return out;
 }
 
