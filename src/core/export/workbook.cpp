@@ -81,15 +81,18 @@ int headerLines(const ExcelSheet& sheet) {
     return lines;
 }
 
+std::size_t sheetRowLimit(WorkbookFormat format) {
+    return format == WorkbookFormat::Xls ? 65536 : 1048576;
+}
+
 std::vector<SheetPart> planSheets(const std::vector<ExcelSheet>& sheets, WorkbookFormat format,
                                   std::size_t maxRows) {
+    if (maxRows == 0) maxRows = sheetRowLimit(format);
     std::vector<SheetPart> parts;
     for (const auto& s : sheets) {
         const std::size_t rows = s.rowCount();
         const std::size_t header = s.writeHeader ? static_cast<std::size_t>(s.numHeaderRows) : 0;
-        const std::size_t room = format == WorkbookFormat::Xls && maxRows > header
-                                     ? maxRows - header
-                                     : static_cast<std::size_t>(-1);
+        const std::size_t room = maxRows > header ? maxRows - header : 1;
         std::size_t first = 0;
         int number = 1;
         do {

@@ -116,26 +116,34 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         sheet.writeHeader ? static_cast<lxw_row_t>(std::max(sheet.numHeaderRows, 0)) : 0;
     if (headerRows > 0) worksheet_freeze_panes(ws, headerRows, 0);
     for (lxw_col_t c = 0; c < ncols; ++c)
-        if (auto w = columns[c].widthUnits()) worksheet_set_column(ws, c, c, *w / 256.0, nullptr);
+        if (auto w = columns[c].widthUnits())
+            if (worksheet_set_column(ws, c, c, *w / 256.0, nullptr) != LXW_NO_ERROR)
+                throw WorkbookError("the columns of \"" + part.name + "\" could not be set");
     lxw_format* header = formatFor(headerStyle);
     std::vector<lxw_format*> formats;
     for (lxw_col_t c = 0; c < ncols; ++c) formats.push_back(formatFor(columns[c].cellStyle));
 
+    // Every write is checked: a cell the library refuses fails the export.
+    auto check = [&](lxw_error err) {
+        if (err != LXW_NO_ERROR)
+            throw WorkbookError("the sheet \"" + part.name + "\" could not be written (" +
+                                lxw_strerror(err) + ")");
+    };
     auto text = [&](lxw_row_t r, lxw_col_t c, const std::string& t, lxw_format* f) {
         if (t.empty()) {
-            worksheet_write_blank(ws, r, c, f);
+            check(worksheet_write_blank(ws, r, c, f));
         } else if (worksheet_write_string(ws, r, c, t.c_str(), f) != LXW_NO_ERROR) {
-            worksheet_write_string(ws, r, c, kUnwritableText, f);
+            check(worksheet_write_string(ws, r, c, kUnwritableText, f));
         }
     };
     auto number = [&](lxw_row_t r, lxw_col_t c, double v, lxw_format* f) {
         if (std::isfinite(v))
-            worksheet_write_number(ws, r, c, v, f);
+            check(worksheet_write_number(ws, r, c, v, f));
         else
-            worksheet_write_string(ws, r, c, kNotANumberText, f);
+            check(worksheet_write_string(ws, r, c, kNotANumberText, f));
     };
     for (lxw_row_t r = 0; r < headerRows; ++r) {
-        worksheet_set_row(ws, r, 12.75 * headerLines(sheet), nullptr);
+        check(worksheet_set_row(ws, r, 12.75 * headerLines(sheet), nullptr));
         for (lxw_col_t c = 0; c < ncols; ++c)
             text(r, c, r < columns[c].header.size() ? columns[c].header[r] : std::string(), header);
     }
@@ -145,13 +153,13 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         for (lxw_col_t c = 0; c < ncols; ++c) {
             const ExcelColumn& col = columns[c];
             if (row >= col.size()) {
-                worksheet_write_blank(ws, r, c, formats[c]);
+                check(worksheet_write_blank(ws, r, c, formats[c]));
                 continue;
             }
             const ExcelValue& v = col.cell(row);
             switch (v.kind) {
                 case ExcelValue::Empty:
-                    worksheet_write_blank(ws, r, c, formats[c]);
+                    check(worksheet_write_blank(ws, r, c, formats[c]));
                     break;
                 case ExcelValue::Number:
                     number(r, c, v.number, formats[c]);
