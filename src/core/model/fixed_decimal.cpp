@@ -81,7 +81,8 @@ char* writeFixed(char* out, double v, int decimals) {
         return out + 3;
     }
     std::uint64_t scaled = 0;
-    if (decimals < 0 || decimals > 20 || !scaledRounded(std::fabs(v), decimals, scaled))
+    // Up to 15 decimals the scale and the scaled value fit the integer arithmetic below.
+    if (decimals < 0 || decimals > 15 || !scaledRounded(std::fabs(v), decimals, scaled))
         return std::to_chars(out, out + kFixedTextMax, v, std::chars_format::fixed, decimals).ptr;
     if (std::signbit(v)) *out++ = '-';
     if (decimals == 0) return writeDigits(out, scaled, 1);
