@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "args.h"
@@ -72,9 +73,12 @@ int runTable(const std::vector<std::string>& args) {
             hyx::appendCsvRows(text, columns, first, last, cells);
         };
     }
+    // Taking a long test's document apart takes a while: it happens beside the writing.
+    std::thread release([doc = std::move(grid.document)]() mutable { doc.reset(); });
     const bool ok = writeOut(head) &&
                     hyx::writeRowBlocks(static_cast<std::size_t>(rows), formatRows, writeOut) &&
                     writeOut(tail) && std::fflush(stdout) == 0;
+    release.join();
     return ok ? 0 : 1;
 }
 
