@@ -103,7 +103,7 @@ pickle.loads(open(sys.argv[1], 'rb').read().replace(b'\\r\\n', b'\\n'), encoding
     json="$json $(seconds ./hyxtool table --format json "$file")"
     fit="$fit $(seconds ./hyxtool fit "$file")"
     info="$info $(seconds ./hyxtool info "$file")"
-    echo "run $n: python$t s, csv ${csv##* } s, json ${json##* } s, fit ${fit##* } s, info ${info##* } s"
+    echo "run $n: python $t s, csv ${csv##* } s, json ${json##* } s, fit ${fit##* } s, info ${info##* } s"
 done
 # shellcheck disable=SC2086
 { pyRef=$(median $py); csvTime=$(median $csv); jsonTime=$(median $json); fitTime=$(median $fit)

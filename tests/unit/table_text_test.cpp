@@ -45,8 +45,8 @@ TEST(FixedDecimal, MatchesToCharsOnMillionsOfValues) {
         ++checked;
         const std::string want = viaToChars(v, d), got = viaWriteFixed(v, d);
         if (want != got && ++mismatches <= 10)
-            ADD_FAILURE() << std::hexfloat << v << " with " << d << " decimals: to_chars "
-                          << want << ", ours " << got;
+            ADD_FAILURE() << std::hexfloat << v << " with " << d << " decimals: to_chars " << want
+                          << ", ours " << got;
     };
     for (int d = 0; d <= 8; ++d) {
         const double scale = std::pow(10.0, d);
@@ -79,10 +79,11 @@ TEST(FixedDecimal, MatchesToCharsOnMillionsOfValues) {
 }
 
 TEST(FixedDecimal, ReadsPrintfFormats) {
-    const std::map<std::string, int> cases{{"%d", -1},    {"%.0f", 0},  {"%.4f", 4},
+    const std::map<std::string, int> cases{{"%d", -1},    {"%.0f", 0},   {"%.4f", 4},
                                            {"%.20f", 20}, {"%.21f", -2}, {"%.-1f", -2},
-                                           {"%f", -2},    {"%.4g", -2}, {"", -2}};
-    for (const auto& [format, decimals] : cases) EXPECT_EQ(formatDecimals(format), decimals) << format;
+                                           {"%f", -2},    {"%.4g", -2},  {"", -2}};
+    for (const auto& [format, decimals] : cases)
+        EXPECT_EQ(formatDecimals(format), decimals) << format;
 }
 
 // The cell text as the grid made it before the writers existed: one string per cell, numbers
@@ -160,9 +161,13 @@ void expectSameTexts(const TableRows& table, const std::string& what) {
 // Texts that need quoting or escaping, bytes that are not UTF-8, non-finite numbers, nulls,
 // codes outside their tables and several flags, over more rows than several blocks hold.
 TEST(TableText, OddCellsAreWrittenAsCellByCell) {
-    const std::vector<std::string> odd{"plain", "a,b", "say \"hi\"", "two\nlines", "cr\rlf",
-                                       "tab\there", "\x01\x1f", "back\\slash", "\xc3\x97",
-                                       "bad \xff byte", "\xe2\x82", "\xed\xa0\x80", "\x7f", ""};
+    const std::vector<std::string> odd{"plain",      "a,b",
+                                       "say \"hi\"", "two\nlines",
+                                       "cr\rlf",     "tab\there",
+                                       "\x01\x1f",   "back\\slash",
+                                       "\xc3\x97",   "bad \xff byte",
+                                       "\xe2\x82",   "\xed\xa0\x80",
+                                       "\x7f",       ""};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<double> numbers{0.25215, -0.00001, nan, inf, -inf, 1e20, 945.05, -0.0};
@@ -216,12 +221,11 @@ TEST(TableText, DocumentGridsAreWrittenAsCellByCell) {
     std::vector<std::string> lines;
     for (int i = 0; i < 60000; ++i) {
         char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "%d,%d,%d,%.4f,%.1f,,,%.4f,%d,1,1,%d,0,%d,0,-0.0034,0,10,%.6f", i,
-                      732099840 + 300 * i, 240 + 300 * i, 0.1 + 0.1 * (i / 500 % 8),
-                      1000.0 + 5.0 * std::sin(i * 0.01), 25.0 + 0.01 * (i % 7),
-                      i % 500 == 499 ? 4 : 5, i / 500 % 8, i % 500 == 499 ? 0x2020 : 0,
-                      0.001 * (i % 100) - 0.05);
+        std::snprintf(
+            buf, sizeof buf, "%d,%d,%d,%.4f,%.1f,,,%.4f,%d,1,1,%d,0,%d,0,-0.0034,0,10,%.6f", i,
+            732099840 + 300 * i, 240 + 300 * i, 0.1 + 0.1 * (i / 500 % 8),
+            1000.0 + 5.0 * std::sin(i * 0.01), 25.0 + 0.01 * (i % 7), i % 500 == 499 ? 4 : 5,
+            i / 500 % 8, i % 500 == 499 ? 0x2020 : 0, 0.001 * (i % 100) - 0.05);
         lines.emplace_back(buf);
     }
     appendRecords(*doc, lines);

@@ -162,7 +162,8 @@ bool writeRowBlocks(std::size_t rows, const RowBlockFormat& format,
             std::size_t b;
             {
                 std::unique_lock lock(m);
-                cv.wait(lock, [&] { return stop || nextBlock >= blocks || nextBlock < written + ring; });
+                cv.wait(lock,
+                        [&] { return stop || nextBlock >= blocks || nextBlock < written + ring; });
                 if (stop || nextBlock >= blocks) return;
                 b = nextBlock++;
             }

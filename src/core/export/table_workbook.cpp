@@ -145,9 +145,10 @@ std::string exportSuccessText(const std::string& path, const std::vector<std::st
     if (sheets.size() > 1) {
         std::string lower = path;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        text += lower.ends_with(".xlsx")
-                    ? "\nA sheet of this format holds at most 1,048,576 rows: the table continues on "
-                    : "\nA sheet of this format holds at most 65,536 rows: the table continues on ";
+        text +=
+            lower.ends_with(".xlsx")
+                ? "\nA sheet of this format holds at most 1,048,576 rows: the table continues on "
+                : "\nA sheet of this format holds at most 65,536 rows: the table continues on ";
         for (std::size_t i = 1; i < sheets.size(); ++i) {
             if (i > 1) text += i + 1 == sheets.size() ? " and " : ", ";
             text += "\"" + sheets[i] + "\"";

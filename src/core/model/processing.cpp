@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <system_error>
 #include <thread>
-#include <exception>
 
 #include "support/log.h"
 
@@ -143,9 +143,8 @@ RecordColumns parseRecords(std::size_t n, const LineAt& lineAt) {
         for (std::size_t i = first; i < last; ++i) setRecord(c, i, parseRecord(lineAt(i), i));
     };
     constexpr std::size_t kRecordsPerThread = 50000;
-    const std::size_t threads =
-        std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
-                               n / kRecordsPerThread + 1});
+    const std::size_t threads = std::min<std::size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), n / kRecordsPerThread + 1});
     if (threads <= 1) {
         parseRange(0, n);
         return c;

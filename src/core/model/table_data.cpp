@@ -131,9 +131,9 @@ void CellTextWriter::append(std::string& out, const TableColumn& column, std::si
                     const double whole = std::trunc(v);
                     if (std::fabs(whole) < 9.2e18) {
                         char buf[24];
-                        out.append(buf, std::to_chars(buf, buf + sizeof buf,
-                                                      static_cast<long long>(whole))
-                                            .ptr);
+                        out.append(
+                            buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(whole))
+                                     .ptr);
                     } else {
                         appendFixed(out, whole, 0);
                     }
