@@ -1,7 +1,7 @@
 // Office Open XML workbooks through libxlsxwriter, in its constant-memory mode (rows are
 // written in order and leave memory once written). The library writes to a file name, so the
-// workbook is made in a private scratch folder and read back; BuildExcelFile then puts it in
-// place atomically.
+// workbook is made in a private scratch folder and copied from there; BuildExcelFile puts it
+// in place atomically.
 #include <stdlib.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -19,23 +19,6 @@ namespace hyx {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "hyx-xlsx-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw WorkbookError("no scratch folder for the workbook");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 lxw_color_t rgbOf(const Rgb& c) {
     return (static_cast<lxw_color_t>(c.r) << 16) | (static_cast<lxw_color_t>(c.g) << 8) | c.b;
@@ -58,7 +41,7 @@ public:
     }
 
     void genSheet(const SheetPart& part, const CellStyle& headerStyle) override;
-    void finish(const std::function<void(std::string_view)>& consume) override;
+    void finish(const std::function<void(const ContentWriter&)>& consume) override;
 
 private:
     lxw_format* formatFor(const CellStyle& style);
@@ -175,14 +158,11 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
     }
 }
 
-void XlsxWriter::finish(const std::function<void(std::string_view)>& consume) {
+void XlsxWriter::finish(const std::function<void(const ContentWriter&)>& consume) {
     const lxw_error err = workbook_close(book_);
     book_ = nullptr;
     if (err != LXW_NO_ERROR) throw WorkbookError(lxw_strerror(err));
-    std::ifstream in(file_, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw WorkbookError("the workbook could not be read back");
-    consume(bytes);
+    consume([this](int fd) { return copyFileInto(file_, fd); });
 }
 
 }  // namespace
