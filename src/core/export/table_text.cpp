@@ -126,9 +126,9 @@ bool writeRowBlocks(std::size_t rows, const RowBlockFormat& format,
                     const std::function<bool(const std::string&)>& write, unsigned threads) {
     const std::size_t blocks = (rows + kRowBlock - 1) / kRowBlock;
     if (threads == 0) {
-        // The calling thread writes while up to two others format.
+        // The calling thread writes while up to four others format.
         const unsigned cores = std::thread::hardware_concurrency();
-        threads = cores <= 1 ? 1 : std::min(cores - 1, 2u);
+        threads = cores <= 1 ? 1 : std::min(cores - 1, 4u);
     }
     if (threads <= 1 || blocks <= 1) {
         std::string text;
