@@ -1,7 +1,9 @@
 // The chart as a window any frame can host: it draws the chart into a cairo picture of its
 // own size, shows that picture, and turns the pointer into the chart's pan, zoom (Ctrl+wheel),
-// hover label (after 500 ms at rest) and legend clicks. Right-click and double-click are
-// handed to the host, which knows the commands behind them.
+// hover label (after 500 ms at rest) and legend clicks; a selection box being dragged is drawn
+// over the picture as a rubber band. Right-click and double-click are handed to the host,
+// which knows the commands behind them. The wheel without Ctrl goes on to the parent, so a
+// chart inside a scrolled window lets it scroll.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "chart/cairo_painter.h"
 #include "chart/plot_canvas.h"
@@ -29,8 +32,21 @@ public:
     chart::CairoPainter& picture() { return *picture_; }
     // The picture as a bitmap (what the window shows).
     wxBitmap bitmap();
-    // Puts the picture on the clipboard and leaves it there after the program ends.
+    // The chart as printed (no legend check boxes, no hover label) at the picture's size; the
+    // shown picture when there is no chart to print.
+    wxBitmap printedBitmap();
+    // Puts the printed chart on the clipboard and leaves it there after the program ends.
     bool copyToClipboard();
+
+    // What Home does: the host's own drawing, or else the stored drawing with the ranges its
+    // data give. Zoom about the middle of the plot.
+    std::function<void()> onHome;
+    void home();
+    void zoom(bool in);
+
+    // A selection box dragged by the host (in pixels), drawn over the picture until hidden.
+    void showRubberBand(chart::PointD from, chart::PointD to);
+    void hideRubberBand();
 
     // A right-click on the chart (after plotter.lastRightClick was set) and a double-click.
     std::function<void()> onContextMenu;
@@ -57,6 +73,7 @@ private:
     std::unique_ptr<chart::CairoPainter> picture_;
     wxBitmap shown_;
     bool stale_ = true;
+    std::optional<chart::Box2> band_;
     wxTimer idle_timer;
 };
 

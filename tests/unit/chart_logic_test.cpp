@@ -141,12 +141,17 @@ TEST(ChartRanges, StackedBandsAndConstantQuantity) {
 
 TEST(ChartRanges, AbsurdRangesAndRangeText) {
     const std::vector<Range> okY{{0, 1}};
-    EXPECT_TRUE(rangesAcceptable({0, 10}, okY));
-    EXPECT_FALSE(rangesAcceptable({0, 0.0005}, okY));
-    EXPECT_FALSE(rangesAcceptable({0, 2e9}, okY));
-    EXPECT_FALSE(rangesAcceptable({-1, 10}, okY));
-    EXPECT_FALSE(rangesAcceptable({2153567991, 2153567999}, okY));
-    EXPECT_FALSE(rangesAcceptable({0, 10}, {{0, 1}, {3, 3.0001}}));
+    for (const bool time : {true, false}) {
+        EXPECT_TRUE(rangesAcceptable({0, 10}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({0, 0.0005}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({0, 2e9}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({2153567991, 2153567999}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({0, 10}, {{0, 1}, {3, 3.0001}}, time));
+        EXPECT_TRUE(rangesAcceptable({0, 10}, {{-5, -1}}, time));
+    }
+    // Only a time axis must start at 0 or later; water potential lies below 0.
+    EXPECT_FALSE(rangesAcceptable({-1, 10}, okY, true));
+    EXPECT_TRUE(rangesAcceptable({-300, -10}, okY, false));
 
     EXPECT_EQ(parseRangeText("(10, 2)"), (Range{10, 2}));
     EXPECT_EQ(parseRangeText("(0.100, 0.900)"), (Range{0.1, 0.9}));
@@ -191,7 +196,8 @@ TEST(ChartTicks, TimeSteps) {
     struct Case {
         double needed, step;
     } cases[] = {{30, 60},
-                 {60, 300},
+                 {60, 120},
+                 {11250, 21600},
                  {6171, 7200},
                  {86399, 86400},
                  {3e5, 604800},
@@ -214,16 +220,21 @@ TEST(ChartTicks, TimeSteps) {
 }
 
 TEST(ChartColours, TraceTints) {
-    EXPECT_EQ(genTraceColor("blue", 0), (Colour{0, 0, 255}));
-    EXPECT_EQ(genTraceColor("blue", 1), (Colour{178, 178, 255}));
+    struct Case {
+        int index;
+        Colour colour;
+    } cases[] = {{0, {0, 0, 255}},   {1, {178, 178, 255}}, {2, {127, 127, 255}}, {3, {76, 76, 255}},
+                 {4, {229, 229, 255}}, {5, {242, 242, 255}}, {12, {242, 242, 255}}};
+    for (const auto& c : cases) EXPECT_EQ(genTraceColor("blue", c.index), c.colour) << c.index;
     EXPECT_EQ(genTraceColor("red", 4), (Colour{255, 229, 229}));
-    EXPECT_EQ(genTraceColor("red", 9), genTraceColor(Colour{255, 0, 0}, 5));
+    EXPECT_EQ(genTraceColor("Gold", 1), (Colour{239, 216, 193}));
+    for (const auto& name : traceBaseColours()) EXPECT_TRUE(namedColour(name)) << name;
     EXPECT_EQ(traceBaseColours()[1], "red");
     EXPECT_THROW(colourFromName("no such colour"), ChartError);
     MarkerAttributes a;
     EXPECT_THROW(a.set("shape", "circle"), ChartError);
     a.set("colour", "lime green");
-    EXPECT_EQ(a.fill(), (Colour{50, 205, 50}));
+    EXPECT_EQ(a.fill(), (Colour{50, 204, 50}));
 }
 
 TEST(ChartLayout, TooSmallAreaDrawsNothingUntilWidened) {
@@ -241,19 +252,21 @@ TEST(ChartLayout, TooSmallAreaDrawsNothingUntilWidened) {
 }
 
 TEST(ChartLayout, LegendColumnsAndGeometry) {
-    // Eight traces whose legends are 150 pixels wide on 600 pixels: three columns, three rows.
+    // Eight traces whose legends are 140 pixels wide (in the legend font) on 600 pixels:
+    // entries of 180 pixels in three columns, three rows.
     MeasuringPainter p(600, 500);
     PlotCanvas chart;
     chart.setPainter(&p);
     std::vector<TracePtr> ts;
-    for (int i = 0; i < 8; ++i) ts.push_back(trace({{0, 1}, {1, 2}}, 0, std::string(30, 'a' + i)));
+    for (int i = 0; i < 8; ++i) ts.push_back(trace({{0, 1}, {1, 2}}, 0, std::string(40, 'a' + i)));
     chart.Draw(axesOf({ts}));
     EXPECT_EQ(chart.numLegendCols, 3);
     ASSERT_EQ(chart.legendBoxes.size(), 8u);
     EXPECT_EQ(chart.legendBoxes[4].x, 200 + 10);
-    EXPECT_EQ(chart.legendBoxes[4].y, 13 + 25);
-    EXPECT_EQ(chart.legendBoxes[7].y, 2 * 13 + 25);
-    EXPECT_NEAR(chart.startPlotY, 3 * 1.1 * 13 * 0.7 + 20, 1e-9);
+    EXPECT_EQ(chart.legendBoxes[4].y, 6 + 13);
+    EXPECT_EQ(chart.legendBoxes[7].y, 6 + 2 * 13);
+    EXPECT_NEAR(chart.startPlotY, 6 + 3 * 13, 1e-9);
+    EXPECT_GT(chart.layout()->top, chart.startPlotY);
 
     ThreeAxes t;
     ASSERT_EQ(t.chart.axes_starts.size(), 3u);
@@ -266,7 +279,7 @@ TEST(ChartInteraction, HitTest) {
     ThreeAxes t;
     auto& c = t.chart;
     const double mid = t.plotCentre().y;
-    EXPECT_EQ(c.GetClickAxis({400, c.startPlotY + 10}).kind, ClickArea::Legend);
+    EXPECT_EQ(c.GetClickAxis({400, c.startPlotY - 5}).kind, ClickArea::Legend);
     EXPECT_EQ(c.GetClickAxis({400, c.x_axis_start + 5}).kind, ClickArea::X);
     EXPECT_EQ(c.GetClickAxis({c.axes_starts[0] + 5, mid}).kind, ClickArea::All);
     EXPECT_EQ(c.GetClickAxis({c.axes_starts[0] - 5, mid}), (ClickArea{ClickArea::Axis, 0}));

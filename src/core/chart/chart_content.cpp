@@ -151,6 +151,7 @@ std::optional<std::string> drawPlot(PlotCanvas& chart, const RefreshData& data,
     chart.axis_colors = content.axisColours;
     if (chart.axis_colors.empty()) chart.axis_colors.push_back(kBlack);
     restoreVisibilities(content.list, saved);
+    chart.emptyHint = content.list.empty() ? kNothingToDrawHint : kOpenDocumentHint;
     chart.Draw(std::move(content.list), x, y);
     chart.dirtyZoom = true;
     chart.Redraw();
