@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/calc_form.h"
+#include "calc_chart.h"
 #include "chart_panel.h"
 #include "main_frame.h"
 #include "support/log.h"
@@ -374,10 +375,15 @@ public:
             down_ = false;
             const chart::PointD to{double(e.GetX()), double(e.GetY())};
             const bool click = std::abs(to.x - from_.x) < 4 && std::abs(to.y - from_.y) < 4;
+            frame_.chart->hideRubberBand();
             if (frame_.boxDrag || click) frame_.chartDrag(from_, to);
             e.Skip(!frame_.boxDrag);
         });
-        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { e.Skip(!(frame_.boxDrag && down_)); });
+        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+            const bool boxing = frame_.boxDrag && down_;
+            if (boxing) frame_.chart->showRubberBand(from_, {double(e.GetX()), double(e.GetY())});
+            e.Skip(!boxing);
+        });
     }
 
 private:
@@ -447,10 +453,15 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     chart->plotter.xAxisType = "Water Activity";
     chart->plotter.axis_colors = {chart::kBlack};
     chart->PushEventHandler(new BoxDrag(*this));
+    chart->onHome = [this] {
+        homeShown_ = false;
+        refresh();
+    };
     chart->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
         if (!homeShown_) CallAfter([this] { refresh(); });
     });
+    column->Add(new ChartNavigation(panel, dialogs, {chart}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(chart, 1, wxEXPAND | wxALL, 5);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
@@ -636,6 +647,8 @@ ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
     curves->SetMinSize(wxSize(std::max(320, size.x - 40), 300));
     curves->plotter.xAxisType = "Water Activity";
     curves->plotter.axis_colors = {chart::kBlack};
+    curves->onHome = [this] { drawCurves(); };
+    column->Add(new ChartNavigation(scroll, dialogs, {curves}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(curves, 0, wxEXPAND | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* exportB = button(scroll, Words::text("BTN_EXPORT"));

@@ -6,12 +6,15 @@
 #include <limits>
 
 #include "chart/axis_ranges.h"
+#include "chart/chart_layout.h"
+#include "chart/pointer_state.h"
 #include "chart/chart_content.h"
 #include "chart/chart_error.h"
 #include "chart/colour.h"
 #include "chart/plot_canvas.h"
 #include "chart/ticks.h"
 #include "model/quantities.h"
+#include "model/time_base.h"
 
 using namespace hyx;
 using namespace hyx::chart;
@@ -39,7 +42,8 @@ public:
     void drawRectangle(double, double, double, double) override {}
     void drawCircle(double, double, double) override {}
     void drawMarkers(const std::vector<PointD>&, double) override { ++markerCalls; }
-    void drawCheckBox(double, double, double, bool) override {}
+    void drawCheckBox(double, double, double, bool) override { ++checkBoxes; }
+    int checkBoxes = 0;
     void setFont(const Font& f) override { font = f; }
     void setTextColour(Colour) override {}
     void setTextBackground(const Colour*) override {}
@@ -273,6 +277,160 @@ TEST(ChartLayout, LegendColumnsAndGeometry) {
     EXPECT_EQ(t.chart.axes_starts[1], t.chart.plotEnd);
     EXPECT_EQ(t.chart.axes_starts[2], t.chart.plotEnd + t.chart.yaxis_width);
     EXPECT_NEAR(t.chart.plotEnd + 2 * t.chart.yaxis_width, 800, 1e-9);
+}
+
+// Layout cases on narrow and small charts: every text where it is measured to fit.
+TEST(ChartLayout, AxesFromMeasuredTextOnNarrowCharts) {
+    const auto measure = [](const Font& f, std::string_view t) {
+        return TextSize{static_cast<double>(t.size()) * 5 * f.points / 10, 13 * f.points / 10};
+    };
+    struct Case {
+        double width;
+        int axes;
+        bool time;
+    } cases[] = {{800, 6, false}, {480, 6, false}, {320, 6, true}, {300, 1, false}, {510, 2, true}};
+    for (const auto& k : cases) {
+        std::vector<std::vector<TracePtr>> axes;
+        for (int a = 0; a < k.axes; ++a) axes.push_back({trace({{0, 0.5}, {90000, 9.5}})});
+        GraphicsList list = axesOf(axes);
+        LayoutRequest r;
+        r.width = k.width;
+        r.height = 400;
+        r.x = {0, 90000};  // 25 hours
+        r.y.assign(static_cast<std::size_t>(k.axes), Range{0, 10});
+        r.timeAxis = k.time;
+        r.timeFormat = [](std::int64_t t) { return quorToAsciiClean(t); };
+        const ChartLayout L = computeLayout(list, r, measure);
+        const std::string name = std::to_string(int(k.width)) + "/" + std::to_string(k.axes);
+        EXPECT_GE(L.plotWidth(), minimumPlotWidth(k.width) - 1e-9) << name;
+        // Shown strips fit on the surface; dropped ones lie beyond it.
+        for (int a = 1; a < k.axes; ++a) {
+            if (L.axisShown[a])
+                EXPECT_LE(L.axisX[a] + L.stripWidth, k.width + 1e-9) << name << " axis " << a;
+            else
+                EXPECT_GT(L.axisX[a], k.width) << name << " axis " << a;
+        }
+        // The rotated y label ends before the widest tick label starts.
+        const Font tick{kTickFont, false};
+        double widest = 0;
+        for (const auto& t : L.yTicks[0]) widest = std::max(widest, measure(tick, t.label).width);
+        EXPECT_LE(L.primaryLabelX + measure({kLabelFont, false}, "axis").height,
+                  L.left - 3 - widest + 1e-9)
+            << name;
+        // Data at the range ends keep a whole marker inside the frame.
+        const PointD lo = L.toScreen({0, 0}, 0), hi = L.toScreen({90000, 10}, 0);
+        EXPECT_GE(lo.x - L.left, 2.5) << name;
+        EXPECT_GE(L.right - hi.x, 2.5) << name;
+        EXPECT_GE(L.bottom - lo.y, 2.5) << name;
+        EXPECT_GE(hi.y - L.top, 2.5) << name;
+        // Several x ticks, also for 25 hours of absolute time on about 500 pixels.
+        EXPECT_GE(L.xTicks.size(), k.width >= 480 ? 4u : 3u) << name;
+        // The last x tick label is not cut at the right edge.
+        if (!L.xTicks.empty() && !k.time) {
+            const Tick& last = L.xTicks.back();
+            const double sx = last.value * L.xScale + L.xShift;
+            EXPECT_LE(sx + measure(tick, last.label).width / 2, k.width + 1e-9) << name;
+        }
+    }
+}
+
+TEST(ChartInteraction, NegativeRangesOnlyOffTimeAxes) {
+    // Water potential as the principal axis lies below 0: zoom, pan and a typed range work;
+    // on a time axis the x range still stays at 0 or above.
+    for (const bool time : {false, true}) {
+        MeasuringPainter p(800, 600);
+        PlotCanvas chart;
+        chart.setPainter(&p);
+        chart.xAxisType = time ? "Cumulative Time (hr)" : "Water Potential (MPa)";
+        chart.Draw(axesOf({{trace({{-300, 0.1}, {-10, 0.9}})}}));
+        chart.specifyPeriod(-250, -50);
+        EXPECT_EQ(*chart.last_draw->x == (Range{-250, -50}), !time) << time;
+        if (time) continue;
+        const Range y0 = (*chart.last_draw->y)[0];
+        const auto& L = *chart.layout();
+        const PointD mid{(L.left + L.right) / 2, (L.top + L.bottom) / 2};
+        chart.ZoomIn(mid, {ClickArea::All, -1});
+        EXPECT_NEAR(chart.last_draw->x->span(), 100, 1e-6);
+        EXPECT_NEAR((*chart.last_draw->y)[0].span(), y0.span() / 2, 1e-9);
+        const Range x1 = *chart.last_draw->x;
+        chart.pan(mid, {mid.x + 40, mid.y}, {ClickArea::All, -1});
+        EXPECT_LT(chart.last_draw->x->lo, x1.lo);
+    }
+}
+
+TEST(ChartRender, PrintedChartHasNoCheckBoxesAndKeepsTheScreenState) {
+    ThreeAxes t;
+    t.chart.last_draw->list.axes[1].objects[0]->visible = false;
+    t.chart.Redraw();
+    const auto boxes = t.chart.legendBoxes.size();
+    const double scale = t.chart.layout()->xScale;
+    t.painter.checkBoxes = 0;
+    t.chart.Redraw();
+    EXPECT_EQ(t.painter.checkBoxes, 3);
+    MeasuringPainter print(800, 600);
+    ASSERT_TRUE(t.chart.renderPrinted(print));
+    EXPECT_EQ(print.checkBoxes, 0);
+    EXPECT_EQ(t.chart.legendBoxes.size(), boxes);
+    EXPECT_EQ(t.chart.layout()->xScale, scale);
+    // A printed chart written without a window leaves hidden traces out of its legend.
+    t.chart.printed = true;
+    t.chart.Redraw();
+    EXPECT_EQ(t.chart.legendBoxes.size(), 2u);
+    EXPECT_EQ(t.painter.checkBoxes, 3);
+}
+
+TEST(ChartInteraction, PointerStates) {
+    using M = PointerState::Motion;
+    struct Step {
+        char event;  // 'd' press, 'm' motion with the button, 'h' motion without, 'u' release
+        PointD at;
+        M::Kind motion = M::None;
+    };
+    struct Case {
+        const char* name;
+        PointerState::Mode mode;
+        std::vector<Step> steps;
+        bool click;
+        bool box;
+    } cases[] = {
+        {"click", PointerState::Mode::Pan, {{'d', {10, 10}}, {'u', {11, 10}}}, true, false},
+        {"pan",
+         PointerState::Mode::Pan,
+         {{'d', {10, 10}}, {'m', {20, 10}, M::Pan}, {'m', {30, 15}, M::Pan}, {'u', {30, 15}}},
+         false,
+         false},
+        {"box",
+         PointerState::Mode::Box,
+         {{'d', {10, 10}}, {'m', {40, 30}, M::BoxChanged}, {'u', {50, 40}}},
+         false,
+         true},
+        {"hover", PointerState::Mode::Box, {{'h', {5, 5}, M::Hover}}, false, false},
+    };
+    for (const auto& c : cases) {
+        PointerState s;
+        s.setMode(c.mode);
+        PointerState::Release last;
+        for (const auto& st : c.steps) {
+            if (st.event == 'd') s.press(st.at);
+            if (st.event == 'm' || st.event == 'h') {
+                const M m = s.motion(st.at, st.event == 'm');
+                EXPECT_EQ(m.kind, st.motion) << c.name;
+                if (m.kind == M::BoxChanged) EXPECT_TRUE(s.rubberBand()) << c.name;
+            }
+            if (st.event == 'u') last = s.release(st.at);
+        }
+        EXPECT_EQ(last.click, c.click) << c.name;
+        EXPECT_EQ(last.box.has_value(), c.box) << c.name;
+        EXPECT_FALSE(s.rubberBand()) << c.name;
+        EXPECT_EQ(s.state(), PointerState::State::Rest) << c.name;
+    }
+    // A pan step runs from the previous position, not from the press.
+    PointerState s;
+    s.press({0, 0});
+    s.motion({10, 0}, true);
+    const M m = s.motion({25, 0}, true);
+    EXPECT_EQ(m.from.x, 10);
+    EXPECT_EQ(m.to.x, 25);
 }
 
 TEST(ChartInteraction, HitTest) {
