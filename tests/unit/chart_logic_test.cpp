@@ -305,10 +305,11 @@ TEST(ChartLayout, AxesFromMeasuredTextOnNarrowCharts) {
         EXPECT_GE(L.plotWidth(), minimumPlotWidth(k.width) - 1e-9) << name;
         // Shown strips fit on the surface; dropped ones lie beyond it.
         for (int a = 1; a < k.axes; ++a) {
-            if (L.axisShown[a])
+            if (L.axisShown[a]) {
                 EXPECT_LE(L.axisX[a] + L.stripWidth, k.width + 1e-9) << name << " axis " << a;
-            else
+            } else {
                 EXPECT_GT(L.axisX[a], k.width) << name << " axis " << a;
+            }
         }
         // The rotated y label ends before the widest tick label starts.
         const Font tick{kTickFont, false};
@@ -415,7 +416,9 @@ TEST(ChartInteraction, PointerStates) {
             if (st.event == 'm' || st.event == 'h') {
                 const M m = s.motion(st.at, st.event == 'm');
                 EXPECT_EQ(m.kind, st.motion) << c.name;
-                if (m.kind == M::BoxChanged) EXPECT_TRUE(s.rubberBand()) << c.name;
+                if (m.kind == M::BoxChanged) {
+                    EXPECT_TRUE(s.rubberBand()) << c.name;
+                }
             }
             if (st.event == 'u') last = s.release(st.at);
         }
