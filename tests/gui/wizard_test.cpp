@@ -258,7 +258,7 @@ TEST(DesktopWizard, MouseUserReachesTheStagesOnLaidOutPages) {
             watchdog->StartOnce(5000);
         });
     };
-    frame->runCommand("maingui.OnWizard");
+    frame->runCommand(hyx::app::CommandId::TestWizard);
     EXPECT_EQ(pages, (std::vector<std::string>{"Warning", "System Check", "Setup Stages"}));
 
     frame->OnToolClick("connect");

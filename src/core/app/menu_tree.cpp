@@ -54,7 +54,7 @@ MenuDecl buildDecl() {
     auto view = top("&View", {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen),
                               cmd(Id::ViewStages), spacer(), cmd(Id::DefaultLayout),
                               cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
-                              spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
+                              cmd(Id::ToggleModelCurves), spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
     auto tools = top(
         "&Tools",
         {sub("Generate &Isotherm", AlwaysEnabled,
