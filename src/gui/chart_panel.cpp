@@ -96,7 +96,7 @@ void ChartPanel::onPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     refreshBitmap();
     dc.DrawBitmap(shown_, 0, 0);
-    std::optional<chart::Box2> band = band_ ? band_ : plotter.pointer.rubberBand();
+    const std::optional<chart::Box2> band = rubberBand();
     if (!band) return;
     const wxPoint a(static_cast<int>(band->from.x), static_cast<int>(band->from.y));
     const wxPoint b(static_cast<int>(band->to.x), static_cast<int>(band->to.y));

@@ -47,6 +47,10 @@ public:
     // A selection box dragged by the host (in pixels), drawn over the picture until hidden.
     void showRubberBand(chart::PointD from, chart::PointD to);
     void hideRubberBand();
+    // The box drawn over the picture now, if any.
+    std::optional<chart::Box2> rubberBand() const {
+        return band_ ? band_ : plotter.pointer.rubberBand();
+    }
 
     // A right-click on the chart (after plotter.lastRightClick was set) and a double-click.
     std::function<void()> onContextMenu;
