@@ -96,6 +96,10 @@ void ChartPanel::onPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     refreshBitmap();
     dc.DrawBitmap(shown_, 0, 0);
+    paintRubberBand(dc);
+}
+
+void ChartPanel::paintRubberBand(wxDC& dc) const {
     const std::optional<chart::Box2> band = rubberBand();
     if (!band) return;
     const wxPoint a(static_cast<int>(band->from.x), static_cast<int>(band->from.y));
@@ -103,17 +107,6 @@ void ChartPanel::onPaint(wxPaintEvent&) {
     dc.SetBrush(wxBrush(wxColour(0, 90, 200), wxBRUSHSTYLE_FDIAGONAL_HATCH));
     dc.SetPen(wxPen(wxColour(0, 90, 200), 1, wxPENSTYLE_SHORT_DASH));
     dc.DrawRectangle(wxRect(a, b));
-}
-
-void ChartPanel::showRubberBand(chart::PointD from, chart::PointD to) {
-    band_ = chart::Box2{from, to};
-    Refresh(false);
-}
-
-void ChartPanel::hideRubberBand() {
-    if (!band_) return;
-    band_.reset();
-    Refresh(false);
 }
 
 void ChartPanel::home() {
@@ -152,6 +145,7 @@ void ChartPanel::onSize(wxSizeEvent& e) {
 void ChartPanel::onMotion(wxMouseEvent& e) {
     idle_timer.Stop();
     if (plotter.OnMotion(at(e), e.LeftIsDown())) idle_timer.StartOnce(500);
+    if (plotter.pointer.rubberBand()) Refresh(false);  // the box follows the pointer
 }
 
 void ChartPanel::onLeftDown(wxMouseEvent& e) {
@@ -164,7 +158,9 @@ void ChartPanel::onLeftDown(wxMouseEvent& e) {
 void ChartPanel::onLeftUp(wxMouseEvent& e) {
     if (HasCapture()) ReleaseMouse();
     SetCursor(wxCursor(wxCURSOR_CROSS));
+    const bool boxing = plotter.pointer.rubberBand().has_value();
     plotter.OnLeftUp(at(e));
+    if (boxing) Refresh(false);  // the box goes
 }
 
 void ChartPanel::onCaptureLost(wxMouseCaptureLostEvent&) {

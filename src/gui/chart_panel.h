@@ -7,6 +7,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/dc.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
@@ -44,13 +45,11 @@ public:
     void home();
     void zoom(bool in);
 
-    // A selection box dragged by the host (in pixels), drawn over the picture until hidden.
-    void showRubberBand(chart::PointD from, chart::PointD to);
-    void hideRubberBand();
-    // The box drawn over the picture now, if any.
-    std::optional<chart::Box2> rubberBand() const {
-        return band_ ? band_ : plotter.pointer.rubberBand();
-    }
+    // The selection box being dragged (the chart's pointer in box mode), drawn over the
+    // picture as a rubber band.
+    std::optional<chart::Box2> rubberBand() const { return plotter.pointer.rubberBand(); }
+    // Draws that box on a device context (the window's, or a copy of its picture).
+    void paintRubberBand(wxDC& dc) const;
 
     // A right-click on the chart (after plotter.lastRightClick was set) and a double-click.
     std::function<void()> onContextMenu;
@@ -77,7 +76,6 @@ private:
     std::unique_ptr<chart::CairoPainter> picture_;
     wxBitmap shown_;
     bool stale_ = true;
-    std::optional<chart::Box2> band_;
     wxTimer idle_timer;
 };
 

@@ -141,6 +141,14 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     send(wxEVT_MOTION, {(a.x + b.x) / 2, (a.y + b.y) / 2}, true);
     ASSERT_TRUE(selection->chart->rubberBand());
     EXPECT_EQ(selection->chart->rubberBand()->from.x, int(a.x));
+    {
+        wxBitmap shown = selection->chart->bitmap();
+        wxMemoryDC dc(shown);
+        selection->chart->paintRubberBand(dc);
+        dc.SelectObject(wxNullBitmap);
+        shown.SaveFile(std::string(HYX_BINARY_DIR) + "/gui-isogen-rubber-band.png",
+                       wxBITMAP_TYPE_PNG);
+    }
     send(wxEVT_LEFT_UP, b, false);
     EXPECT_FALSE(selection->chart->rubberBand());
     for (const auto& r : selection->model.rows()) EXPECT_EQ(r.use, r.aw <= 0.5) << r.aw;

@@ -397,7 +397,6 @@ bool PlotCanvas::OnMotion(PointD pos, bool leftDown) {
     }
     if (m.kind == PointerState::Motion::Pan && dragEnabled && area.kind != ClickArea::Legend)
         pan(m.from, m.to, area);
-    if (m.kind == PointerState::Motion::BoxChanged) show();
     return false;
 }
 
@@ -409,13 +408,15 @@ void PlotCanvas::OnLeftUp(PointD pos) {
     const PointerState::Release r = pointer.release(pos);
     if (!hasDrawing()) return;
     if (r.box) {
-        show();  // the box goes
         if (onBoxSelected) onBoxSelected(r.box->from, r.box->to);
         return;
     }
     if (const LegendBox* b = legendEntryAt(pos)) {
         TracePtr t = b->trace;
         toggleVisibility(t);
+    } else if (r.click && onClick) {
+        onClick(pos);
+        return;
     }
     Redraw();
 }

@@ -161,6 +161,8 @@ public:
     // release.
     PointerState pointer;
     std::function<void(PointD from, PointD to)> onBoxSelected;
+    // A press and release at one place off the legend's entries.
+    std::function<void(PointD at)> onClick;
 
     // Switches a trace on or off and redraws.
     void toggleVisibility(TracePtr trace);
