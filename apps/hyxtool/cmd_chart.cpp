@@ -94,10 +94,10 @@ int runChart(const std::vector<std::string>& args) {
             if (c.emptyPlot) {
                 std::string chosen;
                 for (int k : view.axisSelections)
-                    chosen += (chosen.empty() ? "" : ", ") +
-                              hyx::axisList()[static_cast<std::size_t>(k)];
-                throw hyx::chart::ChartError("Nothing to draw: none of the chosen axes (" +
-                                             chosen + ") has data in " + file);
+                    chosen +=
+                        (chosen.empty() ? "" : ", ") + hyx::axisList()[static_cast<std::size_t>(k)];
+                throw hyx::chart::ChartError("Nothing to draw: none of the chosen axes (" + chosen +
+                                             ") has data in " + file);
             }
             throw hyx::chart::ChartError("Nothing to draw: " + std::to_string(width) + "x" +
                                          std::to_string(height) +

@@ -273,8 +273,8 @@ bool ChartNavigation::save(const std::string& path) const {
         const wxSize size = panel->GetClientSize();
         try {
             chart::renderChartFile(
-                panel->plotter, [](chart::PlotCanvas& c) { c.renderPrinted(*c.painter()); },
-                path, std::max(size.x, 300), std::max(size.y, 200));
+                panel->plotter, [](chart::PlotCanvas& c) { c.renderPrinted(*c.painter()); }, path,
+                std::max(size.x, 300), std::max(size.y, 200));
         } catch (const std::exception&) {
             return false;
         }

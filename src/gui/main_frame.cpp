@@ -1,7 +1,5 @@
 #include "main_frame.h"
 
-#include "test_wizard_window.h"
-
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -36,6 +34,7 @@
 #include "support/bus_topics.h"
 #include "support/log.h"
 #include "support/resources.h"
+#include "test_wizard_window.h"
 #include "tools/isotherm_models.h"
 #include "wx_dialogs.h"
 

@@ -14,9 +14,8 @@
 
 #include "app/stage_editor.h"
 #include "button_dialog.h"
-#include "test_wizard_window.h"
-
 #include "model/value.h"
+#include "test_wizard_window.h"
 
 namespace hyx::gui {
 

@@ -14,9 +14,9 @@
 #include "app/features.h"
 #include "chart/chart_content.h"
 #include "chart/colour.h"
-#include "model/quantities.h"
 #include "chart_panel.h"
 #include "main_frame.h"
+#include "model/quantities.h"
 #include "shell.h"
 #include "wx_test_env.h"
 
@@ -141,8 +141,7 @@ TEST(ChartWindow, HintsModelCurvesAndColours) {
         const wxImage img = pane->bitmap().ConvertToImage();
         int n = 0;
         for (int y = 0; y < img.GetHeight(); ++y)
-            for (int x = 0; x < img.GetWidth(); ++x)
-                n += img.GetRed(x, y) < 200;
+            for (int x = 0; x < img.GetWidth(); ++x) n += img.GetRed(x, y) < 200;
         return n;
     };
     EXPECT_GT(nonWhite(), 50);
@@ -181,8 +180,8 @@ TEST(ChartWindow, HintsModelCurvesAndColours) {
     const int item = frame->GetMenuBar()->FindMenuItem("View", "Model Curves");
     ASSERT_NE(item, wxNOT_FOUND);
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(item));
-    EXPECT_TRUE(pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-model-curves.png",
-                                        wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(
+        pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-model-curves.png", wxBITMAP_TYPE_PNG));
     frame->runCommand(hyx::app::CommandId::ToggleModelCurves);
     EXPECT_TRUE(lines().empty());
     EXPECT_FALSE(frame->GetMenuBar()->IsChecked(item));

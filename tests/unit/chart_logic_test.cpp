@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "chart/axis_ranges.h"
-#include "chart/chart_layout.h"
-#include "chart/pointer_state.h"
 #include "chart/chart_content.h"
 #include "chart/chart_error.h"
+#include "chart/chart_layout.h"
 #include "chart/colour.h"
 #include "chart/plot_canvas.h"
+#include "chart/pointer_state.h"
 #include "chart/ticks.h"
 #include "model/quantities.h"
 #include "model/time_base.h"
@@ -227,8 +227,9 @@ TEST(ChartColours, TraceTints) {
     struct Case {
         int index;
         Colour colour;
-    } cases[] = {{0, {0, 0, 255}},   {1, {178, 178, 255}}, {2, {127, 127, 255}}, {3, {76, 76, 255}},
-                 {4, {229, 229, 255}}, {5, {242, 242, 255}}, {12, {242, 242, 255}}};
+    } cases[] = {{0, {0, 0, 255}},     {1, {178, 178, 255}}, {2, {127, 127, 255}},
+                 {3, {76, 76, 255}},   {4, {229, 229, 255}}, {5, {242, 242, 255}},
+                 {12, {242, 242, 255}}};
     for (const auto& c : cases) EXPECT_EQ(genTraceColor("blue", c.index), c.colour) << c.index;
     EXPECT_EQ(genTraceColor("red", 4), (Colour{255, 229, 229}));
     EXPECT_EQ(genTraceColor("Gold", 1), (Colour{239, 216, 193}));

@@ -77,7 +77,8 @@ void addCurve(RefreshData& data, const std::string& key, IsothermModel model,
         c.aw.push_back(aw);
         c.moisture.push_back(std::isfinite(m) ? m : NAN);  // a break in the line
     }
-    if (std::none_of(c.moisture.begin(), c.moisture.end(), [](double m) { return std::isfinite(m); }))
+    if (std::none_of(c.moisture.begin(), c.moisture.end(),
+                     [](double m) { return std::isfinite(m); }))
         return;
     data.modelCurves.push_back(std::move(c));
 }

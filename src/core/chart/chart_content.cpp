@@ -51,8 +51,7 @@ void addModelCurves(const RefreshData& data, std::vector<TracePtr>& traces) {
         attr.legend = c.model + " model (" + documentStem(c.key) + ")";
         // Lines are no hover targets; their port keeps them apart from the points' label.
         traces.push_back(std::make_shared<PolyMarkersDeluxe>(
-            std::vector<std::vector<PointD>>{std::move(pts)}, std::move(attr), look->port,
-            PERMC));
+            std::vector<std::vector<PointD>>{std::move(pts)}, std::move(attr), look->port, PERMC));
     }
 }
 

@@ -149,8 +149,8 @@ ChartLayout computeLayout(const GraphicsList& list, const LayoutRequest& r,
     double right = r.width - std::max(kPad, halfXLabel);
     std::size_t shown = n - 1;
     const double minPlot = minimumPlotWidth(r.width);
-    while (shown > 0 && r.width - kPad - static_cast<double>(shown) * L.stripWidth - L.left <
-                            minPlot)
+    while (shown > 0 &&
+           r.width - kPad - static_cast<double>(shown) * L.stripWidth - L.left < minPlot)
         --shown;
     if (shown > 0) right = r.width - static_cast<double>(shown) * L.stripWidth;
     L.right = std::max(right, L.left + 1);
@@ -179,8 +179,8 @@ ChartLayout computeLayout(const GraphicsList& list, const LayoutRequest& r,
     for (std::size_t k = 1; k < n; ++k) {
         L.axisShown[k] = k <= shown;
         // Axes without a strip lie beyond the edge: nothing there to hit.
-        L.axisX[k] = L.right + static_cast<double>(k - 1) * L.stripWidth +
-                     (L.axisShown[k] ? 0 : r.width);
+        L.axisX[k] =
+            L.right + static_cast<double>(k - 1) * L.stripWidth + (L.axisShown[k] ? 0 : r.width);
     }
     L.xTicks = xTicksOf(L, r, tickFont, measure);
     return L;

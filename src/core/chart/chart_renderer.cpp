@@ -175,14 +175,15 @@ void drawTraces(Painter& p, const GraphicsList& list, const ChartLayout& L,
             t->reducedCache.resize(t->line_groups.size());
             for (std::size_t gi = 0; gi < t->line_groups.size(); ++gi) {
                 auto& r = t->reducedCache[gi];
-                const bool same = r.half == half && r.scale.x == scale.x &&
-                                  r.scale.y == scale.y && r.shift.x == shift.x &&
-                                  r.shift.y == shift.y && r.clip[0] == clip.x &&
-                                  r.clip[1] == clip.y && r.clip[2] == clip.w && r.clip[3] == clip.h;
+                const bool same = r.half == half && r.scale.x == scale.x && r.scale.y == scale.y &&
+                                  r.shift.x == shift.x && r.shift.y == shift.y &&
+                                  r.clip[0] == clip.x && r.clip[1] == clip.y &&
+                                  r.clip[2] == clip.w && r.clip[3] == clip.h;
                 if (!same) {
-                    reduceMarkers(t->line_groups[gi], scale, shift, half, 2 * half, clip,
-                                  r.corners, scratch);
-                    r = {scale, shift, half, {clip.x, clip.y, clip.w, clip.h}, std::move(r.corners)};
+                    reduceMarkers(t->line_groups[gi], scale, shift, half, 2 * half, clip, r.corners,
+                                  scratch);
+                    r = {
+                        scale, shift, half, {clip.x, clip.y, clip.w, clip.h}, std::move(r.corners)};
                 }
                 if (r.corners.empty()) continue;
                 if (t->attr.marker == "octagon")

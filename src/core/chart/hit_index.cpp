@@ -37,8 +37,11 @@ void HitIndex::build(const GraphicsList& list, const ChartLayout& L) {
         for (const auto& t : list.axes[a].objects) {
             if (!t->visible || t->empty() || t->attr.marker == "none") continue;
             anyVisiblePoint_ = true;
-            traces_.push_back({t, static_cast<int>(a), t->symExtent(list.axes[a].printerScale),
-                               {L.xScale, L.yScale[a]}, {L.xShift, L.yShift[a]}});
+            traces_.push_back({t,
+                               static_cast<int>(a),
+                               t->symExtent(list.axes[a].printerScale),
+                               {L.xScale, L.yScale[a]},
+                               {L.xShift, L.yShift[a]}});
         }
     // Two passes (count, then place) so that every bucket is one run of a flat array.
     std::vector<std::uint32_t> counts(cells + 1, 0);

@@ -62,8 +62,7 @@ void PlotCanvas::Redraw() {
 }
 
 LayoutRequest PlotCanvas::request(double width, double height, const Range& x,
-                                  const std::vector<Range>& y,
-                                  std::optional<double> xScale) const {
+                                  const std::vector<Range>& y, std::optional<double> xScale) const {
     LayoutRequest r;
     r.width = width;
     r.height = height;
@@ -249,8 +248,7 @@ ClickArea PlotCanvas::GetClickAxis(PointD pt) const {
 
 const LegendBox* PlotCanvas::legendEntryAt(PointD pt) const {
     for (const auto& b : legendBoxes)
-        if (b.x < pt.x && pt.x < b.x + 24 + b.textWidth && b.y < pt.y && pt.y < b.y + 12)
-            return &b;
+        if (b.x < pt.x && pt.x < b.x + 24 + b.textWidth && b.y < pt.y && pt.y < b.y + 12) return &b;
     return nullptr;
 }
 
@@ -305,8 +303,7 @@ void PlotCanvas::pan(PointD from, PointD to, const ClickArea& area) {
     std::vector<Range> y = *last_draw->y;
     const double dx = PositionScreenToUser(to, 0).x - PositionScreenToUser(from, 0).x;
     const bool fromZero = !timeAxis() || x.lo - dx >= 0;
-    if (fromZero && x.lo - dx <= kMaxXStart && x.hi - dx <= kMaxXStart &&
-        x.lo - dx >= -kMaxXStart)
+    if (fromZero && x.lo - dx <= kMaxXStart && x.hi - dx <= kMaxXStart && x.lo - dx >= -kMaxXStart)
         x = {x.lo - dx, x.hi - dx};
     for (std::size_t i = 0; i < y.size(); ++i) {
         if (area.kind == ClickArea::Axis && area.axis != static_cast<int>(i)) continue;

@@ -14,8 +14,7 @@ PointerState::Motion PointerState::motion(PointD at, bool leftDown) {
         state_ = State::Rest;
         return {Motion::Hover, at, at};
     }
-    if (state_ == State::Pressed)
-        state_ = mode_ == Mode::Box ? State::Boxing : State::Panning;
+    if (state_ == State::Pressed) state_ = mode_ == Mode::Box ? State::Boxing : State::Panning;
     if (state_ == State::Boxing) {
         last_ = at;
         return {Motion::BoxChanged, pressedAt_, at};
@@ -28,8 +27,7 @@ PointerState::Motion PointerState::motion(PointD at, bool leftDown) {
 PointerState::Release PointerState::release(PointD at) {
     Release r;
     r.at = at;
-    const bool moved =
-        std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) >= kClickSlop;
+    const bool moved = std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) >= kClickSlop;
     if (state_ == State::Boxing && moved) r.box = Box2{pressedAt_, at};
     r.click = state_ != State::Rest && !moved;
     state_ = State::Rest;
