@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include "test_wizard_window.h"
+
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -34,7 +36,6 @@
 #include "support/bus_topics.h"
 #include "support/log.h"
 #include "support/resources.h"
-#include "test_wizard_window.h"
 #include "tools/isotherm_models.h"
 #include "wx_dialogs.h"
 

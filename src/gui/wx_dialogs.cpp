@@ -14,8 +14,9 @@
 
 #include "app/stage_editor.h"
 #include "button_dialog.h"
-#include "model/value.h"
 #include "test_wizard_window.h"
+
+#include "model/value.h"
 
 namespace hyx::gui {
 
