@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/app_info.h"
+#include "app/model_curves.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
@@ -290,6 +291,7 @@ void HYXDownloader::selectDocument(const std::string& key) {
 
 void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
     RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
+    addModelCurves(data, docs.openFiles(), view);
     if (data.cleared()) {
         clearDisplay();
         return;
@@ -332,6 +334,25 @@ void HYXDownloader::OnToggleOverlapAxes() {
     view.overlapAxes = !view.overlapAxes;
     updatePlotAndTable(false, false);
     if (maingui) maingui->updateMenus();
+}
+
+void HYXDownloader::OnToggleModelCurves() {
+    view.modelCurves = !view.modelCurves;
+    settings["modelCurves"] = view.modelCurves;
+    if (saveSettings) {
+        try {
+            saveSettings(settings);
+        } catch (const std::exception& e) {
+            logPrint(std::string("Failed to write the settings file: ") + e.what());
+        }
+    }
+    updatePlotAndTable(true, false);
+    if (maingui) maingui->updateMenus();
+}
+
+void HYXDownloader::restoreViewSettings() {
+    auto it = settings.find("modelCurves");
+    view.modelCurves = it != settings.end() && it->is_boolean() && it->get<bool>();
 }
 
 void HYXDownloader::calculateMoistureContent() {
