@@ -69,7 +69,7 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
         {"maingui.OnHelp", {}, {"help"}},
         {"controller.showConsole", {}, {"console"}},
         {"controller.principalaxis", {"single:Principal Axis"}, {}},
-        {"maingui.OnEraseData", {"yesno:Confirm Erase"}, {}},
+        {"maingui.OnEraseData", {"yesno-default-no:Confirm Erase"}, {}},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();

@@ -234,7 +234,8 @@ TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
     win.OnDownload();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Nothing to Download"});
     EXPECT_EQ(records(kKey), 4);
-    EXPECT_FALSE(dt.comm()->keepAliveWanted());  // no test runs: the keep-alive waits
+    // The link stays up, so the keep-alive runs on after a download that found nothing.
+    EXPECT_TRUE(dt.comm()->keepAliveWanted());
 }
 
 TEST_F(AppConnectionTest, ConflictingDataAnswers) {
