@@ -42,6 +42,11 @@ void ScriptedTransport::deliverDue() {
 std::string ScriptedTransport::read(std::size_t maxBytes) {
     if (!open_) throw PortError("Port scripted is not open", EBADF);
     deliverDue();
+    if (input_.empty() && !inFlight_.empty() &&
+        inFlight_.front().first - monotonicSeconds() <= readTimeout_) {
+        sleepSeconds(std::max(0.0, inFlight_.front().first - monotonicSeconds()));
+        deliverDue();
+    }
     if (input_.empty()) {
         sleepSeconds(readTimeout_);
         return {};
