@@ -72,6 +72,12 @@ auto readOrNote(const char* what, std::vector<std::string>& unread, F&& read)
     }
 }
 
+// A calibration answer is stored as the instrument gives it, unless it is a refusal.
+std::string calibration(const std::string& answer) {
+    if (trim(answer) == "ERROR") throw CommError("The instrument answered ERROR.");
+    return answer;
+}
+
 }  // namespace
 
 DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
@@ -95,18 +101,18 @@ DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
     auto firmware = readOrNote("the firmware version", unread,
                                [&] { return comm.getFirmwareVersion(); });
     auto weightref =
-        readOrNote("the weight reference", unread, [&] { return comm.getWeightRef(); });
-    auto balance = readOrNote("the balance offset", unread, [&] { return comm.getBalance(); });
+        readOrNote("the weight reference", unread, [&] { return calibration(comm.getWeightRef()); });
+    auto balance = readOrNote("the balance offset", unread, [&] { return calibration(comm.getBalance()); });
     auto dewpoint =
-        readOrNote("the dew-point offset", unread, [&] { return comm.getDewPoint(); });
+        readOrNote("the dew-point offset", unread, [&] { return calibration(comm.getDewPoint()); });
     auto capacitive =
-        readOrNote("the capacitive offset", unread, [&] { return comm.getCapacitive(); });
+        readOrNote("the capacitive offset", unread, [&] { return calibration(comm.getCapacitive()); });
     std::vector<std::string> unreadableStages;
     auto stages = readOrNote("the stages", unread,
                              [&] { return comm.getStages(false, &unreadableStages); });
     auto serial = readOrNote("the serial number", unread, [&] { return comm.getSerial(); });
     auto wtfactory = readOrNote("the factory weight calibration", unread,
-                                [&] { return comm.getFactoryWeightCalibration(); });
+                                [&] { return calibration(comm.getFactoryWeightCalibration()); });
     if (!dvsType && stages && *stages && !(*stages)->items().empty()) {
         // The first stage read with the stages tells the type as well.
         const Value& first = *(*stages)->items().front();
