@@ -98,7 +98,7 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
         {CommandId::SuiteHelp, {}, {"help"}},
         {CommandId::ShowConsole, {}, {"console"}},
         {CommandId::PrincipalAxis, {"single:Principal Axis"}, {}},
-        {CommandId::EraseData, {"yesno:Confirm Erase"}, {}},
+        {CommandId::EraseData, {"yesno-default-no:Confirm Erase"}, {}},
     };
     for (const auto& c : cases) {
         const char* name = commandRegistry().get(c.id).name;

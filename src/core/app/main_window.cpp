@@ -93,6 +93,7 @@ CommandState MainWindow::currentState(std::optional<bool> hasTestRunning) {
     s.currentIsIsotherm = key && isIsothermPath(*key);
     s.viewMultipleIsotherms = dt.view.viewMultipleIsotherms;
     s.overlapAxes = dt.view.overlapAxes;
+    s.modelCurves = dt.view.modelCurves;
     s.gridShown = gridShown;
     s.docs = &dt.docs;
     return s;

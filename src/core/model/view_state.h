@@ -17,6 +17,8 @@ struct ViewState {
     std::vector<int> axisSelections = allAxisSelections();  // indices into axisList()
     bool viewMultipleIsotherms = false;
     bool overlapAxes = false;
+    // Fitted DLP, GAB and BET curves over the moisture points (Water Activity axis only).
+    bool modelCurves = false;
     std::vector<std::int64_t> hiddenRids;  // record numbers unticked in the grid, row order
 
     static std::vector<int> allAxisSelections();

@@ -68,7 +68,7 @@ int createTemporary(const fs::path& dir, const std::string& base, unsigned mode,
 
 // Replaces (or creates) the regular file target through a temporary file and a rename.
 void replaceRegular(const fs::path& shown, const fs::path& target, const struct stat* existing,
-                    std::string_view bytes, unsigned newMode) {
+                    const ContentWriter& writeContent, unsigned newMode) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path tmp;
     int err = 0;
@@ -78,7 +78,7 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
         (void)::fchmod(fd.get(), existing->st_mode & 07777);
         if (::geteuid() == 0) (void)::fchown(fd.get(), existing->st_uid, existing->st_gid);
     }
-    err = writeFully(fd.get(), bytes);
+    err = writeContent(fd.get());
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
     if (::close(fd.release()) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
@@ -91,7 +91,7 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
 }
 
 // Writes into a FIFO or character device as it stands.
-void writeStraight(const fs::path& path, std::string_view bytes) {
+void writeStraight(const fs::path& path, const ContentWriter& writeContent) {
     // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for ever.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -100,7 +100,7 @@ void writeStraight(const fs::path& path, std::string_view bytes) {
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    int err = writeFully(fd.get(), bytes);
+    int err = writeContent(fd.get());
     if (::close(fd.release()) != 0 && err == 0 && errno != EINTR) err = errno;  // EINTR: closed
     if (err != 0) throw FileWriteError(path, FileWriteError::Problem::System, err);
 }
@@ -132,11 +132,16 @@ std::string_view FileWriteError::reasonText(Problem problem) {
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes,
                          const WriteOptions& options) {
+    writeFileAtomically(path, [bytes](int fd) { return writeFully(fd, bytes); }, options);
+}
+
+void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent,
+                         const WriteOptions& options) {
     using Problem = FileWriteError::Problem;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) throw FileWriteError(path, Problem::System, errno);
-        replaceRegular(path, path, nullptr, bytes, options.newFileMode);
+        replaceRegular(path, path, nullptr, writeContent, options.newFileMode);
         return;
     }
     fs::path target = path;
@@ -156,9 +161,9 @@ void writeFileAtomically(const fs::path& path, std::string_view bytes,
     if (S_ISREG(st.st_mode)) {
         if (!options.replaceReadOnly && readOnly(target, st))
             throw FileWriteError(path, Problem::ReadOnly);
-        replaceRegular(path, target, &st, bytes, options.newFileMode);
+        replaceRegular(path, target, &st, writeContent, options.newFileMode);
     } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-        writeStraight(path, bytes);
+        writeStraight(path, writeContent);
     } else if (S_ISDIR(st.st_mode)) {
         throw FileWriteError(path, Problem::Folder);
     } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ struct WriteOptions {
 // - anything else (a folder, a block device, a socket, a link to nothing) is refused.
 // Throws FileWriteError; nothing at path changes then.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         const WriteOptions& options = {});
+// The same for content too large to hold in memory: writeContent writes it into the open
+// descriptor it is given and returns 0, or an errno value when writing failed.
+using ContentWriter = std::function<int(int fd)>;
+void writeFileAtomically(const std::filesystem::path& path, const ContentWriter& writeContent,
                          const WriteOptions& options = {});
 
 // True for an existing regular file (followed through links) that the user may not write:
