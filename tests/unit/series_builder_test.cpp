@@ -118,10 +118,9 @@ ValuePtr manualIsotherm() {
                        floats({0.7, 0.8}));
 }
 
-ViewState axis(std::string_view principal, std::vector<std::int64_t> hidden = {}) {
+ViewState axis(std::string_view principal) {
     ViewState v;
     v.setPrincipalAxis(principal);
-    v.hiddenRids = std::move(hidden);
     return v;
 }
 
@@ -181,7 +180,7 @@ TEST(TestBuilder, IsothermAxisKeepsOnlyEquilibrationPointsInTheChart) {
 }
 
 TEST(TestBuilder, HiddenRecordsLeaveEverySeriesButKeepTheirMarkedRow) {
-    auto built = genPlotAndTableData(*testDoc(dvsRecords()), axis("Cumulative Time (hr)", {12}));
+    auto built = genPlotAndTableData(*testDoc(dvsRecords()), axis("Cumulative Time (hr)"), {12});
     ASSERT_TRUE(built);
     for (const auto& [key, values] : built->series.series) EXPECT_EQ(values.size(), 5u) << key;
     const auto& aw = series(*built, "Water Activity");
@@ -329,7 +328,7 @@ TEST(IsothermBuilder, DdiRowsTakeModelValuesAtTheirPosition) {
 }
 
 TEST(IsothermBuilder, HandEnteredRowsAreNumberedByPosition) {
-    auto built = genPlotAndTableDataForIsotherm(*manualIsotherm(), axis("Water Activity", {2}));
+    auto built = genPlotAndTableDataForIsotherm(*manualIsotherm(), axis("Water Activity"), {2});
     ASSERT_TRUE(built);
     TableData t = tableOf(*built);
     ASSERT_EQ(t.GetNumberRows(), 5);
@@ -392,6 +391,31 @@ TEST(Refresh, ChoosesDocumentsAndClearsWhenTheCurrentOneHasNoRecords) {
 
     open["b.hyx"]->get("data")->items().push_back(Value::text("bad"));
     EXPECT_THROW(buildTableAndSeries(open, "a.isotherm", multiple), ProcessingError);
+}
+
+TEST(Refresh, HiddenMarksBelongToTheirOwnDocument) {
+    // Two tests with the same record numbers: record 12 is unticked in a.hyx only.
+    std::map<std::string, ValuePtr> open{{"a.hyx", testDoc(dvsRecords())},
+                                         {"b.hyx", testDoc(dvsRecords())}};
+    ViewState view;
+    view.viewMultipleIsotherms = true;
+    view.setHidden("a.hyx", {12});
+    struct Case {
+        const char* current;
+        std::size_t aPoints, bPoints;
+        std::vector<std::int64_t> tableMarks;
+    };
+    const Case cases[] = {{"a.hyx", 5, 6, {12}}, {"b.hyx", 5, 6, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        auto built = buildTableAndSeries(open, c.current, view);
+        ASSERT_EQ(built.plots.size(), 2u);
+        EXPECT_EQ(built.plots[0].series.find("Water Activity")->size(), c.aPoints);
+        EXPECT_EQ(built.plots[1].series.find("Water Activity")->size(), c.bPoints);
+        TableData t;
+        t.updateTable(std::move(*built.table), built.labels);
+        EXPECT_EQ(t.markedRecords(), c.tableMarks);
+    }
 }
 
 TEST(Refresh, DocumentKindComesFromTheNameInAnyCase) {

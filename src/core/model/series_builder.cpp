@@ -172,7 +172,8 @@ const std::vector<double>* SeriesMap::find(std::string_view key) const {
     return it == series.end() ? nullptr : &it->second;
 }
 
-std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view) {
+std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view,
+                                                const HiddenRecords& hidden) {
     if (!documentRows(filedata)) return std::nullopt;
     ProcessedData pd = analyzeFileData(filedata);
     RecordColumns& c = pd.columns;
@@ -180,7 +181,6 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
     if (n == 0) return std::nullopt;
 
     // Rows drawn in the chart: not hidden, and on an isotherm axis only the isotherm's rows.
-    const auto hidden = view.hiddenSet();
     const bool prune = view.isothermAxis();
     std::vector<std::uint8_t> isHidden(n, 0);
     std::vector<std::uint32_t> drawn;
@@ -258,18 +258,18 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
 }
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
-                                                           const ViewState& view) {
+                                                           const ViewState& view,
+                                                           const HiddenRecords& hidden) {
     const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;
     if (!cellValue(rows[0]->items(), pos::rid, 0))
-        return genPlotAndTableDataForIsothermManualData(filedata, view);
+        return genPlotAndTableDataForIsothermManualData(filedata, view, hidden);
 
     const auto dlpValues = modelValues(filedata, "dlp");
     const auto gabValues = modelValues(filedata, "gab");
     const auto betValues = modelValues(filedata, "bet");
     ModelCursor dlpCursor{dlpValues}, gabCursor{gabValues}, betCursor{betValues};
-    const auto hidden = view.hiddenSet();
     const bool isothermAxis = view.isothermAxis();
     const std::size_t n = rows.size();
 
@@ -363,7 +363,8 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
 }
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
-                                                                     const ViewState& view) {
+                                                                     const ViewState& view,
+                                                           const HiddenRecords& hidden) {
     const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;
@@ -376,7 +377,6 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value
     const auto gabValues = modelValues(filedata, "gab");
     const auto betValues = modelValues(filedata, "bet");
     ModelCursor dlpCursor{dlpValues}, gabCursor{gabValues}, betCursor{betValues};
-    const auto hidden = view.hiddenSet();
     const std::size_t n = rows.size();
 
     TableBuilder t(kIsothermColumns, n);
@@ -443,8 +443,9 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value
 
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view) {
-    if (isIsothermPath(key)) return genPlotAndTableDataForIsotherm(filedata, view);
-    return genPlotAndTableData(filedata, view);
+    const HiddenRecords hidden = view.hiddenSet(key);
+    if (isIsothermPath(key)) return genPlotAndTableDataForIsotherm(filedata, view, hidden);
+    return genPlotAndTableData(filedata, view, hidden);
 }
 
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata) {
