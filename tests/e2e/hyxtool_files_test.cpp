@@ -14,6 +14,7 @@
 namespace {
 
 const std::string kSample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample.hyx";
+const std::string kDdiSample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample-ddi.hyx";
 const std::string kIsotherm = std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm";
 
 nlohmann::json tableOf(const std::string& file) {
@@ -42,6 +43,25 @@ TEST(HyxtoolFiles, TableOfATestShowsEveryRecordPlusTheInitialWeightRow) {
     auto csv = e2e::hyxtool({"table", kSample});
     ASSERT_EQ(csv.exitCode, 0);
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 302);
+}
+
+TEST(HyxtoolFiles, FitOfAWholeDdiTestLeavesTheInitialWeightRowOut) {
+    // The initial-weight row keeps its weight and moisture but has no water activity.
+    auto t = tableOf(kDdiSample);
+    const auto& first = t["rows"][0];
+    EXPECT_EQ(first[4], "");
+    EXPECT_EQ(first[5], "");
+    EXPECT_NE(first[6], "");
+    EXPECT_NE(first[8], "");
+
+    // Select All fits what the rows after it give: the row is no fit point.
+    auto all = e2e::hyxtool({"fit", kDdiSample, "--format", "json"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const std::string rest = "1:" + std::to_string(t["rows"].size() - 1);
+    auto withoutFirst = e2e::hyxtool({"fit", kDdiSample, "--rows", rest, "--format", "json"});
+    ASSERT_EQ(withoutFirst.exitCode, 0) << withoutFirst.err;
+    EXPECT_EQ(all.out, withoutFirst.out);
+    EXPECT_GT(nlohmann::json::parse(all.out)["gab"]["rsquared"].get<double>(), 0.99);
 }
 
 TEST(HyxtoolFiles, TableOfAnIsothermHasItsOwnColumns) {

@@ -233,9 +233,37 @@ TEST(TestBuilder, InitialWeightRowComesFirst) {
     ASSERT_EQ(t.GetNumberRows(), 7);
     EXPECT_EQ(t.GetValue(0, 1), "9");
     EXPECT_EQ(t.GetValue(0, 2), "20 Dec 2012 12:22 PM");  // the test's start
-    EXPECT_EQ(t.GetValue(0, 4), "0.0000");
+    EXPECT_EQ(t.GetValue(0, 4), "");  // no reading: empty, not 0.0000 and not "***"
+    EXPECT_EQ(t.GetValue(0, 5), "");
+    EXPECT_EQ(t.GetValue(1, 4), "***");  // the first record's exception stays
     EXPECT_EQ(t.GetValue(0, 6), "950.0");
+    EXPECT_EQ(t.GetValue(0, 8), "4.00");  // the initial moisture content
     EXPECT_EQ(t.GetValue(1, 7), "5.26");  // against the initial weight
+}
+
+TEST(TestBuilder, InitialWeightRowIsNoPointOfAnIsothermAxis) {
+    // A DDI test: every reading but the pre-test ones is an isotherm point.
+    const std::vector<Rec> ddi = {{1, 0.20, 1000.0, 3, 0}, {2, 0.30, 1010.0, 3, 0},
+                                  {3, 0.40, 1020.0, 3, 0}};
+    struct Case {
+        const char* principal;
+        std::size_t points;  // drawn rows
+        bool startsWithInitialRow;
+    };
+    const Case cases[] = {{"Water Activity", 3, false},
+                          {"Water Potential (MPa)", 3, false},
+                          {"Cumulative Time (hr)", 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.principal);
+        auto built =
+            genPlotAndTableData(*testDoc(ddi, "Wet Basis", 4.0, {}, 990.0), axis(c.principal));
+        ASSERT_TRUE(built);
+        const auto& aw = series(*built, "Water Activity");
+        ASSERT_EQ(aw.size(), c.points);
+        for (double v : aw) EXPECT_TRUE(std::isnan(v) || v > 0.1);  // never a point at aw 0
+        EXPECT_EQ(series(*built, "Weight").front() == 990.0, c.startsWithInitialRow);
+        EXPECT_EQ(tableOf(*built).GetNumberRows(), 4);  // the table keeps the row
+    }
 }
 
 TEST(TestBuilder, DocumentsWithoutRecordsOrWithBadRecords) {

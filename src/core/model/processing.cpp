@@ -246,6 +246,8 @@ std::optional<double> ProcessedData::moistureAt(std::size_t row) const {
 
 namespace {
 
+constexpr double kNoReading = std::numeric_limits<double>::quiet_NaN();
+
 template <typename T>
 void prepend(std::vector<T>& v, T value) {
     v.insert(v.begin(), value);
@@ -258,8 +260,9 @@ void insertInitialWeightRow(RecordColumns& c, double initWt) {
     prepend(c.indices, rid);
     prepend(c.timestamps, start);
     prepend(c.record_types, c.record_types.front());
-    prepend(c.aws, 0.0);
-    prepend(c.mpas, 0.0);
+    // Nothing was measured at the test's start: no water activity, no water potential.
+    prepend(c.aws, kNoReading);
+    prepend(c.mpas, kNoReading);
     prepend(c.Tsamples, c.Tsamples.front());
     prepend(c.pump_durations, 0.0);
     prepend(c.weights, initWt);

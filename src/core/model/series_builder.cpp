@@ -187,7 +187,10 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
     drawn.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         isHidden[i] = !hidden.empty() && hidden.count(c.indices[i]) != 0;
-        if (!isHidden[i] && (!prune || keepForIsothermAxis(c.methods[i], c.record_types[i])))
+        // The initial-weight row has no water activity: it is no point of an isotherm axis.
+        const bool initialRow = i == 0 && pd.hasInitialWeightRow;
+        if (!isHidden[i] &&
+            (!prune || (!initialRow && keepForIsothermAxis(c.methods[i], c.record_types[i]))))
             drawn.push_back(static_cast<std::uint32_t>(i));
     }
 
@@ -241,8 +244,15 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
     add(Column::Record, toDoubles(c.indices));
     add(Column::DateTime, std::move(timestamps));
     add(Column::CumulativeTime, std::move(hours));
-    add(Column::WaterActivity, std::move(c.aws));
-    add(Column::WaterPotential, std::move(c.mpas));
+    // The initial-weight row's water activity and water potential cells are empty (no
+    // reading), unlike a reading that could not be computed ("***").
+    std::vector<std::uint8_t> noReading;
+    if (pd.hasInitialWeightRow) {
+        noReading.assign(n, 0);
+        noReading[0] = 1;
+    }
+    add(Column::WaterActivity, std::move(c.aws), noReading);
+    add(Column::WaterPotential, std::move(c.mpas), std::move(noReading));
     add(Column::Weight, std::move(c.weights));
     add(Column::WeightChange, std::move(pd.weightChange));
     add(Column::MoistureContent, std::move(moisture), std::move(moistureNulls));
