@@ -166,6 +166,13 @@ TEST(HyxtoolStandardCheck, ReportOffsetAndMismatch) {
         std::regex_search(text, std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2})")))
         << text;
     EXPECT_NE(text.find("RMS Error: 0.000000"), std::string::npos);
+    // What was checked, on what, and what was stored.
+    for (const std::string& line :
+         {std::string("Instrument: HYX1067"), std::string("Offset stored: 0.000000 % (wb)"),
+          std::string("Reference: HYX MCC Standard Check"), std::string("Test file: ")})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("res-"), std::string::npos) << text;
+    EXPECT_NE(text.find("(HYX MCC Standard Check)"), std::string::npos) << text;  // legend
     EXPECT_NE(text.find("Cumulative Time (hr)"), std::string::npos);  // first chart's x axis
     EXPECT_NE(text.find("Water Activity"), std::string::npos);        // second chart's x axis
     const std::string images = shell("pdfimages -list '" + pdf + "' | tail -n +3 | wc -l");
@@ -188,6 +195,22 @@ TEST(HyxtoolStandardCheck, ReportOffsetAndMismatch) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("short.pdf")));
+
+    // A test without moisture settings: refused with the reason, nothing copied or written.
+    hyx::ValuePtr unset = hyx::readTestFile(kReference);
+    hyx::setInitMcPercent(*unset, std::nullopt);
+    hyx::setDryWeight(*unset, std::nullopt);
+    const std::string bare = dir.file("bare.hyx");
+    hyx::writeTestFile(bare, unset);
+    r = e2e::hyxtool({"standard-check", bare, "-o", dir.file("bare.pdf")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Missing Moisture Settings: The standard check needs the test's "
+                         "moisture settings"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bare.pdf")));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        EXPECT_FALSE(e.path().filename().string().ends_with("-bare.hyx")) << e.path();
 }
 
 TEST(HyxtoolCompare, ThreeFilesAndAxisFallback) {
