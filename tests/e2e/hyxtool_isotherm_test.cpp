@@ -109,6 +109,42 @@ TEST(HyxtoolIsotherm, FileMatchesAnIndependentFit) {
     }
 }
 
+TEST(HyxtoolIsotherm, DefaultMethodIsTheOneTheRecordsHave) {
+    hyx::testsupport::TempDir dir;
+    const std::string samples = std::string(HYX_SOURCE_DIR) + "/resources/samples/";
+    // The DVS sample made into an isotherm, to check an isotherm source too.
+    const std::string dvsIsotherm = dir.file("dvs.isotherm");
+    ASSERT_EQ(e2e::hyxtool({"isotherm", samples + "sample.hyx", "-o", dvsIsotherm}).exitCode, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string said;
+        double method;  // of every written row
+    };
+    const std::vector<Case> cases = {
+        {{samples + "sample.hyx"}, 0, "300 rows", 1.0},      // DVS readings only
+        {{samples + "sample-ddi.hyx"}, 0, "60 rows", 0.0},   // DDI readings
+        {{kReference}, 0, "184 rows", 0.0},                  // both: DDI, as the window starts
+        {{dvsIsotherm}, 0, "300 rows", 1.0},                 // an isotherm of DVS rows
+        {{samples + "sample.hyx", "--method", "ddi"}, 1, "Missing data!", 0.0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args = {"isotherm"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string out = dir.file("out" + std::to_string(i) + ".isotherm");
+        args.insert(args.end(), {"-o", out});
+        auto r = e2e::hyxtool(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+        if (c.exitCode != 0) continue;
+        const hyx::ValuePtr rows = hyx::readTestFile(out)->get("data");
+        ASSERT_TRUE(rows);
+        for (const auto& row : rows->items()) ASSERT_EQ(row->items()[9]->asDouble(), c.method);
+    }
+}
+
 TEST(HyxtoolIsotherm, RefusalsWithTheProgramsMessages) {
     hyx::testsupport::TempDir dir;
     struct Case {

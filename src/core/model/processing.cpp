@@ -333,10 +333,12 @@ ConfigureChoice configureChoiceFromDocument(const Value* doc) {
         c.refWeightType = *t;
     }
     if (auto v = numberOf("refWeightVal")) c.refWeightText = floatText(*v);
-    if (auto mc = numberOf("init_mc_percent"); mc && *mc > 0) {
+    // An initial moisture content of 0 is a setting like any other (the dry weight is then
+    // the first weight); it comes first, as in the calculation.
+    if (auto mc = numberOf("init_mc_percent"); mc && *mc >= 0) {
         c.moistureText = floatText(*mc);
         c.dryWeightChosen = false;
-    } else if (auto dw = numberOf("dry_weight"); dw && *dw > 0) {
+    } else if (auto dw = numberOf("dry_weight"); dw && *dw >= 0) {
         c.moistureText = floatText(*dw);
         c.dryWeightChosen = true;
     }
