@@ -98,6 +98,40 @@ TEST(HyxtoolFiles, ConvertKeepsTheContentAndIsStable) {
               e2e::hyxtool({"table", kSample, "--format", "json"}).out);
 }
 
+// The probe's inputs: times beyond the calendar are refused with the record and field named
+// (the time span once came out as -2562047788015210.50 h with exit 0); a lone surrogate in a
+// text survives a conversion, as Python reads it.
+TEST(HyxtoolFiles, ProbeInputsAreRefusedOrKept) {
+    e2e::ScratchDir dir;
+    const std::string probe = std::string(TEST_DATA_DIR) + "/probe/";
+    struct Case {
+        std::string file, inError;
+    } cases[] = {{"huge-duration.hyx", "Record 1"},
+                 {"huge-duration.hyx", "field 3 (duration) is out of range"},
+                 {"huge-timestamp.hyx", "field 2 (timestamp) is out of range"}};
+    for (const auto& c : cases) {
+        for (const char* command : {"info", "table"}) {
+            SCOPED_TRACE(c.file + " " + command);
+            auto r = e2e::hyxtool({command, probe + c.file});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find(c.inError), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("Time span"), std::string::npos) << r.out;
+        }
+    }
+
+    const std::string once = dir.file("once.hyx");
+    ASSERT_EQ(e2e::hyxtool({"convert", probe + "lone-surrogate.hyx", once}).exitCode, 0);
+    const std::string text = hyx::testsupport::readWholeFile(once);
+    EXPECT_NE(text.find("VProbe \\ud800 end"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\ufffd"), std::string::npos) << text;
+    auto py = e2e::run({"/usr/bin/python3", "-c",
+                        "import pickle,sys; d = pickle.loads(open(sys.argv[1], 'rb').read()"
+                        ".replace(b'\\r\\n', b'\\n'), encoding='latin1'); "
+                        "print(ascii(d['name']), ascii(d['refWeightType']))",
+                        once});
+    EXPECT_EQ(py.out, "'Probe \\ud800 end' 'Initial \\udfff Weight'\n") << py.err;
+}
+
 TEST(HyxtoolFiles, BadInputGivesAMessageAndAnExitStatus) {
     e2e::ScratchDir dir;
     const std::string garbage = dir.file("garbage.hyx");

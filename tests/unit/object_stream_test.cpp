@@ -480,6 +480,32 @@ TEST(ObjectStreamReader, SamplesRoundTrip) {
     EXPECT_EQ(seen, 3);
 }
 
+// The probe's inputs that once showed faults: a float map key beyond the 64-bit range (the
+// sanitizer build saw an undefined conversion), lone surrogates (rewritten as U+FFFD), out-of-
+// range times (read here; refused by processing). Each reads, writes and reads back the same.
+TEST(ObjectStreamReader, ProbeInputsRoundTrip) {
+    const fs::path dir = fs::path(TEST_DATA_DIR) / "probe";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".py") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seen;
+        const ValuePtr v = readObjectStream(readAll(entry.path()));
+        const std::string once = writeObjectStream(v, LineEnd::CRLF);
+        EXPECT_TRUE(sameContent(*v, *readObjectStream(once)));
+        EXPECT_EQ(writeObjectStream(readObjectStream(once), LineEnd::CRLF), once);
+    }
+    EXPECT_EQ(seen, 4);
+
+    const ValuePtr keys = readObjectStream(readAll(dir / "float-key.p"));
+    ASSERT_EQ(keys->entries().size(), 4u);
+    for (const auto& [key, value] : keys->entries()) EXPECT_EQ(key->kind(), Kind::Float);
+    const ValuePtr doc = readObjectStream(readAll(dir / "lone-surrogate.hyx"));
+    EXPECT_EQ(doc->get("name")->asText(), "Probe \xed\xa0\x80 end");
+    EXPECT_THAT(writeObjectStream(doc, LineEnd::LF), HasSubstr("VProbe \\ud800 end\n"));
+    EXPECT_THAT(writeObjectStream(doc, LineEnd::LF), HasSubstr("VInitial \\udfff Weight\n"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files.
 

@@ -86,7 +86,8 @@ std::optional<std::string> keyId(const Value& k) {
             return "i" + std::to_string(k.asInt());
         case Kind::Float: {
             double d = k.asDouble();
-            if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d > -9.2e18 && d < 9.2e18)
+            // The range is checked first: converting a float beyond int64 is undefined.
+            if (d > -9.2e18 && d < 9.2e18 && d == static_cast<double>(static_cast<std::int64_t>(d)))
                 return "i" + std::to_string(static_cast<std::int64_t>(d));
             char buf[40];
             auto r = std::to_chars(buf, buf + sizeof buf, d);

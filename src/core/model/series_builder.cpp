@@ -157,7 +157,7 @@ std::optional<double> gapToNull(double v) {
 }
 
 std::int64_t codeOf(std::optional<double> v) {
-    return v && std::isfinite(*v) ? static_cast<std::int64_t>(*v) : -1;
+    return v ? truncToInt64(*v, -1) : -1;
 }
 
 // Chart series of an isotherm document, filled row by row for the rows that are drawn.
@@ -324,7 +324,7 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
             gab = gabCursor.take();
         }
 
-        const bool isHidden = rid && hidden.count(static_cast<std::int64_t>(*rid)) != 0;
+        const bool isHidden = rid && hidden.count(truncToInt64(*rid, -1)) != 0;
         t[Column::Mark].values.push_back(isHidden ? 1 : 0);
         t[Column::Record].push(rid);
         t[Column::DateTime].push(ts);
