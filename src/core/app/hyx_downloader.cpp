@@ -161,8 +161,18 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
 }
 
 bool HYXDownloader::save(const std::string& fname, const WriteOptions& options) {
+    const std::string oldKey = docs.currentOpen().value_or("");
     bool refiled = docs.save(fname, options);
-    if (refiled) afterDocumentChange(false);
+    if (refiled) {
+        // The grid's marks follow the document to its new name.
+        auto marks = view.hiddenRids.find(oldKey);
+        if (marks != view.hiddenRids.end()) {
+            auto rids = std::move(marks->second);
+            view.hiddenRids.erase(marks);
+            view.setHidden(fname, std::move(rids));
+        }
+        afterDocumentChange(false);
+    }
     return refiled;
 }
 
@@ -313,6 +323,7 @@ void HYXDownloader::selectDocument(const std::string& key) {
 // --- View state -------------------------------------------------------------------------------
 
 void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
+    view.forgetHiddenExcept(docs.sortedKeys());  // a closed document's marks go with it
     RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
     addModelCurves(data, docs.openFiles(), view);
     if (data.cleared()) {
