@@ -108,6 +108,7 @@ enum class CommandId {
     ChemicalStability,
     SurfaceArea,
     Kinetics,
+    ModelLibrary,
     // Help
     SuiteHelp,
     Feedback,
