@@ -13,6 +13,7 @@
 #include <random>
 
 #include "support/fd_io.h"
+#include "support/write_events.h"
 
 namespace hyx {
 
@@ -137,6 +138,7 @@ void writeFileAtomically(const fs::path& path, std::string_view bytes,
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) throw FileWriteError(path, Problem::System, errno);
         replaceRegular(path, path, nullptr, bytes, options.newFileMode);
+        notifyFileWritten(path, bytes);
         return;
     }
     fs::path target = path;
@@ -157,6 +159,7 @@ void writeFileAtomically(const fs::path& path, std::string_view bytes,
         if (!options.replaceReadOnly && readOnly(target, st))
             throw FileWriteError(path, Problem::ReadOnly);
         replaceRegular(path, target, &st, bytes, options.newFileMode);
+        notifyFileWritten(path, bytes);
     } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
         writeStraight(path, bytes);
     } else if (S_ISDIR(st.st_mode)) {

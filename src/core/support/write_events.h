@@ -1,0 +1,37 @@
+// Files the program writes, for the audit trail. A command names itself for as long as it
+// runs (WriteCommandScope); every file written whole meanwhile (writeFileAtomically) is
+// reported with that name to the one installed listener. Writes outside any command (the
+// settings file, backups) are not reported. Thread-safe: a command's worker jobs report under
+// the command's name too.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace hyx {
+
+// Called on the writing thread after the file was written; bytes are its whole content.
+using FileWrittenListener = std::function<void(
+    const std::filesystem::path& path, std::string_view bytes, const std::string& command)>;
+// Installs the listener (an empty one removes it).
+void setFileWrittenListener(FileWrittenListener listener);
+
+// While it lives, files written are reported under `command` ("save", "export", ...); an
+// inner scope's name wins until it ends.
+class WriteCommandScope {
+public:
+    explicit WriteCommandScope(std::string command);
+    ~WriteCommandScope();
+    WriteCommandScope(const WriteCommandScope&) = delete;
+    WriteCommandScope& operator=(const WriteCommandScope&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// Reports a written file to the listener when a command is running.
+void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace hyx
