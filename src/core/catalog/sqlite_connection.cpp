@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "catalog/catalog_error.h"
 #include "catalog/sql_connection.h"
@@ -72,9 +74,20 @@ public:
             if (rc != SQLITE_OK) throw CatalogError(sqlite3_errmsg(db_));
         }
         std::vector<SqlRow> rows;
+        const auto giveUp = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(kBusyTimeoutMs);
         while (true) {
             const int rc = sqlite3_step(st);
             if (rc == SQLITE_DONE) break;
+            // Outside a transaction a busy statement has done nothing and is tried again; the
+            // busy handler is not called where waiting could deadlock (a new file switching
+            // to WAL while another process does the same).
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && rows.empty() &&
+                sqlite3_get_autocommit(db_) && std::chrono::steady_clock::now() < giveUp) {
+                sqlite3_reset(st);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             if (rc != SQLITE_ROW) throw CatalogError(sqlite3_errmsg(db_));
             const int columns = sqlite3_column_count(st);
             SqlRow row(static_cast<std::size_t>(columns));
