@@ -42,7 +42,7 @@ void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes
     std::string command;
     {
         std::lock_guard<std::mutex> guard(lock());
-        if (currentCommand().empty() || !listener()) return;
+        if (!listener()) return;
         l = listener();
         command = currentCommand();
     }

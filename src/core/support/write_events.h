@@ -1,8 +1,7 @@
-// Files the program writes, for the audit trail. A command names itself for as long as it
-// runs (WriteCommandScope); every file written whole meanwhile (writeFileAtomically) is
-// reported with that name to the one installed listener. Writes outside any command (the
-// settings file, backups) are not reported. Thread-safe: a command's worker jobs report under
-// the command's name too.
+// Files the program writes, for the audit trail. Every file written whole
+// (writeFileAtomically) is reported to the one installed listener, with the name of the command
+// that is running (WriteCommandScope), or an empty name outside any command; the listener
+// decides what to record. Thread-safe: a command's worker jobs report under its name too.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +30,7 @@ private:
     std::string previous_;
 };
 
-// Reports a written file to the listener when a command is running.
+// Reports a written file to the listener, if one is installed.
 void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace hyx
