@@ -161,7 +161,7 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
         });
     };
 
-    frame->runCommand("maingui.OnWizard");
+    frame->runCommand(hyx::app::CommandId::TestWizard);
     EXPECT_EQ(pages,
               (std::vector<std::string>{"Warning", "System Check", "Setup Stages", "See Device"}));
     EXPECT_TRUE(sentPrefix(sim, "set -wiztest Three_stages "));
@@ -175,7 +175,7 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
     // The running test is edited: a fourth stage behind the others.
     pages.clear();
     round = 1;
-    frame->runCommand("maingui.OnWizard");
+    frame->runCommand(hyx::app::CommandId::TestWizard);
     EXPECT_EQ(pages, (std::vector<std::string>{"Setup Stages", "See Device"}));
     EXPECT_TRUE(sentPrefix(sim, "set -wizstage 3 "));
     EXPECT_TRUE(sent(sim, "run"));
