@@ -50,6 +50,8 @@ enum class CommandId {
     CloseFile,
     SaveFile,
     SaveAsFile,
+    FindTests,
+    CatalogSettings,
     ExportTable,
     ExportChart,
     ExitProgram,
@@ -107,11 +109,13 @@ enum class CommandId {
     ChemicalStability,
     SurfaceArea,
     Kinetics,
+    StandardCheckHistory,
     // Help
     SuiteHelp,
     Feedback,
     SoftwareUpdates,
     FirmwareUpdates,
+    AuditTrail,
     About,
     // Keys of the window that no menu shows
     ShowConsole,
