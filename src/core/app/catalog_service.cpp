@@ -93,6 +93,7 @@ void CatalogService::enqueue(Task task) {
     {
         std::lock_guard<std::mutex> g(lock_);
         queue_.push_back(std::move(task));
+        ++queued_;
     }
     wake_.notify_all();
 }
@@ -149,7 +150,9 @@ void CatalogService::listenToWrites(std::vector<fs::path> ignored) {
 
 bool CatalogService::flush() {
     std::unique_lock<std::mutex> g(lock_);
-    idle_.wait(g, [this] { return (queue_.empty() && !busy_) || unreachable_ || stop_; });
+    idle_.wait(g, [this] {
+        return (queue_.empty() && !busy_) || (unreachable_ && failedAt_ == queued_) || stop_;
+    });
     return queue_.empty() && !busy_;
 }
 
@@ -178,6 +181,7 @@ void CatalogService::work() {
         if (queue_.empty()) continue;
         Task task = queue_.front();
         busy_ = true;
+        const std::uint64_t seen = queued_;
         const std::string location = location_;
         g.unlock();
         bool done = false;
@@ -210,14 +214,17 @@ void CatalogService::work() {
                     g.lock();
                 }
             }
-        } else if (!unreachable_) {
-            unreachable_ = true;
-            logPrint("Catalog: " + problem);
-            const std::string text = problem + " (filed later)";
-            if (notify_) {
-                g.unlock();
-                notify_(text);
-                g.lock();
+        } else {
+            failedAt_ = seen;
+            if (!unreachable_) {
+                unreachable_ = true;
+                logPrint("Catalog: " + problem);
+                const std::string text = problem + " (filed later)";
+                if (notify_) {
+                    g.unlock();
+                    notify_(text);
+                    g.lock();
+                }
             }
         }
         idle_.notify_all();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -76,6 +77,9 @@ private:
     std::string location_;
     Notify notify_;
     bool stop_ = false, busy_ = false, unreachable_ = false, locationChanged_ = false;
+    // Counts the work queued; the worker notes the count at its last failed attempt, so that
+    // flush() waits for an attempt that saw the newest work.
+    std::uint64_t queued_ = 0, failedAt_ = 0;
     std::thread worker_;
 };
 
