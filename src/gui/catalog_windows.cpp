@@ -79,7 +79,7 @@ FindTestsFrame::FindTestsFrame(wxWindow* owner, app::HYXDownloader& dt)
     top->Add(filters, 0, wxEXPAND | wxALL, 6);
 
     list = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
-    setColumns(list, app::kFindTestsColumns, {170, 90, 70, 70, 120, 120, 420});
+    setColumns(list, app::kFindTestsColumns, {170, 90, 70, 70, 140, 140, 400});
     top->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
