@@ -32,6 +32,7 @@
 #include "device_dialogs.h"
 #include "grid_pane.h"
 #include "help_links.h"
+#include "report_dialog.h"
 #include "model/quantities.h"
 #include "support/bus_topics.h"
 #include "support/log.h"
@@ -508,7 +509,7 @@ void HYXDownloaderGUI::viewModels() {
                             std::string(TableData::kTimeSelectionText));
         return;
     }
-    dt.dialogs.showinfo("Isotherm Models", *report);
+    showReport(this, "Isotherm Models", *report);
 }
 
 void HYXDownloaderGUI::showHelp() {
