@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <unistd.h>
 
 #include "app/catalog_service.h"
 #include "app/catalog_views.h"
 #include "catalog/catalog_error.h"
 #include "model/test_document.h"
+#include "pg_server.h"
 #include "support/write_events.h"
 #include "temp_dir.h"
 
@@ -61,6 +64,32 @@ TEST(CatalogService, AnUnreachableCatalogIsSaidOnceAndEverythingIsFiledLater) {
     const auto events = catalog->events();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2].detail, "export");
+}
+
+// The same with a shared catalog whose database is not there yet, then is.
+TEST(CatalogService, AServerCatalogThatComesLaterGetsEverything) {
+    auto& server = hyx::testsupport::PgServer::shared();
+    const std::string name = "later_" + std::to_string(::getpid());
+    std::vector<std::string> notes;
+    std::mutex m;
+    app::CatalogService service(server.uri(name), [&](const std::string& t) {
+        std::lock_guard<std::mutex> g(m);
+        notes.push_back(t);
+    });
+    TempDir dir;
+    writeTest(dir.path() / "a.hyx", "A", 1);
+    service.fileFile((dir.path() / "a.hyx").string());
+    EXPECT_FALSE(service.flush());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("Cannot open the catalog " + server.uri(name) + ": ", 0), 0u)
+        << notes[0];
+    EXPECT_EQ(notes[0].find(server.password()), std::string::npos);
+
+    ASSERT_EQ(server.psql("postgres", "CREATE DATABASE " + name), 0);
+    service.recordWrite((dir.path() / "a.hyx").string(), std::string(64, 'b'), "save");
+    EXPECT_TRUE(service.flush());
+    EXPECT_EQ(service.openForQueries()->entries().size(), 1u);
+    EXPECT_EQ(notes.size(), 2u);
 }
 
 TEST(CatalogService, FilesWrittenAreRecordedUnderTheirCommandAndFiled) {

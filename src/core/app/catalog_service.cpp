@@ -66,6 +66,7 @@ CatalogService::CatalogService(std::string location, Notify notify)
 
 CatalogService::~CatalogService() {
     setFileWrittenListener({});
+    flush();  // what was saved just before quitting is filed too, when the catalog answers
     {
         std::lock_guard<std::mutex> g(lock_);
         stop_ = true;

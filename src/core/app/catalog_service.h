@@ -2,7 +2,8 @@
 // of their own, so opening, saving and downloading never wait for the database. A catalog
 // that cannot be reached is said once (through `notify`); the queued work stays and is done
 // as soon as the catalog can be reached again (tried again with the next piece of work, and
-// every 30 s). Work still queued when the program ends is lost; the files themselves are not.
+// every 30 s). Quitting waits for the queue while the catalog answers; work still queued for
+// a catalog that cannot be reached is lost then (the files themselves are not).
 #pragma once
 
 #include <condition_variable>
