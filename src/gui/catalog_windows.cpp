@@ -70,8 +70,8 @@ FindTestsFrame::FindTestsFrame(wxWindow* owner, app::HYXDownloader& dt)
     for (const auto& k : app::kFindTestsKinds) kind->Append(wx(k));
     kind->SetSelection(0);
     filters->Add(kind, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    since = field(panel, filters, "From:", 100);
-    until = field(panel, filters, "To:", 100);
+    since = field(panel, filters, "From:", 120);
+    until = field(panel, filters, "To:", 120);
     since->SetHint("YYYY-MM-DD");
     until->SetHint("YYYY-MM-DD");
     findButton = new wxButton(panel, wxID_ANY, "Find");
