@@ -33,6 +33,7 @@
 #include "grid_pane.h"
 #include "help_links.h"
 #include "report_dialog.h"
+#include "window_placement.h"
 #include "model/quantities.h"
 #include "support/bus_topics.h"
 #include "support/log.h"
@@ -524,11 +525,18 @@ void HYXDownloaderGUI::showHelp() {
                                          " is missing; reinstalling the program restores it.");
         return;
     }
-    if (!help_) {
+    const bool first = !help_;
+    if (first) {
         help_ = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
         help_->AddBook(wxFileName(wxs(book.string())));
     }
     help_->DisplayContents();
+    // The help opens over the program the first time, then where the user left it; either way
+    // wholly on the display.
+    if (first)
+        placeOverParent(help_->GetFrame(), this);
+    else
+        keepOnScreen(help_->GetFrame());
     routeHelpLinks(*help_);
 }
 

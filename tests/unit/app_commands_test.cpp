@@ -56,8 +56,9 @@ TEST_F(CommandsTest, EveryMenuToolbarAndKeyEntryResolves) {
     // The live bar carries the command of every item.
     std::function<void(const std::vector<MenuItem>&)> walk = [&](const auto& items) {
         for (const auto& it : items) {
-            if (!it.separator && !it.isSubMenu)
+            if (!it.separator && !it.isSubMenu) {
                 EXPECT_TRUE(it.command.has_value() || !it.document.empty()) << it.label;
+            }
             walk(it.children);
         }
     };

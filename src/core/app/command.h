@@ -196,8 +196,8 @@ struct Command {
     const char* label;  // menu label; '&' marks the mnemonic
     const char* shortcut = "";
     EnableRule enabled = AlwaysEnabled;
-    std::function<void(CommandContext&)> handler;
-    std::optional<ToolSlot> tool;
+    std::function<void(CommandContext&)> handler = nullptr;
+    std::optional<ToolSlot> tool = std::nullopt;
     // Set for a checkable item: its check mark.
     bool (*checked)(const CommandState&) = nullptr;
     // Set where the menu label follows the state.
