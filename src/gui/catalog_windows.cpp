@@ -13,6 +13,7 @@
 #include "model/test_document.h"
 #include "support/log.h"
 #include "support/settings.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
@@ -398,6 +399,7 @@ bool HYXDownloaderGUI::openCatalogWindow(app::CatalogWindow which) {
     try {
         if (which == app::CatalogWindow::Settings) {
             CatalogSettingsDialog dialog(this, dt);
+            placeOverParent(&dialog, this);
             dialog.ShowModal();
             return true;
         }
@@ -422,7 +424,10 @@ bool HYXDownloaderGUI::openCatalogWindow(app::CatalogWindow which) {
             case app::CatalogWindow::Settings:
                 break;
         }
-        if (frame) frame->Show();
+        if (frame) {
+            placeOverParent(frame, this);
+            frame->Show();
+        }
     } catch (const std::exception& e) {
         logFailure("catalog window", e);
         dt.dialogs.showerror("Error", e.what());
