@@ -171,7 +171,10 @@ void CatalogService::work() {
     std::unique_lock<std::mutex> g(lock_);
     while (true) {
         if (unreachable_)
-            wake_.wait_for(g, kRetryInterval);
+            // Tried again on new work (queued after the failed attempt) or after a while.
+            wake_.wait_for(g, kRetryInterval, [this] {
+                return stop_ || locationChanged_ || queued_ != failedAt_;
+            });
         else
             wake_.wait(g, [this] { return stop_ || !queue_.empty() || locationChanged_; });
         if (stop_) break;
