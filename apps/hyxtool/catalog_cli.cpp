@@ -56,8 +56,8 @@ WriteAudit::~WriteAudit() {
         for (const auto& [path, sha] : impl_->written)
             catalog->appendEvent(hyx::audit::write, path, sha, impl_->command);
     } catch (const std::exception& e) {
-        std::cerr << "hyxtool " << impl_->command << ": the audit trail was not written: "
-                  << e.what() << "\n";
+        std::cerr << "hyxtool " << impl_->command
+                  << ": the audit trail was not written: " << e.what() << "\n";
     }
 }
 

@@ -15,7 +15,9 @@ namespace {
 using hyxtool::UsageError;
 using Json = nlohmann::ordered_json;
 
-Json optionalJson(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json optionalJson(const std::optional<std::string>& v) {
+    return v ? Json(*v) : Json(nullptr);
+}
 
 int list(std::vector<std::string> words) {
     std::optional<std::string> since;

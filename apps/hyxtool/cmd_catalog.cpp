@@ -21,7 +21,9 @@ namespace {
 using hyxtool::UsageError;
 using Json = nlohmann::ordered_json;
 
-Json optionalJson(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json optionalJson(const std::optional<std::string>& v) {
+    return v ? Json(*v) : Json(nullptr);
+}
 
 void requireNoMore(const std::vector<std::string>& words) {
     if (!words.empty()) throw UsageError{"unexpected '" + words.front() + "'"};
@@ -80,11 +82,10 @@ int list(std::vector<std::string> words) {
             return 0;
         }
         for (const auto& e : entries) {
-            std::printf("%-19s  %-8s  %-10s  %-7s  %7lld  %s  %s\n",
-                        e.first.value_or("-").c_str(), hyx::entryKindText(e.kind).data(),
-                        e.serial.value_or("-").c_str(), e.method.value_or("-").c_str(),
-                        static_cast<long long>(e.records), e.sample.value_or("-").c_str(),
-                        e.path.c_str());
+            std::printf("%-19s  %-8s  %-10s  %-7s  %7lld  %s  %s\n", e.first.value_or("-").c_str(),
+                        hyx::entryKindText(e.kind).data(), e.serial.value_or("-").c_str(),
+                        e.method.value_or("-").c_str(), static_cast<long long>(e.records),
+                        e.sample.value_or("-").c_str(), e.path.c_str());
         }
         std::printf("%zu entr%s.\n", entries.size(), entries.size() == 1 ? "y" : "ies");
         return 0;
@@ -153,10 +154,11 @@ int controlChart(std::vector<std::string> words) {
             chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list, x); }, out, 1000, 600);
         std::size_t outside = 0;
         for (bool o : stats.outside) outside += o ? 1 : 0;
-        std::printf("%s: %zu standard checks of %s, centre %.4f, limits %.4f to %.4f, %zu "
-                    "outside\n",
-                    out.c_str(), offsets.size(), serial.c_str(), stats.mean, stats.lower,
-                    stats.upper, outside);
+        std::printf(
+            "%s: %zu standard checks of %s, centre %.4f, limits %.4f to %.4f, %zu "
+            "outside\n",
+            out.c_str(), offsets.size(), serial.c_str(), stats.mean, stats.lower, stats.upper,
+            outside);
         return 0;
     });
 }

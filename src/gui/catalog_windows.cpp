@@ -19,13 +19,14 @@ namespace hyx::gui {
 
 namespace {
 
-wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
+wxString wx(const std::string& s) {
+    return wxString::FromUTF8(s);
+}
 
 void setColumns(wxListCtrl* list, const std::vector<std::string>& columns,
                 const std::vector<int>& widths) {
     for (std::size_t i = 0; i < columns.size(); ++i)
-        list->AppendColumn(wx(columns[i]), wxLIST_FORMAT_LEFT,
-                           i < widths.size() ? widths[i] : 120);
+        list->AppendColumn(wx(columns[i]), wxLIST_FORMAT_LEFT, i < widths.size() ? widths[i] : 120);
 }
 
 void addRow(wxListCtrl* list, const std::vector<std::string>& cells) {
@@ -65,8 +66,8 @@ FindTestsFrame::FindTestsFrame(wxWindow* owner, app::HYXDownloader& dt)
     auto* filters = new wxBoxSizer(wxHORIZONTAL);
     sample = field(panel, filters, "Sample:", 170);
     serial = field(panel, filters, "Serial:", 100);
-    filters->Add(new wxStaticText(panel, wxID_ANY, "Kind:"), 0,
-                 wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    filters->Add(new wxStaticText(panel, wxID_ANY, "Kind:"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT,
+                 8);
     kind = new wxChoice(panel, wxID_ANY);
     for (const auto& k : app::kFindTestsKinds) kind->Append(wx(k));
     kind->SetSelection(0);
@@ -253,8 +254,7 @@ void CheckHistoryFrame::showInstrument(const std::string& serial) {
     for (const auto& c : history.checks) addRow(list, app::checkCells(c));
     summary->SetLabel(wx(history.summary));
     if (history.chart)
-        chart->show(app::checkHistoryGraphics(history),
-                    app::checkHistoryXRange(history));
+        chart->show(app::checkHistoryGraphics(history), app::checkHistoryXRange(history));
     else
         chart->clear();
 }
@@ -296,7 +296,7 @@ void AuditTrailFrame::refresh() {
         const std::string text = app::auditVerdict(*catalog);
         verdict->SetLabel(wx(text));
         verdict->SetForegroundColour(text.rfind("Audit trail intact", 0) == 0 ? wxColour(0, 110, 0)
-                                                                             : *wxRED);
+                                                                              : *wxRED);
     } catch (const std::exception& e) {
         verdict->SetLabel(wx(e.what()));
     }
@@ -307,12 +307,12 @@ void AuditTrailFrame::refresh() {
 CatalogSettingsDialog::CatalogSettingsDialog(wxWindow* owner, app::HYXDownloader& dt)
     : wxDialog(owner, wxID_ANY, "Catalog"), dt_(dt) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    local = new wxRadioButton(this, wxID_ANY, "Local catalog in the data folder",
-                              wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    local = new wxRadioButton(this, wxID_ANY, "Local catalog in the data folder", wxDefaultPosition,
+                              wxDefaultSize, wxRB_GROUP);
     server = new wxRadioButton(this, wxID_ANY, "Shared catalog on a server:");
     top->Add(local, 0, wxALL, 8);
-    top->Add(new wxStaticText(this, wxID_ANY, wx(defaultCatalogLocation())), 0,
-             wxLEFT | wxRIGHT, 30);
+    top->Add(new wxStaticText(this, wxID_ANY, wx(defaultCatalogLocation())), 0, wxLEFT | wxRIGHT,
+             30);
     top->Add(server, 0, wxALL, 8);
     address = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(460, -1));
     address->SetHint("postgresql://user@host:5432/catalog");
@@ -343,9 +343,12 @@ CatalogSettingsDialog::CatalogSettingsDialog(wxWindow* owner, app::HYXDownloader
     local->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { address->Enable(false); });
     server->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { address->Enable(true); });
     testButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { test(); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-        if (apply()) e.Skip();
-    }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& e) {
+            if (apply()) e.Skip();
+        },
+        wxID_OK);
 }
 
 std::string CatalogSettingsDialog::chosenLocation() const {

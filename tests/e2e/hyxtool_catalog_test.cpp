@@ -75,9 +75,9 @@ TEST_F(HyxtoolCatalog, AddListPruneWithTheFixedWordsAndKeys) {
                      "2023-05-02", "--until", "2023-05-02", "--kind", "test", "--format", "json"});
     ASSERT_EQ(ddi["entries"].size(), 1u);
     EXPECT_EQ(ddi["entries"][0]["method"], "DDI");
-    EXPECT_EQ(json({"catalog", "list", "--kind", "isotherm", "--format",
-                    "json"})["entries"][0]["kind"],
-              "isotherm");
+    EXPECT_EQ(
+        json({"catalog", "list", "--kind", "isotherm", "--format", "json"})["entries"][0]["kind"],
+        "isotherm");
     EXPECT_EQ(tool({"catalog", "list", "--since", "14.3.2023"}).exitCode, 2);
 
     // A changed file updates its entry.
@@ -230,7 +230,9 @@ void concurrentAdds(const std::string& location, const e2e::ScratchDir& dir) {
               "Audit trail intact: " + std::to_string(kProcesses * 4 + 1) + " events.\n");
 }
 
-TEST_F(HyxtoolCatalog, ConcurrentProcessesOnAnSqliteFile) { concurrentAdds(catalog, dir); }
+TEST_F(HyxtoolCatalog, ConcurrentProcessesOnAnSqliteFile) {
+    concurrentAdds(catalog, dir);
+}
 
 TEST_F(HyxtoolCatalog, ConcurrentProcessesOnAPostgresServer) {
     concurrentAdds(PgServer::shared().createDatabase(), dir);

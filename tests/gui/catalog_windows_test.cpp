@@ -2,6 +2,8 @@
 // background, Find Tests finds, sorts, opens and prunes, the Standard Check History draws its
 // control chart, the Audit Trail verifies, and the Catalog dialog refuses a password and
 // tests a location. Screenshots go to build/screenshots/.
+#include "catalog_windows.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
@@ -13,7 +15,6 @@
 
 #include "app/catalog_service.h"
 #include "catalog/catalog.h"
-#include "catalog_windows.h"
 #include "main_frame.h"
 #include "shell.h"
 #include "wx_test_env.h"
@@ -49,8 +50,7 @@ namespace {
 bool drawWindowImage(wxWindow* w, const std::string& path) {
     guitest::paintFor(300);
     const wxSize size = w->GetSize();
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.x, size.y);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.x, size.y);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -162,30 +162,31 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
     // The Catalog dialog: a password in the address is refused, a location tested, OK moves
     // the filing there.
     {
-    CatalogSettingsDialog dialog(frame, shell->controller);
-    dialog.server->SetValue(true);
-    dialog.address->Enable(true);
-    dialog.address->SetValue("postgresql://anna:secret@127.0.0.1:1/lab");
-    std::string seen;
-    wxTEST_DIALOG(EXPECT_FALSE(dialog.apply()), SeenText(seen));
-    EXPECT_NE(seen.find("~/.pgpass"), std::string::npos) << seen;
-    EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
-    dialog.address->SetValue("postgresql://anna@127.0.0.1:1/lab");
-    dialog.test();
-    wxString result = dialog.result->GetLabel();
-    result.Replace("\n", " ");
-    EXPECT_TRUE(result.StartsWith("Cannot open the catalog postgresql://anna@127.0.0.1:1/lab: "))
-        << result;
-    dialog.Show();
-    guitest::paintFor(300);
-    EXPECT_TRUE(drawWindowImage(&dialog, (shots() / "gui-catalog-settings.png").string()));
-    dialog.Hide();
-    EXPECT_TRUE(dialog.apply());
-    EXPECT_EQ(shell->controller.settings[app::kCatalogSettingKey],
-              "postgresql://anna@127.0.0.1:1/lab");
-    dialog.local->SetValue(true);
-    EXPECT_TRUE(dialog.apply());
-    EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
+        CatalogSettingsDialog dialog(frame, shell->controller);
+        dialog.server->SetValue(true);
+        dialog.address->Enable(true);
+        dialog.address->SetValue("postgresql://anna:secret@127.0.0.1:1/lab");
+        std::string seen;
+        wxTEST_DIALOG(EXPECT_FALSE(dialog.apply()), SeenText(seen));
+        EXPECT_NE(seen.find("~/.pgpass"), std::string::npos) << seen;
+        EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
+        dialog.address->SetValue("postgresql://anna@127.0.0.1:1/lab");
+        dialog.test();
+        wxString result = dialog.result->GetLabel();
+        result.Replace("\n", " ");
+        EXPECT_TRUE(
+            result.StartsWith("Cannot open the catalog postgresql://anna@127.0.0.1:1/lab: "))
+            << result;
+        dialog.Show();
+        guitest::paintFor(300);
+        EXPECT_TRUE(drawWindowImage(&dialog, (shots() / "gui-catalog-settings.png").string()));
+        dialog.Hide();
+        EXPECT_TRUE(dialog.apply());
+        EXPECT_EQ(shell->controller.settings[app::kCatalogSettingKey],
+                  "postgresql://anna@127.0.0.1:1/lab");
+        dialog.local->SetValue(true);
+        EXPECT_TRUE(dialog.apply());
+        EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
     }
 
     ::unsetenv("HYX_CATALOG");

@@ -119,8 +119,7 @@ PgServer::PgServer() {
                                     " -c listen_addresses=127.0.0.1 -c fsync=off"
                                     " -c max_connections=60";
         started_ = run({(bin_ / "pg_ctl").string(), "-D", data, "-l",
-                        (base_ / "server.log").string(), "-w", "-t", "120", "-o", options,
-                        "start"},
+                        (base_ / "server.log").string(), "-w", "-t", "120", "-o", options, "start"},
                        true) == 0;
     }
     if (!started_)
@@ -152,8 +151,8 @@ std::string PgServer::uri(const std::string& database) const {
 
 std::string PgServer::createDatabase() {
     static std::atomic<int> counter{0};
-    const std::string name = "catalog_" + std::to_string(::getpid()) + "_" +
-                             std::to_string(++counter);
+    const std::string name =
+        "catalog_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
     if (run({(bin_ / "createdb").string(), "-h", "127.0.0.1", "-p", std::to_string(port_), "-U",
              "postgres", name},
             false) != 0)

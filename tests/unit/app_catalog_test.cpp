@@ -2,11 +2,11 @@
 // database (an unreachable catalog is said once and filed later), the files written recorded
 // under their command, and what the Find Tests, history, audit and settings windows show.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <unistd.h>
 
 #include "app/catalog_service.h"
 #include "app/catalog_views.h"
@@ -111,12 +111,12 @@ TEST(CatalogService, FilesWrittenAreRecordedUnderTheirCommandAndFiled) {
     std::vector<std::pair<std::string, std::string>> seen;  // file name, detail
     for (const auto& e : catalog->events())
         seen.emplace_back(fs::path(*e.path).filename().string(), e.action + " " + *e.detail);
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
-                        {"run.hyx", "write save as"},
-                        {"run.hyx", "file added"},
-                        {"other.hyx", "write save"},
-                        {"other.hyx", "file added"},
-                        {"table.xls", "write export"}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::string, std::string>>{{"run.hyx", "write save as"},
+                                                                {"run.hyx", "file added"},
+                                                                {"other.hyx", "write save"},
+                                                                {"other.hyx", "file added"},
+                                                                {"table.xls", "write export"}}));
     EXPECT_EQ(catalog->events()[0].sha256, catalog->entry(dir.file("run.hyx"))->sha256);
 }
 
@@ -168,8 +168,8 @@ TEST(CatalogViews, HistoryAuditAndSettingsTexts) {
 
     EXPECT_EQ(app::checkedCatalogSetting("  "), "");
     EXPECT_EQ(app::checkedCatalogSetting("postgresql://anna@db/lab"), "postgresql://anna@db/lab");
-    for (const char* refused : {"postgresql://anna:pw@db/lab", "postgres://db/lab?password=pw",
-                                "lab.db"})
+    for (const char* refused :
+         {"postgresql://anna:pw@db/lab", "postgres://db/lab?password=pw", "lab.db"})
         EXPECT_THROW(app::checkedCatalogSetting(refused), CatalogError) << refused;
     EXPECT_EQ(app::testCatalogLocation(dir.file("lab.sqlite")),
               "Connected to " + dir.file("lab.sqlite") + ": schema version 1, 0 entries.");

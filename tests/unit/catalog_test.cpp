@@ -2,6 +2,8 @@
 // PostgreSQL server on loopback that the tests start themselves. Filing, finding, pruning,
 // standard checks, the audit chain (tampering included), schema versions, passwords kept out
 // of messages, and several processes writing at once.
+#include "catalog/catalog.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 #include <fstream>
 #include <set>
 
-#include "catalog/catalog.h"
 #include "catalog/catalog_error.h"
 #include "catalog/catalog_location.h"
 #include "catalog/file_description.h"
@@ -30,11 +31,13 @@ using hyx::testsupport::PgServer;
 using hyx::testsupport::TempDir;
 
 std::string record(int rid, QuorSec t, int method) {
-    return std::to_string(rid) + "," + std::to_string(t) +
-           ",0,0.2500,945.0,,,25.0000,5," + std::to_string(method) + ",1,0,0,0,0,0,0,0,0.000000";
+    return std::to_string(rid) + "," + std::to_string(t) + ",0,0.2500,945.0,,,25.0000,5," +
+           std::to_string(method) + ",1,0,0,0,0,0,0,0,0.000000";
 }
 
-QuorSec at(int y, int m, int d, int h = 9) { return getQuorSec(CalendarTime{y, m, d, h, 0, 0}); }
+QuorSec at(int y, int m, int d, int h = 9) {
+    return getQuorSec(CalendarTime{y, m, d, h, 0, 0});
+}
 
 // Writes a test file with a sample name, a serial and records of the given methods.
 void writeTest(const fs::path& p, const std::string& sample, const std::string& serial,
@@ -222,15 +225,17 @@ TEST_P(CatalogTest, TheChainHoldsAndEveryKindOfTamperingBreaksIt) {
         if (GetParam() == Backend::SQLite) {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
-            const std::string all = "DROP TRIGGER IF EXISTS audit_no_update;"
-                                    "DROP TRIGGER IF EXISTS audit_no_delete;" + sql;
+            const std::string all =
+                "DROP TRIGGER IF EXISTS audit_no_update;"
+                "DROP TRIGGER IF EXISTS audit_no_delete;" +
+                sql;
             EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
         } else {
             const std::string database = location.substr(location.rfind('/') + 1);
-            EXPECT_EQ(PgServer::shared().psql(database,
-                                              "ALTER TABLE audit DISABLE TRIGGER USER; " + sql),
-                      0);
+            EXPECT_EQ(
+                PgServer::shared().psql(database, "ALTER TABLE audit DISABLE TRIGGER USER; " + sql),
+                0);
         }
     };
     tamper("UPDATE audit SET detail = 'export' WHERE seq = 3");
@@ -349,8 +354,9 @@ TEST(CatalogLocation, PasswordsNeverShowAndLocationsAreChecked) {
 
 TEST(CatalogOpen, ServerErrorsNameTheLocationButNeverThePassword) {
     PgServer& server = PgServer::shared();
-    const std::string wrong = "postgresql://postgres:n0t-the-password@127.0.0.1:" +
-                              std::to_string(server.port()) + "/postgres";
+    const std::string wrong =
+        "postgresql://postgres:n0t-the-password@127.0.0.1:" + std::to_string(server.port()) +
+        "/postgres";
     try {
         Catalog::open(wrong);
         FAIL() << "a wrong password was accepted";
@@ -372,8 +378,7 @@ TEST(CatalogFiles, IsothermsAndUnreadableFiles) {
     EXPECT_EQ(e.kind, EntryKind::Isotherm);
     EXPECT_GT(e.records, 0);
     EXPECT_EQ(e.sha256, sha256OfFile(iso));
-    EXPECT_EQ(sha256Hex("abc"),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     TempDir dir;
     EXPECT_THROW(describeCatalogFile(dir.file("missing.hyx")), CatalogError);
     EXPECT_THROW(describeCatalogFile(dir.path()), CatalogError);

@@ -115,7 +115,8 @@ void CatalogService::fileFile(const std::string& path) {
 
 void CatalogService::recordWrite(const std::string& path, const std::string& sha256,
                                  const std::string& command) {
-    enqueue({"write " + path, [=](Catalog& c) { c.appendEvent(audit::write, path, sha256, command); }});
+    enqueue(
+        {"write " + path, [=](Catalog& c) { c.appendEvent(audit::write, path, sha256, command); }});
 }
 
 void CatalogService::recordCheck(const StandardCheckRow& check) {
@@ -137,16 +138,16 @@ void CatalogService::recordOffset(const std::string& path, double offset) {
 }
 
 void CatalogService::listenToWrites(std::vector<fs::path> ignored) {
-    setFileWrittenListener([this, ignored](const fs::path& path, std::string_view bytes,
-                                           const std::string& command) {
-        std::error_code ec;
-        const fs::path absolute = fs::absolute(path, ec).lexically_normal();
-        for (const auto& folder : ignored)
-            if (inside(absolute, folder)) return;
-        recordWrite(absolute.string(), sha256Hex(bytes),
-                    command.empty() ? commandOfFile(absolute) : command);
-        if (isCatalogFileName(absolute)) fileFile(absolute.string());
-    });
+    setFileWrittenListener(
+        [this, ignored](const fs::path& path, std::string_view bytes, const std::string& command) {
+            std::error_code ec;
+            const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+            for (const auto& folder : ignored)
+                if (inside(absolute, folder)) return;
+            recordWrite(absolute.string(), sha256Hex(bytes),
+                        command.empty() ? commandOfFile(absolute) : command);
+            if (isCatalogFileName(absolute)) fileFile(absolute.string());
+        });
 }
 
 bool CatalogService::flush() {
@@ -172,9 +173,8 @@ void CatalogService::work() {
     while (true) {
         if (unreachable_)
             // Tried again on new work (queued after the failed attempt) or after a while.
-            wake_.wait_for(g, kRetryInterval, [this] {
-                return stop_ || locationChanged_ || queued_ != failedAt_;
-            });
+            wake_.wait_for(g, kRetryInterval,
+                           [this] { return stop_ || locationChanged_ || queued_ != failedAt_; });
         else
             wake_.wait(g, [this] { return stop_ || !queue_.empty() || locationChanged_; });
         if (stop_) break;
@@ -200,8 +200,8 @@ void CatalogService::work() {
         } catch (const CatalogOpenError& e) {
             problem = e.what();
         } catch (const std::exception& e) {
-            problem = "Cannot write to the catalog " + shownCatalogLocation(location) + ": " +
-                      e.what();
+            problem =
+                "Cannot write to the catalog " + shownCatalogLocation(location) + ": " + e.what();
             catalog.reset();  // the connection may be gone; open afresh next time
         }
         g.lock();
@@ -210,7 +210,8 @@ void CatalogService::work() {
             if (!queue_.empty()) queue_.pop_front();
             if (unreachable_) {
                 unreachable_ = false;
-                const std::string text = "The catalog can be reached again; its work is being done.";
+                const std::string text =
+                    "The catalog can be reached again; its work is being done.";
                 logPrint("Catalog: " + text);
                 if (notify_) {
                     g.unlock();

@@ -103,8 +103,8 @@ void sortFoundTests(std::vector<FoundTest>& rows, std::size_t column, bool ascen
 }
 
 std::vector<std::string> checkCells(const StandardCheckRow& c) {
-    return {dateOnly(c.time), number("%.4f", c.offset), number("%.4f", c.rms), c.user, c.test,
-            c.report.value_or("")};
+    return {dateOnly(c.time), number("%.4f", c.offset), number("%.4f", c.rms), c.user,
+            c.test,           c.report.value_or("")};
 }
 
 CheckHistory checkHistory(Catalog& catalog, const std::string& serial) {
@@ -120,10 +120,9 @@ CheckHistory checkHistory(Catalog& catalog, const std::string& serial) {
     for (const auto& c : h.checks) offsets.push_back(c.offset);
     h.chart = individualsChart(offsets);
     const auto outside = std::count(h.chart->outside.begin(), h.chart->outside.end(), true);
-    h.summary = std::to_string(n) + " standard checks; centre " +
-                number("%.4f", h.chart->mean) + ", limits " + number("%.4f", h.chart->lower) +
-                " to " + number("%.4f", h.chart->upper) + "; " + std::to_string(outside) +
-                " outside";
+    h.summary = std::to_string(n) + " standard checks; centre " + number("%.4f", h.chart->mean) +
+                ", limits " + number("%.4f", h.chart->lower) + " to " +
+                number("%.4f", h.chart->upper) + "; " + std::to_string(outside) + " outside";
     return h;
 }
 
@@ -139,15 +138,14 @@ chart::Range checkHistoryXRange(const CheckHistory& h) {
 }
 
 std::vector<std::string> auditCells(const AuditEvent& e) {
-    return {std::to_string(e.seq), dateOnly(e.time), e.user, e.host, e.action,
-            e.path.value_or(""), e.detail.value_or("")};
+    return {std::to_string(e.seq), dateOnly(e.time),     e.user, e.host, e.action,
+            e.path.value_or(""),   e.detail.value_or("")};
 }
 
 std::string auditVerdict(Catalog& catalog) {
     std::size_t count = 0;
     if (auto broken = catalog.verify(&count))
-        return "Audit trail broken at event " + std::to_string(broken->seq) + ": " +
-               broken->reason;
+        return "Audit trail broken at event " + std::to_string(broken->seq) + ": " + broken->reason;
     return "Audit trail intact: " + std::to_string(count) + " events.";
 }
 

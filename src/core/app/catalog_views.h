@@ -24,8 +24,8 @@ inline const std::vector<std::string> kFindTestsKinds = {"All", "Tests", "Isothe
 // Throws CatalogError "Dates are written YYYY-MM-DD: TEXT" for a date that is not one.
 EntryFilter findTestsFilter(const FindTestsQuery& query);
 
-inline const std::vector<std::string> kFindTestsColumns = {
-    "Sample", "Serial", "Method", "Records", "First", "Last", "Path"};
+inline const std::vector<std::string> kFindTestsColumns = {"Sample", "Serial", "Method", "Records",
+                                                           "First",  "Last",   "Path"};
 
 struct FoundTest {
     CatalogEntry entry;
@@ -41,7 +41,7 @@ void sortFoundTests(std::vector<FoundTest>& rows, std::size_t column, bool ascen
 // --- Standard Check History ----------------------------------------------------------------
 
 inline const std::vector<std::string> kCheckColumns = {"Time", "Offset (%)", "RMS Error",
-                                                       "User", "Test", "Report"};
+                                                       "User", "Test",       "Report"};
 std::vector<std::string> checkCells(const StandardCheckRow& check);
 
 struct CheckHistory {
@@ -57,7 +57,7 @@ chart::Range checkHistoryXRange(const CheckHistory& history);
 
 // --- Audit Trail ---------------------------------------------------------------------------
 
-inline const std::vector<std::string> kAuditColumns = {"#",      "Time", "User", "Host",
+inline const std::vector<std::string> kAuditColumns = {"#",      "Time", "User",  "Host",
                                                        "Action", "Path", "Detail"};
 std::vector<std::string> auditCells(const AuditEvent& event);
 // "Audit trail intact: N events." or "Audit trail broken at event SEQ: REASON".

@@ -9,10 +9,7 @@ namespace hyx::app {
 namespace {
 
 Command window(CommandId id, const char* name, const char* label, CatalogWindow which) {
-    return {.id = id,
-            .name = name,
-            .label = label,
-            .handler = [which](CommandContext& c) {
+    return {.id = id, .name = name, .label = label, .handler = [which](CommandContext& c) {
                 if (!c.win.openCatalogWindow(which)) showNotAvailable(c.dt);
             }};
 }

@@ -29,14 +29,13 @@ std::optional<ChainBreak> verifyAuditChain(const std::vector<AuditEvent>& events
         if (e.seq != expected) {
             if (e.seq > expected) {
                 const std::string missing =
-                    e.seq == expected + 1
-                        ? "event " + std::to_string(expected) + " is missing"
-                        : "events " + std::to_string(expected) + " to " +
-                              std::to_string(e.seq - 1) + " are missing";
+                    e.seq == expected + 1 ? "event " + std::to_string(expected) + " is missing"
+                                          : "events " + std::to_string(expected) + " to " +
+                                                std::to_string(e.seq - 1) + " are missing";
                 return ChainBreak{e.seq, missing};
             }
-            return ChainBreak{e.seq, "it is out of order after event " +
-                                         std::to_string(expected - 1)};
+            return ChainBreak{e.seq,
+                              "it is out of order after event " + std::to_string(expected - 1)};
         }
         if (auditEventHash(previous, e) != e.hash)
             return ChainBreak{e.seq, "its content does not match its hash"};

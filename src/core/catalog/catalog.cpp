@@ -2,11 +2,11 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <utf8proc.h>
 
 #include "catalog/catalog_error.h"
 #include "catalog/catalog_location.h"
@@ -93,10 +93,10 @@ int storedVersion(SqlConnection& db) {
 
 std::string casefolded(const std::string& s) {
     utf8proc_uint8_t* out = nullptr;
-    const auto n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.c_str()),
-                                static_cast<utf8proc_ssize_t>(s.size()), &out,
-                                static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD |
-                                                               UTF8PROC_COMPOSE | UTF8PROC_STABLE));
+    const auto n = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(s.c_str()),
+        static_cast<utf8proc_ssize_t>(s.size()), &out,
+        static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE | UTF8PROC_STABLE));
     if (n < 0) {
         std::string lower = s;
         std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -207,15 +207,19 @@ void Catalog::migrate() {
     });
 }
 
-int Catalog::schemaVersion() { return storedVersion(*db_); }
+int Catalog::schemaVersion() {
+    return storedVersion(*db_);
+}
 
-FileOutcome Catalog::fileFile(const fs::path& path) { return fileEntry(describeCatalogFile(path)); }
+FileOutcome Catalog::fileFile(const fs::path& path) {
+    return fileEntry(describeCatalogFile(path));
+}
 
 FileOutcome Catalog::fileEntry(const CatalogEntry& given) {
     FileOutcome outcome = FileOutcome::Unchanged;
     db_->writeTransaction([&] {
-        const auto rows = db_->query("SELECT sha256, filed FROM entries WHERE path = $1",
-                                     {given.path});
+        const auto rows =
+            db_->query("SELECT sha256, filed FROM entries WHERE path = $1", {given.path});
         if (!rows.empty() && cell(rows[0], 0) == given.sha256) {
             outcome = FileOutcome::Unchanged;
             return;
@@ -229,11 +233,12 @@ FileOutcome Catalog::fileEntry(const CatalogEntry& given) {
                        entryValues(e));
             outcome = FileOutcome::Added;
         } else {
-            db_->query("UPDATE entries SET kind = $2, sha256 = $3, sample = $4, serial = $5,"
-                       " firmware = $6, method = $7, records = $8, stages = $9,"
-                       " first_time = $10, last_time = $11, filed = $12, updated = $13"
-                       " WHERE path = $1",
-                       entryValues(e));
+            db_->query(
+                "UPDATE entries SET kind = $2, sha256 = $3, sample = $4, serial = $5,"
+                " firmware = $6, method = $7, records = $8, stages = $9,"
+                " first_time = $10, last_time = $11, filed = $12, updated = $13"
+                " WHERE path = $1",
+                entryValues(e));
             outcome = FileOutcome::Updated;
         }
         appendEventLocked(audit::file, e.path, e.sha256,
@@ -301,10 +306,11 @@ void Catalog::addCheck(StandardCheckRow c) {
         c.user = actor_.user;
         const auto last = db_->query("SELECT MAX(id) FROM checks");
         const std::int64_t id = (last.empty() ? 0 : integer(last[0], 0)) + 1;
-        db_->query("INSERT INTO checks (id, time, serial, test, offset_pct, rms, report, login)"
-                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                   {id, c.time, sqlOptional(c.serial), c.test, c.offset, c.rms,
-                    sqlOptional(c.report), c.user});
+        db_->query(
+            "INSERT INTO checks (id, time, serial, test, offset_pct, rms, report, login)"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+            {id, c.time, sqlOptional(c.serial), c.test, c.offset, c.rms, sqlOptional(c.report),
+             c.user});
         appendEventLocked(audit::check, c.test, std::nullopt,
                           "offset " + numberText(c.offset) + ", RMS error " + numberText(c.rms));
     });
@@ -361,14 +367,16 @@ void Catalog::appendEventLocked(const std::string& action, const std::optional<s
     e.sha256 = sha256;
     e.detail = detail;
     e.hash = auditEventHash(last.empty() ? kAuditChainStart : cell(last[0], 1), e);
-    db_->query("INSERT INTO audit (seq, time, login, host, action, path, sha256, detail, hash)"
-               " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-               {e.seq, e.time, e.user, e.host, e.action, sqlOptional(e.path),
-                sqlOptional(e.sha256), sqlOptional(e.detail), e.hash});
+    db_->query(
+        "INSERT INTO audit (seq, time, login, host, action, path, sha256, detail, hash)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+        {e.seq, e.time, e.user, e.host, e.action, sqlOptional(e.path), sqlOptional(e.sha256),
+         sqlOptional(e.detail), e.hash});
 }
 
 std::vector<AuditEvent> Catalog::events(const std::optional<std::string>& since) {
-    std::string sql = "SELECT seq, time, login, host, action, path, sha256, detail, hash FROM audit";
+    std::string sql =
+        "SELECT seq, time, login, host, action, path, sha256, detail, hash FROM audit";
     std::vector<SqlValue> params;
     if (since) {
         sql += " WHERE substr(time, 1, 10) >= $1";

@@ -152,6 +152,8 @@ std::string catalogTimeText(std::int64_t quorSeconds) {
     return formatQuorTime(quorSeconds, "%Y-%m-%dT%H:%M:%S");
 }
 
-std::string catalogNow() { return catalogTimeText(getQuorSec()); }
+std::string catalogNow() {
+    return catalogTimeText(getQuorSec());
+}
 
 }  // namespace hyx

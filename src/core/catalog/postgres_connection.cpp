@@ -65,8 +65,7 @@ public:
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
 
-    std::vector<SqlRow> query(std::string_view sql,
-                              const std::vector<SqlValue>& params) override {
+    std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params) override {
         std::vector<std::string> texts(params.size());
         std::vector<const char*> values(params.size(), nullptr);
         for (std::size_t i = 0; i < params.size(); ++i) {
@@ -84,8 +83,8 @@ public:
             values[i] = texts[i].c_str();
         }
         const std::string text(sql);
-        PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()),
-                                     nullptr, values.data(), nullptr, nullptr, 0);
+        PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0);
         struct Clear {
             PGresult* r;
             ~Clear() { PQclear(r); }
@@ -102,9 +101,8 @@ public:
             SqlRow row(static_cast<std::size_t>(columns));
             for (int c = 0; c < columns; ++c)
                 if (!PQgetisnull(res, r, c))
-                    row[static_cast<std::size_t>(c)] =
-                        std::string(PQgetvalue(res, r, c),
-                                    static_cast<std::size_t>(PQgetlength(res, r, c)));
+                    row[static_cast<std::size_t>(c)] = std::string(
+                        PQgetvalue(res, r, c), static_cast<std::size_t>(PQgetlength(res, r, c)));
             rows.push_back(std::move(row));
         }
         return rows;

@@ -17,10 +17,9 @@ constexpr int kBusyTimeoutMs = 30000;
 class SqliteConnection : public SqlConnection {
 public:
     explicit SqliteConnection(const std::string& path) {
-        const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
@@ -41,8 +40,7 @@ public:
 
     Dialect dialect() const override { return Dialect::SQLite; }
 
-    std::vector<SqlRow> query(std::string_view sql,
-                              const std::vector<SqlValue>& params) override {
+    std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params) override {
         // "$N" is a named parameter to SQLite; "?N" is the same position by number.
         std::string text(sql);
         for (std::size_t i = 0; i < text.size(); ++i)
@@ -74,8 +72,8 @@ public:
             if (rc != SQLITE_OK) throw CatalogError(sqlite3_errmsg(db_));
         }
         std::vector<SqlRow> rows;
-        const auto giveUp = std::chrono::steady_clock::now() +
-                            std::chrono::milliseconds(kBusyTimeoutMs);
+        const auto giveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
         while (true) {
             const int rc = sqlite3_step(st);
             if (rc == SQLITE_DONE) break;
@@ -102,11 +100,9 @@ public:
                         break;
                     }
                     default: {
-                        const auto* t =
-                            reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                        row[static_cast<std::size_t>(c)] =
-                            std::string(t ? t : "", static_cast<std::size_t>(
-                                                        sqlite3_column_bytes(st, c)));
+                        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                        row[static_cast<std::size_t>(c)] = std::string(
+                            t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
                     }
                 }
             }

@@ -12,8 +12,8 @@
 namespace hyx {
 
 // Called on the writing thread after the file was written; bytes are its whole content.
-using FileWrittenListener = std::function<void(
-    const std::filesystem::path& path, std::string_view bytes, const std::string& command)>;
+using FileWrittenListener = std::function<void(const std::filesystem::path& path,
+                                               std::string_view bytes, const std::string& command)>;
 // Installs the listener (an empty one removes it).
 void setFileWrittenListener(FileWrittenListener listener);
 
