@@ -10,6 +10,7 @@
 
 #include "app/catalog_service.h"
 #include "app/catalog_views.h"
+#include "app_fakes.h"
 #include "catalog/catalog_error.h"
 #include "model/test_document.h"
 #include "pg_server.h"
@@ -90,6 +91,35 @@ TEST(CatalogService, AServerCatalogThatComesLaterGetsEverything) {
     EXPECT_TRUE(service.flush());
     EXPECT_EQ(service.openForQueries()->entries().size(), 1u);
     EXPECT_EQ(notes.size(), 2u);
+}
+
+// A server that is down never stops the desktop from opening: it is said once, the files
+// open as always and wait in the queue.
+TEST(CatalogService, OpeningGoesOnWhileTheServerIsDown) {
+    TempDir dir;
+    testsupport::ScriptedDialogs dialogs;
+    app::HYXDownloader dt{dialogs};
+    app::testing::FakeWindow win{dt};
+    std::vector<std::string> notes;
+    std::mutex m;
+    dt.catalog = std::make_shared<app::CatalogService>("postgresql://lab@127.0.0.1:1/catalog",
+                                                       [&](const std::string& t) {
+                                                           std::lock_guard<std::mutex> g(m);
+                                                           notes.push_back(t);
+                                                       });
+    for (const char* name : {"a.hyx", "b.hyx"})
+        writeTestFile(dir.path() / name, app::testing::makeTestDocument(3, true));
+    dt.open((dir.path() / "a.hyx").string());
+    EXPECT_FALSE(dt.catalog->flush());
+    dt.open((dir.path() / "b.hyx").string());
+    EXPECT_FALSE(dt.catalog->flush());
+    EXPECT_EQ(dt.docs.openFiles().size(), 2u);
+    EXPECT_EQ(win.tableRows, 3);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(dt.catalog->pending(), 2u);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind("Cannot open the catalog postgresql://lab@127.0.0.1:1/catalog: ", 0),
+              0u);
 }
 
 TEST(CatalogService, FilesWrittenAreRecordedUnderTheirCommandAndFiled) {
