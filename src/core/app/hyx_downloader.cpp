@@ -6,6 +6,7 @@
 
 #include "app/app_info.h"
 #include "app/model_curves.h"
+#include "app/catalog_service.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
@@ -13,6 +14,7 @@
 #include "model/series_builder.h"
 #include "model/test_document.h"
 #include "support/log.h"
+#include "support/write_events.h"
 
 namespace hyx::app {
 
@@ -142,6 +144,7 @@ void HYXDownloader::open(const std::string& fname, const std::optional<std::stri
         }
         throw;
     }
+    if (catalog) catalog->fileFile(fname);
     if (preBeta) {
         dialogs.showinfo("Pre-Beta HYX File",
                          "The file you just opened is from an Beta version.\n"
@@ -161,8 +164,18 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
 }
 
 bool HYXDownloader::save(const std::string& fname, const WriteOptions& options) {
+    const std::string oldKey = docs.currentOpen().value_or("");
     bool refiled = docs.save(fname, options);
-    if (refiled) afterDocumentChange(false);
+    if (refiled) {
+        // The grid's marks follow the document to its new name.
+        auto marks = view.hiddenRids.find(oldKey);
+        if (marks != view.hiddenRids.end()) {
+            auto rids = std::move(marks->second);
+            view.hiddenRids.erase(marks);
+            view.setHidden(fname, std::move(rids));
+        }
+        afterDocumentChange(false);
+    }
     return refiled;
 }
 
@@ -271,6 +284,7 @@ void HYXDownloader::OnSaveAsFile(bool rename) {
                                                "Save file as", defPath.filename().string(), true);
     if (path.empty()) return;
     if (!hasTestExtension(path)) path += std::string(kTestExtension);
+    WriteCommandScope audited("save as");
     saveAndReport(path);
 }
 
@@ -313,6 +327,7 @@ void HYXDownloader::selectDocument(const std::string& key) {
 // --- View state -------------------------------------------------------------------------------
 
 void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
+    view.forgetHiddenExcept(docs.sortedKeys());  // a closed document's marks go with it
     RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
     addModelCurves(data, docs.openFiles(), view);
     if (data.cleared()) {

@@ -342,7 +342,7 @@ std::vector<std::int64_t> TableData::markedRecords() const {
     if (!mark || !record) return rids;
     for (std::size_t r = 0; r < rows_.rowCount(); ++r)
         if (mark->values[r] != 0 && !record->isNull(r))
-            rids.push_back(static_cast<std::int64_t>(record->values[r]));
+            rids.push_back(codeOf(record->values[r]));
     return rids;
 }
 
