@@ -59,8 +59,8 @@ double markerInset(const GraphicsList& list) {
     for (const auto& a : list.axes)
         for (const auto& t : a.objects)
             if (t->attr.marker != "none")
-                half = std::max(half, t->symExtent(a.printerScale) +
-                                          t->attr.width * a.printerScale / 2);
+                half = std::max(half,
+                                t->symExtent(a.printerScale) + t->attr.width * a.printerScale / 2);
     return half > 0 ? std::ceil(half) + 1 : 0;
 }
 
