@@ -90,7 +90,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
 
     // A hidden record leaves the chart; Default Layout shows all data again.
     const std::size_t before = aw->pointCount();
-    shell->controller.view.hiddenRids = {150};
+    shell->controller.view.setHidden(*shell->controller.docs.currentOpen(), {150});
     frame->runCommand(hyx::app::CommandId::DefaultLayout);
     EXPECT_EQ(c.last_draw->list.axes[0].objects[0]->pointCount(), before - 1);
     EXPECT_EQ(c.last_draw->x->lo, x0.lo);

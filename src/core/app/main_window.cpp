@@ -138,10 +138,9 @@ void MainWindow::OnDownload() {
 }
 
 bool MainWindow::updatePlotFromTable() {
-    auto marked = markedRecords();
-    if (marked == dt.view.hiddenRids) return false;
-    dt.view.hiddenRids = std::move(marked);
-    return true;
+    auto key = dt.docs.currentOpen();
+    if (!key) return false;
+    return dt.view.setHidden(*key, markedRecords());
 }
 
 void MainWindow::toggleTable() {

@@ -55,6 +55,17 @@ struct TableRows {
 
 // The text shown for one cell of a column.
 std::string cellText(const TableColumn& column, std::size_t row);
+
+// Appends cell texts (the same texts as cellText) to a buffer without a string per cell. One
+// writer serves one thread: it remembers the last date text it made.
+class CellTextWriter {
+public:
+    void append(std::string& out, const TableColumn& column, std::size_t row);
+
+private:
+    std::int64_t dateMinute_ = INT64_MIN;  // the minute of dateText_
+    std::string dateText_;
+};
 // Python-style text of a float that has no display format ("5.0", "0.2521", "inf").
 std::string plainNumberText(double v);
 
