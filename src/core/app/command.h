@@ -50,6 +50,8 @@ enum class CommandId {
     CloseFile,
     SaveFile,
     SaveAsFile,
+    FindTests,
+    CatalogSettings,
     ExportTable,
     ExportChart,
     ExitProgram,
@@ -108,11 +110,14 @@ enum class CommandId {
     ChemicalStability,
     SurfaceArea,
     Kinetics,
+    ModelLibrary,
+    StandardCheckHistory,
     // Help
     SuiteHelp,
     Feedback,
     SoftwareUpdates,
     FirmwareUpdates,
+    AuditTrail,
     About,
     // Keys of the window that no menu shows
     ShowConsole,

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "support/fd_io.h"
+#include "support/write_events.h"
 
 namespace hyx {
 
@@ -187,6 +188,7 @@ void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) throw FileWriteError(path, Problem::System, errno);
         replaceRegular(path, path, nullptr, writeContent, options.newFileMode);
+        notifyFileWritten(path);
         return;
     }
     fs::path target = path;
@@ -207,6 +209,7 @@ void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent
         if (!options.replaceReadOnly && readOnly(target, st))
             throw FileWriteError(path, Problem::ReadOnly);
         replaceRegular(path, target, &st, writeContent, options.newFileMode);
+        notifyFileWritten(path);
     } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
         writeStraight(path, writeContent);
     } else if (S_ISDIR(st.st_mode)) {
