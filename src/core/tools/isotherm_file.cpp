@@ -177,12 +177,14 @@ void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& con
                                                               {"betCoefStats", &d.betCoefStats}};
     for (const auto& [key, value] : extras)
         if (*value && !(*value)->isNone()) map->set(key, *value);
+    if (d.basis && !d.basis->isNone()) map->setWide("basis", d.basis);
     writeObjectStreamFile(fileName, map, LineEnd::CRLF);
 }
 
 void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
-                        const ModelResults& models) {
+                        const ModelResults& models, const std::optional<std::string>& basis) {
     IsothermFileData d;
+    if (basis) d.basis = Value::wide(*basis);
     d.data = rows && !rows->isNone() ? rows : Value::list();
     auto fill = [](const std::optional<ModelFit>& fit, ValuePtr& coef, ValuePtr& err,
                    ValuePtr& values, ValuePtr& coefStats) {
@@ -207,6 +209,7 @@ IsothermFileData ImportIso(const std::string& fileName) {
     d.dlpCoefStats = orNone(root->get("dlpCoefStats"));
     d.gabCoefStats = orNone(root->get("gabCoefStats"));
     d.betCoefStats = orNone(root->get("betCoefStats"));
+    d.basis = orNone(root->get("basis"));
     return d;
 }
 
