@@ -178,7 +178,7 @@ ManualCheck checkManualEntry(const ManualEntry& entry) {
     try {
         ValuePtr rows = ImportManualData(aw, wc, *fieldNumber(entry.temperature), entry.useDDI,
                                          entry.adsorption, times, weights);
-        out.source = GenerationSource{rows, "CustomData", entry.useDDI};
+        out.source = GenerationSource{rows, "CustomData", entry.useDDI, std::nullopt};
     } catch (const std::exception& e) {
         out.message = e.what();
     }

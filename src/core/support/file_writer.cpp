@@ -111,8 +111,20 @@ void removeStaleTemporaries(const fs::path& dir, const std::string& base) {
 }
 
 // Replaces (or creates) the regular file target through a temporary file and a rename.
+using Producer = std::function<void(const ByteSink&)>;
+
+// Hands every piece produce makes to fd; the first failure's errno (0: none), later pieces
+// are dropped.
+int writePieces(int fd, const Producer& produce) {
+    int err = 0;
+    produce([&](std::string_view piece) {
+        if (err == 0) err = writeFully(fd, piece);
+    });
+    return err;
+}
+
 void replaceRegular(const fs::path& shown, const fs::path& target, const struct stat* existing,
-                    std::string_view bytes, unsigned newMode) {
+                    const Producer& produce, unsigned newMode) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     removeStaleTemporaries(dir, target.filename().string());
     fs::path tmp;
@@ -123,7 +135,13 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
         (void)::fchmod(fd.get(), existing->st_mode & 07777);
         if (::geteuid() == 0) (void)::fchown(fd.get(), existing->st_uid, existing->st_gid);
     }
-    err = writeFully(fd.get(), bytes);
+    try {
+        err = writePieces(fd.get(), produce);
+    } catch (...) {
+        ::close(fd.release());
+        ::unlink(tmp.c_str());
+        throw;
+    }
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
     if (::close(fd.release()) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
@@ -136,7 +154,7 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
 }
 
 // Writes into a FIFO or character device as it stands.
-void writeStraight(const fs::path& path, std::string_view bytes) {
+void writeStraight(const fs::path& path, const Producer& produce) {
     // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for ever.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -145,7 +163,13 @@ void writeStraight(const fs::path& path, std::string_view bytes) {
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    int err = writeFully(fd.get(), bytes);
+    int err = 0;
+    try {
+        err = writePieces(fd.get(), produce);
+    } catch (...) {
+        ::close(fd.release());
+        throw;
+    }
     if (::close(fd.release()) != 0 && err == 0 && errno != EINTR) err = errno;  // EINTR: closed
     if (err != 0) throw FileWriteError(path, FileWriteError::Problem::System, err);
 }
@@ -176,6 +200,11 @@ std::string_view FileWriteError::reasonText(Problem problem) {
 }
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes,
+                         const WriteOptions& options) {
+    writeFileAtomically(path, [bytes](const ByteSink& sink) { sink(bytes); }, options);
+}
+
+void writeFileAtomically(const fs::path& path, const std::function<void(const ByteSink&)>& bytes,
                          const WriteOptions& options) {
     using Problem = FileWriteError::Problem;
     struct stat st {};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,14 @@ struct WriteOptions {
 // - anything else (a folder, a block device, a socket, a link to nothing) is refused.
 // Throws FileWriteError; nothing at path changes then.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         const WriteOptions& options = {});
+
+// The same for content made piece by piece, so a large file is never held whole in memory:
+// produce hands every piece to the sink it gets, in order. When produce throws, nothing at
+// path changes and its exception is passed on.
+using ByteSink = std::function<void(std::string_view)>;
+void writeFileAtomically(const std::filesystem::path& path,
+                         const std::function<void(const ByteSink&)>& produce,
                          const WriteOptions& options = {});
 
 // True for an existing regular file (followed through links) that the user may not write:

@@ -208,6 +208,7 @@ std::string dataTypeName(std::optional<double> code) {
 
 std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
     std::vector<SelectionRow> out;
+    out.reserve(rows.size());
     std::optional<double> t0;
     bool first = true;
     for (const auto& row : rows) {
