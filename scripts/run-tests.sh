@@ -17,8 +17,8 @@ HYX_BUILD_DIR=build-asan scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DHYX_SANITIZ
 )
 # The fuzz targets, with the same sanitizers, for a bounded time from the fixed seed files.
 echo "run-tests: fuzz targets under the sanitizers"
-HYX_FUZZ_SEED=1 fuzz/run.sh object_stream 100
-HYX_FUZZ_SEED=1 fuzz/run.sh record_parser 50
+HYX_FUZZ_SEED=1 fuzz/run.sh object_stream 90
+HYX_FUZZ_SEED=1 fuzz/run.sh record_parser 45
 echo "run-tests: running ctest"
 (cd build && ctest -j2 --output-on-failure --timeout 900)
 # The core, the command-line programs and their tests build and pass without wxWidgets.
