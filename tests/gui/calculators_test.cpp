@@ -49,17 +49,17 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
                 return static_cast<CalcFrame*>(w);
         return static_cast<CalcFrame*>(nullptr);
     };
-    ASSERT_TRUE(frame->commands.run("maingui.OnShelfLife"));
-    ASSERT_TRUE(frame->commands.run("maingui.OnShelfLife"));  // any number of copies
+    frame->runCommand(hyx::app::CommandId::ShelfLife);
+    frame->runCommand(hyx::app::CommandId::ShelfLife);  // any number of copies
     CalcFrame* shelf = opened("Calculate Shelf Life of Product in Package");
     ASSERT_NE(shelf, nullptr);
     EXPECT_TRUE(frame->IsEnabled());  // the main window stays usable
     EXPECT_FALSE(shelf->HasFlag(wxRESIZE_BORDER));
-    ASSERT_TRUE(frame->commands.run("maingui.OnGroverAddedSolute"));
+    frame->runCommand(hyx::app::CommandId::GroverSolute);
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    ASSERT_TRUE(frame->commands.run("maingui.OnKinetics"));  // never has a window
-    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
+    frame->runCommand(hyx::app::CommandId::Kinetics);  // without a document: says why
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Kinetics of Isotherm"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();
     std::size_t first = log.find("Calculate Shelf Life[");

@@ -1,24 +1,26 @@
 #include <gtest/gtest.h>
 
+#include "app/document_manager.h"
 #include "app/menu_tree.h"
+#include "model/test_document.h"
 
 using namespace hyx::app;
 
 namespace {
 
-MenuFlags noDocument() {
+CommandState noDocument() {
     return {};
 }
 
-MenuFlags isothermDocument() {
-    MenuFlags f;
+CommandState isothermDocument() {
+    CommandState f;
     f.hasOpenFiles = f.hasViewableData = f.currentIsIsotherm = true;
     return f;
 }
 
-MenuFlags connectedRunning() {
-    MenuFlags f;
-    f.connected = f.linkOpen = f.testRunning = true;
+CommandState connectedRunning() {
+    CommandState f;
+    f.connected = f.testRunning = true;
     return f;
 }
 
@@ -34,7 +36,7 @@ bool enabled(MenuBarModel& m, const std::string& menu, const std::string& item,
 TEST(MenuModel, EnabledStatesPerApplicationState) {
     struct Case {
         const char* name;
-        MenuFlags flags;
+        CommandState flags;
         std::vector<std::pair<std::string, std::string>> on, off;
     };
     std::vector<Case> cases = {
@@ -70,7 +72,8 @@ TEST(MenuModel, EnabledStatesPerApplicationState) {
           {"View", "Device Information..."},
           {"View", "Device Screen..."},
           {"Help", "Check for Firmware Updates"},
-          {"Tools", "Kinetics of Isotherm - Coming Soon"}}},
+          {"Tools", "Kinetics of Isotherm..."},
+          {"Tools", "Isotherm Model Library..."}}},
         {"isotherm document",
          isothermDocument(),
          {{"File", "Close"},
@@ -84,7 +87,7 @@ TEST(MenuModel, EnabledStatesPerApplicationState) {
           {"Action", "Edit Test..."},
           {"Action", "Download Data"},
           {"Help", "Check for Firmware Updates"}},
-         {{"Action", "Erase Data"}, {"Tools", "Kinetics of Isotherm - Coming Soon"}}},
+         {{"Action", "Erase Data"}, {"Tools", "Kinetics of Isotherm..."}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +103,50 @@ TEST(MenuModel, EnabledStatesPerApplicationState) {
     EXPECT_TRUE(enabled(m, "Tools", "Water Activity Prediction", "Grover"));
 }
 
+// The analyses are offered by what the current document holds.
+TEST(MenuModel, AnalysesFollowTheCurrentDocument) {
+    auto record = [](int type, int method) {
+        return "1,788918400,60," + std::string("0.5000,100.0,,,25.0,") + std::to_string(type) +
+               "," + std::to_string(method) + ",1,0,0,0,0,0,0,0,0.0";
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        bool moisture, kinetics, library;
+    };
+    const Case cases[] = {
+        {"DVS readings and equilibria",
+         {record(5, 1), record(4, 1), record(5, 1), record(4, 1), record(6, 1)},
+         true,
+         true,
+         true},
+        {"DVS readings without moisture settings",
+         {record(5, 1), record(4, 1), record(4, 1), record(6, 1)},
+         false,
+         true,
+         false},
+        {"DDI readings only", {record(3, 0), record(3, 0), record(3, 0)}, true, false, true},
+        {"no records", {}, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hyx::ValuePtr doc = hyx::createEmptyData();
+        if (c.moisture) hyx::setDryWeight(*doc, 90.0);
+        hyx::appendRecords(*doc, c.records);
+        DocumentManager docs;
+        docs.put("test.hyx", doc);
+        docs.restoreCurrent("test.hyx");
+        CommandState s;
+        s.hasOpenFiles = true;
+        s.hasViewableData = !c.records.empty();
+        s.docs = &docs;
+        MenuBarModel m;
+        m.updateMenus(s);
+        EXPECT_EQ(enabled(m, "Tools", "Kinetics of Isotherm..."), c.kinetics);
+        EXPECT_EQ(enabled(m, "Tools", "Isotherm Model Library..."), c.library);
+    }
+}
+
 TEST(MenuModel, RelabellingFollowsLinkAndTestState) {
     MenuBarModel m;
     m.updateMenus(connectedRunning());
@@ -107,8 +154,8 @@ TEST(MenuModel, RelabellingFollowsLinkAndTestState) {
     EXPECT_EQ(m.getMenuItem("Action", "Connect", std::nullopt, true), nullptr);
     EXPECT_EQ(m.getMenuItem("Action", "Run Test Wizard..."), nullptr);
 
-    MenuFlags connectedIdle;
-    connectedIdle.connected = connectedIdle.linkOpen = true;
+    CommandState connectedIdle;
+    connectedIdle.connected = true;
     m.updateMenus(connectedIdle);
     EXPECT_TRUE(enabled(m, "Action", "Run Test Wizard..."));
     EXPECT_TRUE(enabled(m, "Action", "Erase Data"));
@@ -132,7 +179,7 @@ TEST(MenuModel, LookupTakesTheFirstSubstringMatch) {
 
 TEST(MenuModel, CheckMarksFollowViewFlags) {
     MenuBarModel m;
-    MenuFlags f;
+    CommandState f;
     f.overlapAxes = true;
     m.updateMenus(f);
     EXPECT_TRUE(m.getMenuItem("View", "Overlap Axes")->checked);

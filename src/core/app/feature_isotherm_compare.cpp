@@ -1,15 +1,20 @@
+// Tools > Compare Isotherms and Action > Standard Comparison....
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
-#include "app/main_window.h"
 
 namespace hyx::app {
 
-void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    r.add("maingui.OnStandardComparison", [&dt] { dt.OnStandardComparison(); });
-    // The comparison window (none headless).
-    r.add("maingui.OnCompareIso", [&dt, &win] {
-        if (!win.openCalculator("maingui.OnCompareIso")) showNotAvailable(dt);
-    });
+const std::vector<Command>& isothermCompareCommands() {
+    static const std::vector<Command> commands = {
+        {.id = CommandId::StandardComparison,
+         .name = "_StandardComparison",
+         .label = "Standard Comparison...",
+         .handler = [](CommandContext& c) { c.dt.OnStandardComparison(); }},
+        toolWindowCommand(CommandId::Compare, "_Compare", "Compare Isotherms",
+                          "maingui.OnCompareIso"),
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

@@ -1,16 +1,18 @@
+// Tools > Temperature Effect and View Isotherm Models (windows of the desktop shell).
+#include "app/command_registry.h"
 #include "app/features.h"
-#include "app/hyx_downloader.h"
-#include "app/main_window.h"
 
 namespace hyx::app {
 
-void registerIsothermViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    for (const char* id : {"maingui.OnHeatSorption", "maingui.OnViewModels"}) {
-        // The windows live in the desktop shell; without one (headless) the command says so.
-        r.add(id, [&dt, &win, id] {
-            if (!win.openCalculator(id)) showNotAvailable(dt);
-        });
-    }
+const std::vector<Command>& isothermViewCommands() {
+    static const std::vector<Command> commands = {
+        toolWindowCommand(CommandId::ViewModels, "_ViewModels", "View Isotherm Models",
+                          "maingui.OnViewModels"),
+        toolWindowCommand(CommandId::HeatSorption, "_HeatSorption",
+                          "Temperature Effect - Predicting Water Activity",
+                          "maingui.OnHeatSorption"),
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

@@ -89,6 +89,7 @@ void drawChart(Painter& page, const StandardReport& report, const ViewState& vie
     region.clear(chart::Colour{255, 255, 255});
     const RefreshData data = buildTableAndSeries(report.documents, report.currentKey, view);
     chart::PlotCanvas canvas;
+    canvas.printed = true;
     canvas.setPainter(&region);
     if (!data.cleared()) {
         if (auto missing = chart::drawPlot(canvas, data, view, false, false))

@@ -63,12 +63,13 @@ std::size_t splitRecord(std::string_view line, RecordFields& out) {
     const char* const end = p + line.size();
     std::size_t count = 0;
     for (;;) {
-        const void* hit = p != end ? std::memchr(p, ',', static_cast<std::size_t>(end - p)) : nullptr;
-        const char* stop = hit ? static_cast<const char*>(hit) : end;
+        // Fields are a few characters long: a plain loop beats a library search per field.
+        const char* stop = p;
+        while (stop != end && *stop != ',') ++stop;
         // Fields beyond the 19th are counted but never stored.
         if (count < kRecordFieldCount) out[count] = std::string_view(p, stop - p);
         ++count;
-        if (!hit) return count;
+        if (stop == end) return count;
         p = stop + 1;
     }
 }

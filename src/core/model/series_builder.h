@@ -67,8 +67,17 @@ struct DrawnDocument {
     std::string key;
     SeriesMap series;
 };
+// A fitted isotherm model of a drawn document evaluated at fine water-activity steps.
+struct ModelCurve {
+    std::string key;    // the document
+    std::string model;  // "DLP", "GAB" or "BET"
+    std::vector<double> aw, moisture;
+};
+
 struct RefreshData {
     std::vector<DrawnDocument> plots;  // drawn documents in drawing order (sorted keys)
+    // Filled by the application when Model Curves is on (the models live above this layer).
+    std::vector<ModelCurve> modelCurves;
     std::optional<TableRows> table;    // the current document's rows
     std::vector<std::string> labels;   // their column labels
 

@@ -17,6 +17,8 @@ struct ViewState {
     std::vector<int> axisSelections = allAxisSelections();  // indices into axisList()
     bool viewMultipleIsotherms = false;
     bool overlapAxes = false;
+    // Fitted DLP, GAB and BET curves over the moisture points (Water Activity axis only).
+    bool modelCurves = false;
     // Record numbers unticked in the grid, in row order, for each document key: marks made in
     // one document never hide records of another.
     std::map<std::string, std::vector<std::int64_t>, std::less<>> hiddenRids;

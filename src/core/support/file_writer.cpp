@@ -14,6 +14,7 @@
 #include <random>
 
 #include "support/fd_io.h"
+#include "support/write_events.h"
 
 namespace hyx {
 
@@ -111,20 +112,8 @@ void removeStaleTemporaries(const fs::path& dir, const std::string& base) {
 }
 
 // Replaces (or creates) the regular file target through a temporary file and a rename.
-using Producer = std::function<void(const ByteSink&)>;
-
-// Hands every piece produce makes to fd; the first failure's errno (0: none), later pieces
-// are dropped.
-int writePieces(int fd, const Producer& produce) {
-    int err = 0;
-    produce([&](std::string_view piece) {
-        if (err == 0) err = writeFully(fd, piece);
-    });
-    return err;
-}
-
 void replaceRegular(const fs::path& shown, const fs::path& target, const struct stat* existing,
-                    const Producer& produce, unsigned newMode) {
+                    const ContentWriter& writeContent, unsigned newMode) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     removeStaleTemporaries(dir, target.filename().string());
     fs::path tmp;
@@ -136,8 +125,9 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
         if (::geteuid() == 0) (void)::fchown(fd.get(), existing->st_uid, existing->st_gid);
     }
     try {
-        err = writePieces(fd.get(), produce);
+        err = writeContent(fd.get());
     } catch (...) {
+        // Content that could not be made leaves nothing behind.
         ::close(fd.release());
         ::unlink(tmp.c_str());
         throw;
@@ -154,7 +144,7 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
 }
 
 // Writes into a FIFO or character device as it stands.
-void writeStraight(const fs::path& path, const Producer& produce) {
+void writeStraight(const fs::path& path, const ContentWriter& writeContent) {
     // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for ever.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -165,7 +155,7 @@ void writeStraight(const fs::path& path, const Producer& produce) {
     if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     int err = 0;
     try {
-        err = writePieces(fd.get(), produce);
+        err = writeContent(fd.get());
     } catch (...) {
         ::close(fd.release());
         throw;
@@ -201,16 +191,17 @@ std::string_view FileWriteError::reasonText(Problem problem) {
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes,
                          const WriteOptions& options) {
-    writeFileAtomically(path, [bytes](const ByteSink& sink) { sink(bytes); }, options);
+    writeFileAtomically(path, [bytes](int fd) { return writeFully(fd, bytes); }, options);
 }
 
-void writeFileAtomically(const fs::path& path, const std::function<void(const ByteSink&)>& bytes,
+void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent,
                          const WriteOptions& options) {
     using Problem = FileWriteError::Problem;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) throw FileWriteError(path, Problem::System, errno);
-        replaceRegular(path, path, nullptr, bytes, options.newFileMode);
+        replaceRegular(path, path, nullptr, writeContent, options.newFileMode);
+        notifyFileWritten(path);
         return;
     }
     fs::path target = path;
@@ -230,14 +221,29 @@ void writeFileAtomically(const fs::path& path, const std::function<void(const By
     if (S_ISREG(st.st_mode)) {
         if (!options.replaceReadOnly && readOnly(target, st))
             throw FileWriteError(path, Problem::ReadOnly);
-        replaceRegular(path, target, &st, bytes, options.newFileMode);
+        replaceRegular(path, target, &st, writeContent, options.newFileMode);
+        notifyFileWritten(path);
     } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-        writeStraight(path, bytes);
+        writeStraight(path, writeContent);
     } else if (S_ISDIR(st.st_mode)) {
         throw FileWriteError(path, Problem::Folder);
     } else {
         throw FileWriteError(path, Problem::NotAFile);
     }
+}
+
+void writeFileAtomically(const fs::path& path,
+                         const std::function<void(const ByteSink&)>& produce,
+                         const WriteOptions& options) {
+    const ContentWriter pieces = [&produce](int fd) {
+        // The first failure's errno; the pieces after it are dropped.
+        int err = 0;
+        produce([&](std::string_view piece) {
+            if (err == 0) err = writeFully(fd, piece);
+        });
+        return err;
+    };
+    writeFileAtomically(path, pieces, options);
 }
 
 bool isReadOnlyFile(const fs::path& path) {
