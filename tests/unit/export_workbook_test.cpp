@@ -366,7 +366,7 @@ z = zipfile.ZipFile(sys.argv[1])
 print(re.findall(r'<sheet name="([^"]*)"', z.read('xl/workbook.xml').decode()))
 for n in (1, 2):
     s = z.read('xl/worksheets/sheet%d.xml' % n).decode()
-    v = re.findall(r'<c r="A([0-9]+)"[^>]*><v>([0-9.]+)</v>', s)
+    v = re.findall(r'<c r="A([0-9]+)"(?![^>]*t=)[^>]*><v>([0-9.]+)</v>', s)
     print(len(re.findall(r'<row ', s)), v[0], v[-1])
 )PY",
                                            {dir.file("long.xlsx")});
