@@ -297,6 +297,8 @@ std::optional<double> ProcessedData::moistureAt(std::size_t row) const {
 
 namespace {
 
+constexpr double kNoReading = std::numeric_limits<double>::quiet_NaN();
+
 template <typename T>
 void prepend(std::vector<T>& v, T value) {
     v.insert(v.begin(), value);
@@ -309,8 +311,9 @@ void insertInitialWeightRow(RecordColumns& c, double initWt) {
     prepend(c.indices, rid);
     prepend(c.timestamps, start);
     prepend(c.record_types, c.record_types.front());
-    prepend(c.aws, 0.0);
-    prepend(c.mpas, 0.0);
+    // Nothing was measured at the test's start: no water activity, no water potential.
+    prepend(c.aws, kNoReading);
+    prepend(c.mpas, kNoReading);
     prepend(c.Tsamples, c.Tsamples.front());
     prepend(c.pump_durations, 0.0);
     prepend(c.weights, initWt);
@@ -381,10 +384,12 @@ ConfigureChoice configureChoiceFromDocument(const Value* doc) {
         c.refWeightType = *t;
     }
     if (auto v = numberOf("refWeightVal")) c.refWeightText = floatText(*v);
-    if (auto mc = numberOf("init_mc_percent"); mc && *mc > 0) {
+    // An initial moisture content of 0 is a setting like any other (the dry weight is then
+    // the first weight); it comes first, as in the calculation.
+    if (auto mc = numberOf("init_mc_percent"); mc && *mc >= 0) {
         c.moistureText = floatText(*mc);
         c.dryWeightChosen = false;
-    } else if (auto dw = numberOf("dry_weight"); dw && *dw > 0) {
+    } else if (auto dw = numberOf("dry_weight"); dw && *dw >= 0) {
         c.moistureText = floatText(*dw);
         c.dryWeightChosen = true;
     }

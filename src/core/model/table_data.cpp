@@ -190,45 +190,6 @@ Rgb rowColour(std::size_t row) {
     return row % 2 == 0 ? Rgb{224, 224, 224} : Rgb{255, 255, 255};
 }
 
-const std::vector<std::string>& traceColourNames() {
-    static const std::vector<std::string> names{
-        "blue",  "red",        "gold",          "lime green", "purple", "light magenta", "maroon",
-        "green", "light grey", "light magenta", "aquamarine", "black",  "turquoise"};
-    return names;
-}
-
-std::optional<Rgb> colourByName(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        Rgb rgb;
-    };
-    // Values of the toolkit's colour database, so the core and the chart agree.
-    static constexpr Named table[] = {
-        {"aquamarine", {112, 219, 147}}, {"black", {0, 0, 0}},
-        {"blue", {0, 0, 255}},           {"gold", {204, 127, 50}},
-        {"green", {0, 255, 0}},          {"grey", {128, 128, 128}},
-        {"light grey", {192, 192, 192}}, {"light magenta", {255, 119, 255}},
-        {"lime green", {50, 204, 50}},   {"maroon", {142, 35, 107}},
-        {"purple", {176, 0, 255}},       {"red", {255, 0, 0}},
-        {"turquoise", {173, 234, 234}},  {"white", {255, 255, 255}},
-    };
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& n : table)
-        if (n.name == lower) return n.rgb;
-    return std::nullopt;
-}
-
-Rgb genTraceColor(Rgb base, int fileIndex) {
-    static constexpr double blend[] = {1.0, 0.3, 0.5, 0.7, 0.1};
-    const double p = fileIndex >= 0 && fileIndex < 5 ? blend[fileIndex] : 0.05;
-    auto channel = [p](std::uint8_t v) {
-        return static_cast<std::uint8_t>((v / 255.0 * p + (1.0 - p)) * 255.0);
-    };
-    return {channel(base.r), channel(base.g), channel(base.b)};
-}
-
 std::vector<GridNotice> resizeNotices(int oldRows, int oldCols, int newRows, int newCols) {
     std::vector<GridNotice> notices;
     if (newRows < oldRows) notices.push_back({GridNotice::RowsDeleted, newRows, oldRows - newRows});
@@ -381,7 +342,7 @@ std::vector<std::int64_t> TableData::markedRecords() const {
     if (!mark || !record) return rids;
     for (std::size_t r = 0; r < rows_.rowCount(); ++r)
         if (mark->values[r] != 0 && !record->isNull(r))
-            rids.push_back(static_cast<std::int64_t>(record->values[r]));
+            rids.push_back(codeOf(record->values[r]));
     return rids;
 }
 

@@ -77,15 +77,6 @@ struct Rgb {
 // Grid row background: even rows (the first included) light grey, odd rows white.
 Rgb rowColour(std::size_t row);
 
-// Base colours of chart traces, in the order axes take them.
-const std::vector<std::string>& traceColourNames();
-// The RGB value of a named colour of the toolkit's colour database (names of the list
-// above, "white", "grey", ...); nullopt for an unknown name.
-std::optional<Rgb> colourByName(std::string_view name);
-// The trace colour of document fileIndex: the base blended towards white (the first
-// document keeps the full colour, the second is a pale tint).
-Rgb genTraceColor(Rgb base, int fileIndex);
-
 // A grid selection as the grid reports it (rows and columns from 0).
 struct GridBlock {
     int top = 0, left = 0, bottom = 0, right = 0;

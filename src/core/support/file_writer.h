@@ -39,7 +39,8 @@ struct WriteOptions {
 // - a regular file, new or existing, or the regular file a symbolic link points to: through a
 //   temporary file beside it (its name kept within the file system's name limit) that is
 //   renamed over it, so the file only ever holds old or complete new content; an existing
-//   file keeps its permissions (and, for root, its owner). A read-only file is refused unless
+//   file keeps its permissions (and, for root, its owner). Temporary files of this target
+//   left by writes that were interrupted (their process has ended) are removed first. A read-only file is refused unless
 //   options.replaceReadOnly is set;
 // - a FIFO or character device (a pipe, a terminal, /dev/null), directly or through a link:
 //   written straight into; a FIFO that no program reads is refused rather than waited on;
