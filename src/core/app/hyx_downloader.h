@@ -55,6 +55,14 @@ public:
     SerialCommHYX* comm() { return session_.comm(); }
     const std::string& connectedPort() const { return session_.connectedPort(); }
     std::vector<std::string> getPortOptions() { return session_.getPortOptions(); }
+    // The port choice read afresh, keeping current (what it shows now) or else preselecting
+    // the last port connected to ("defaultPort") or the HYX cable.
+    PortChoice getPortChoice(const std::string& current) {
+        auto it = settings.find("defaultPort");
+        return session_.getPortChoice(current, it != settings.end() && it->is_string()
+                                                   ? it->get<std::string>()
+                                                   : std::string());
+    }
     // "Status:  <message>" with the gauge at percent; anything but "Ready" is busy.
     void updateStatus(double percent, const std::string& message) {
         session_.updateStatus(percent, message);
