@@ -13,6 +13,7 @@
 
 #include "app/dialogs.h"
 #include "app/document_manager.h"
+#include "app/feature_forms.h"
 #include "app/main_window.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
@@ -35,6 +36,8 @@ public:
     HYXDownloader& operator=(const HYXDownloader&) = delete;
 
     Dialogs& dialogs;
+    // The Configure form and the stage viewer; absent headless, where they show nothing.
+    FeatureForms* forms = nullptr;
     MainWindow* maingui = nullptr;
     DocumentManager docs;
     nlohmann::json settings = nlohmann::json::object();
