@@ -47,6 +47,7 @@ const std::vector<Command>& isothermGenerationCommands();
 const std::vector<Command>& isothermViewCommands();
 const std::vector<Command>& isothermCompareCommands();
 const std::vector<Command>& comingCommands();
+const std::vector<Command>& analysisCommands();
 
 // The shared answer of commands whose feature is not in the program yet.
 inline constexpr const char* kNotAvailableTitle = "Not Available";

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/app_info.h"
+#include "app/model_curves.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
@@ -160,8 +161,18 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
 }
 
 bool HYXDownloader::save(const std::string& fname, const WriteOptions& options) {
+    const std::string oldKey = docs.currentOpen().value_or("");
     bool refiled = docs.save(fname, options);
-    if (refiled) afterDocumentChange(false);
+    if (refiled) {
+        // The grid's marks follow the document to its new name.
+        auto marks = view.hiddenRids.find(oldKey);
+        if (marks != view.hiddenRids.end()) {
+            auto rids = std::move(marks->second);
+            view.hiddenRids.erase(marks);
+            view.setHidden(fname, std::move(rids));
+        }
+        afterDocumentChange(false);
+    }
     return refiled;
 }
 
@@ -312,7 +323,9 @@ void HYXDownloader::selectDocument(const std::string& key) {
 // --- View state -------------------------------------------------------------------------------
 
 void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
+    view.forgetHiddenExcept(docs.sortedKeys());  // a closed document's marks go with it
     RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
+    addModelCurves(data, docs.openFiles(), view);
     if (data.cleared()) {
         clearDisplay();
         return;
@@ -355,6 +368,25 @@ void HYXDownloader::OnToggleOverlapAxes() {
     view.overlapAxes = !view.overlapAxes;
     updatePlotAndTable(false, false);
     if (maingui) maingui->updateMenus();
+}
+
+void HYXDownloader::OnToggleModelCurves() {
+    view.modelCurves = !view.modelCurves;
+    settings["modelCurves"] = view.modelCurves;
+    if (saveSettings) {
+        try {
+            saveSettings(settings);
+        } catch (const std::exception& e) {
+            logPrint(std::string("Failed to write the settings file: ") + e.what());
+        }
+    }
+    updatePlotAndTable(true, false);
+    if (maingui) maingui->updateMenus();
+}
+
+void HYXDownloader::restoreViewSettings() {
+    auto it = settings.find("modelCurves");
+    view.modelCurves = it != settings.end() && it->is_boolean() && it->get<bool>();
 }
 
 void HYXDownloader::calculateMoistureContent() {
