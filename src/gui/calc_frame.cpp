@@ -269,4 +269,45 @@ std::optional<std::string> CalcFrame::text(wxTextCtrl* f, FieldCheck check) {
     return t;
 }
 
+void CalcFrame::bind(const std::string& key, wxTextCtrl* field) {
+    fields_[key] = field;
+}
+
+void CalcFrame::bind(const std::string& key, std::function<std::string()> get) {
+    choices_[key] = std::move(get);
+}
+
+wxTextCtrl* CalcFrame::bound(const std::string& key) const {
+    auto it = fields_.find(key);
+    return it == fields_.end() ? nullptr : it->second;
+}
+
+app::FormValues CalcFrame::formValues() const {
+    app::FormValues v;
+    for (const auto& [key, f] : fields_) v[key] = value(f);
+    for (const auto& [key, get] : choices_) v[key] = get();
+    return v;
+}
+
+bool CalcFrame::runForm(const app::ToolForm& form) {
+    return showOutcome(form.calculate(formValues(), &log_));
+}
+
+bool CalcFrame::showOutcome(const app::FormOutcome& out) {
+    for (const auto& [key, f] : fields_) {
+        auto it = out.values.find(key);
+        if (it != out.values.end() && it->second != value(f)) show(f, it->second);
+        if (f->IsEditable())
+            f->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        f->Refresh();
+    }
+    if (!out.failure) return true;
+    if (wxTextCtrl* f = bound(out.failure->field)) {
+        reject(f, out.failure->message);
+    } else {
+        error(out.failure->message);
+    }
+    return false;
+}
+
 }  // namespace hyx::gui

@@ -22,9 +22,7 @@ void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win)
     registerChartCommands(r, dt, win);
     registerWizardCommands(r, dt, win);
     registerExportCommands(r, dt);
-    registerCalculatorCommands(r, dt, win);
-    registerIsothermGenerationCommands(r, dt, win);
-    registerIsothermViewCommands(r, dt, win);
+    registerToolCommands(r, dt, win);
     registerIsothermCompareCommands(r, dt, win);
     registerComingCommands(r, dt);
 }

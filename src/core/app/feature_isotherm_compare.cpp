@@ -6,10 +6,6 @@ namespace hyx::app {
 
 void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
     r.add("maingui.OnStandardComparison", [&dt] { dt.OnStandardComparison(); });
-    // The comparison window (none headless).
-    r.add("maingui.OnCompareIso", [&dt, &win] {
-        if (!win.openCalculator("maingui.OnCompareIso")) showNotAvailable(dt);
-    });
 }
 
 }  // namespace hyx::app

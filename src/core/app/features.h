@@ -26,14 +26,10 @@ void registerChartCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& wi
 void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // File > Export > Table... and the tool bar's Export button.
 void registerExportCommands(CommandRegistry& r, HYXDownloader& dt);
-// The Tools menu's calculator windows (opened through MainWindow::openCalculator).
-void registerCalculatorCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Tools > Generate Isotherm: the three source windows (through MainWindow::openIsothermSource).
-void registerIsothermGenerationCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Tools > Temperature Effect and View Isotherm Models (opened through
-// MainWindow::openCalculator).
-void registerIsothermViewCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
-// Tools > Compare Isotherms and Action > Standard Comparison....
+// Every window of the tool table (Tools menu): calculators through MainWindow::openCalculator,
+// the Generate Isotherm sources through MainWindow::openIsothermSource.
+void registerToolCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
+// Action > Standard Comparison....
 void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win);
 // The online services, which say they are not available.
 void registerComingCommands(CommandRegistry& r, HYXDownloader& dt);
