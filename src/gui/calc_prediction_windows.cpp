@@ -36,7 +36,7 @@ std::string titled(const char* key, const std::string& name) {
 
 // A result as shown, or "N/A" when it cannot be computed (a division by zero).
 std::string shown(double v, int decimals) {
-    return std::isfinite(v) ? fixed(v, decimals) : word("RESULT_NA");
+    return app::resultText(v, decimals);
 }
 
 // The humectant choice: the table's names in plain character order.
