@@ -83,6 +83,8 @@ public:
     // After finish: the window takes these shares of the display's width and height (fixed
     // unless resizable, then that is where it starts) and is centred on the display.
     void sizeToDisplay(double widthShare, double heightShare);
+    // The window's size that shows all its content without scrolling.
+    wxSize contentSize() const;
     // The window's column of boxes, for parts that should take up the spare height.
     wxBoxSizer* column() const { return column_; }
 
