@@ -413,6 +413,7 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Please select data to model:");
     auto* buttons = new wxBoxSizer(wxVERTICAL);
+    wxSizer* buttonColumn = buttons;
     struct B {
         const char* key;
         const char* tip;
@@ -490,7 +491,20 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
         e.Skip();
     });
     refresh();
-    grid->AutoSizeColumns(false);
+    // Columns sized to their labels and the first rows (a long test would take seconds over
+    // every row); the window is wide enough for all of them when the display allows.
+    int columns = 0;
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        int width = grid->GetTextExtent(grid->GetColLabelValue(c)).x * 6 / 5 + 16;
+        const int rows = std::min(grid->GetNumberRows(), 50);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, grid->GetTextExtent(grid->GetCellValue(r, c)).x + 16);
+        grid->SetColSize(c, width);
+        columns += width;
+    }
+    const int wanted = columns + buttonColumn->GetMinSize().x + 60;
+    if (GetSize().x < wanted) SetSize(wxSize(wanted, GetSize().y));
+    SetMinSize(ClientToWindowSize(column->GetMinSize()));
     placeToolWindow(this);
 }
 
