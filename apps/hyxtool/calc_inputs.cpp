@@ -201,6 +201,12 @@ hyx::IsothermFileData readIsotherm(const std::string& path) {
     }
 }
 
+Json formResult(const hyx::app::FormOutcome& out) {
+    if (out.failure && out.data.empty())
+        throw CalcRefusal(out.failure->reason.empty() ? out.failure->message : out.failure->reason);
+    return out.data;
+}
+
 Json numbers(const std::vector<double>& values) {
     Json list = Json::array();
     for (double v : values) list.push_back(v);

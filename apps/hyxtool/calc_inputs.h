@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool_form.h"
 #include "tools/isotherm_file.h"
 #include "tools/packaging.h"
 
@@ -122,6 +123,11 @@ hyx::IsothermFileData readIsotherm(const std::string& path);
 
 // "Isotherm PATH has missing or bad DLP data!" with the path as given.
 using hyx::badDlpData;
+
+// The numbers of a tool form's outcome, or its refusal: the window's message, or for a file
+// that cannot be read, why. Numbers computed but not shown by the window (not finite) are
+// printed.
+Json formResult(const hyx::app::FormOutcome& out);
 
 // --- Output ---------------------------------------------------------------------------
 

@@ -27,20 +27,12 @@ hyx::app::FormValues formValues(const hyx::app::PackagingForm& form, const Input
     return v;
 }
 
-// The form's numbers, or its refusal (the window's message; for a file that cannot be read,
-// why).
-Json outcome(const hyx::app::FormOutcome& out) {
-    if (out.failure)
-        throw CalcRefusal(out.failure->reason.empty() ? out.failure->message : out.failure->reason);
-    return out.data;
-}
-
 template <typename Form>
 Json runForm(const Inputs& in, hyx::app::FormValues extra = {}) {
     const Form form;
     hyx::app::FormValues v = formValues(form, in);
     for (auto& [key, text] : extra) v[key] = text;
-    return outcome(form.calculate(v, nullptr));
+    return formResult(form.calculate(v, nullptr));
 }
 
 // The slope source of the packaging windows on its own: the coefficients (typed or read), then
@@ -56,7 +48,7 @@ Json runDlpSlope(const Inputs& in) {
     if (b && run.ok())
         if (const auto s = src::dlpSlope(run, *b, aInitial, h))
             run.data() = {{"s", s->s}, {"alpha", s->alpha}};
-    return outcome(std::move(run).finish());
+    return formResult(std::move(run).finish());
 }
 
 Json runAwInPackage(const Inputs& in) {

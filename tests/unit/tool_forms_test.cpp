@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/packaging_forms.h"
+#include "app/prediction_forms.h"
 #include "app/tool_table.h"
 #include "temp_dir.h"
 
@@ -160,4 +161,51 @@ TEST(PackagingForms, RefusalsNameTheFieldAndStopAtTheFirst) {
     EXPECT_EQ(out.failure->message, "Isotherm /nowhere/food.isotherm has missing or bad DLP data!");
     EXPECT_EQ(out.failure->reason.rfind("cannot read isotherm file /nowhere/food.isotherm: ", 0),
               0u);
+}
+
+TEST(PredictionForms, NumbersTheWindowCannotShowStayForTheCommandLine) {
+    const AwPredictionForm grover(PredictionMethod::Grover);
+    FormValues v = grover.defaults();
+    v["humectant"] = "Sucrose";
+    v["solid"] = "10";
+    v["water"] = "10";
+    FormOutcome out = grover.calculate(v, nullptr);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.values["aw"], "0.945");
+    EXPECT_EQ(out.values["solid"], "10.0000");
+    // No water: the window refuses, the numbers (not finite) are kept.
+    v = out.values;
+    v["water"] = "0";
+    out = grover.calculate(v, nullptr);
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.failure->message, "Invalid input: Unable to calculate");
+    EXPECT_TRUE(out.data.contains("aw"));
+    EXPECT_EQ(out.values["aw"], "0.945");  // the earlier result stays
+
+    // Norrish refuses a current aw below 0.6 before any field is rewritten; Grover's refusal
+    // of an impossible amount comes after.
+    const AddedSoluteForm norrish(PredictionMethod::Norrish);
+    v = norrish.defaults();
+    v["water"] = "1";
+    v["aw_cur"] = "0.55";
+    v["aw_des"] = "0.5";
+    out = norrish.calculate(v, nullptr);
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.values["water"], "1");
+    EXPECT_TRUE(out.data.empty());
+    const AddedSoluteForm groverAmount(PredictionMethod::Grover);
+    v = groverAmount.defaults();
+    v["water"] = "1";
+    v["aw_cur"] = "1.0";
+    v["aw_des"] = "0.4";
+    out = groverAmount.calculate(v, nullptr);
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.values["water"], "1.0000");
+    v["aw_cur"] = "0.95";
+    v["aw_des"] = "0.90";
+    v["unit"] = "kg";
+    out = groverAmount.calculate(v, nullptr);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.values["amount"], AddedSoluteForm::shown(out.data, "kg", 4));
+    EXPECT_EQ(AddedSoluteForm::shown(out.data, "g", 3), fixed(out.data["g"].get<double>(), 3));
 }

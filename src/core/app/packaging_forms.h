@@ -14,15 +14,6 @@
 
 namespace hyx::app {
 
-// A field of a form as a window shows it: key, label (without its colon), tool-tip and the
-// text it starts with.
-struct FormField {
-    std::string key;
-    std::string label;
-    std::string tip;
-    std::string value;
-};
-
 // The slope source: "source" picks s, the coefficients b1 b2 b3 or the isotherm file iso.
 namespace slope_source {
 inline constexpr const char* kTyped = "s";

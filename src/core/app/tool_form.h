@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/calc_form.h"
 
@@ -16,6 +17,16 @@ namespace hyx::app {
 
 // Field key -> text as typed (also the texts of choices and of result fields).
 using FormValues = std::map<std::string, std::string>;
+
+// A field of a form as a window shows it: key, label (without its colon), tool-tip, the text
+// it starts with and, for a choice, its entries.
+struct FormField {
+    std::string key;
+    std::string label;
+    std::string tip;
+    std::string value;
+    std::vector<std::string> options = {};
+};
 
 // Why a Calculate stopped. field is the key of the field to mark (empty when the failure is
 // not one field's); message is the text shown in the "Error" box; reason, when set, is what a
@@ -31,7 +42,9 @@ struct FormOutcome {
     // result fields hold the new results). The window writes back what changed.
     FormValues values;
     std::optional<FormFailure> failure;
-    // The result's numbers, unrounded, for the command line.
+    // The result's numbers, unrounded, for the command line. A failure after the numbers were
+    // computed (they cannot be shown: not finite) keeps them here; the command line prints them
+    // with non-finite ones as null, where the window shows the failure.
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
     bool ok() const { return !failure; }
 };

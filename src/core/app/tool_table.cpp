@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/packaging_forms.h"
+#include "app/prediction_forms.h"
 
 namespace hyx::app {
 
@@ -20,6 +21,11 @@ std::unique_ptr<ToolForm> make(const std::string& isoPath) {
     return std::make_unique<Form>(isoPath);
 }
 
+template <typename Form, PredictionMethod m>
+std::unique_ptr<ToolForm> predicting(const std::string&) {
+    return std::make_unique<Form>(m);
+}
+
 std::vector<ToolEntry> build() {
     using K = ToolWindowKind;
     std::vector<ToolEntry> t;
@@ -30,14 +36,18 @@ std::vector<ToolEntry> build() {
     t.push_back({ToolId::GenerateFromData, "maingui.OnImport_Data",
                  titled("GENERATE_ISO_TABLE_TITLE"), K::IsothermSource});
     t.push_back({ToolId::GroverPrediction, "maingui.OnGroverAwPrediction",
-                 titled("AW_HUMECTANT_TITLE", "Grover")});
+                 titled("AW_HUMECTANT_TITLE", "Grover"), K::Calculator,
+                 predicting<AwPredictionForm, PredictionMethod::Grover>});
     t.push_back({ToolId::GroverRecipe, "maingui.OnGroverRecipe", titled("GROVER_RECIPE_TITLE")});
     t.push_back({ToolId::GroverAddedSolute, "maingui.OnGroverAddedSolute",
-                 titled("CALC_ADD_SOLUTE_TITLE", "Grover")});
+                 titled("CALC_ADD_SOLUTE_TITLE", "Grover"), K::Calculator,
+                 predicting<AddedSoluteForm, PredictionMethod::Grover>});
     t.push_back({ToolId::NorrishPrediction, "maingui.OnNorrishAwPrediction",
-                 titled("AW_HUMECTANT_TITLE", "Norrish")});
+                 titled("AW_HUMECTANT_TITLE", "Norrish"), K::Calculator,
+                 predicting<AwPredictionForm, PredictionMethod::Norrish>});
     t.push_back({ToolId::NorrishAddedSolute, "maingui.OnNorrishCalcSolute",
-                 titled("CALC_ADD_SOLUTE_TITLE", "Norrish")});
+                 titled("CALC_ADD_SOLUTE_TITLE", "Norrish"), K::Calculator,
+                 predicting<AddedSoluteForm, PredictionMethod::Norrish>});
     t.push_back({ToolId::RossRecipe, "maingui.OnRossRecipe", titled("ROSS_RECIPE_TITLE")});
     t.push_back({ToolId::ViewModels, "maingui.OnViewModels", "View Isotherm Models"});
     t.push_back({ToolId::CompareIsotherms, "maingui.OnCompareIso", titled("COMPARE_TITLE")});
