@@ -14,7 +14,7 @@
 
 #include "list_input.h"
 #include "support/log.h"
-#include "tool_placement.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 

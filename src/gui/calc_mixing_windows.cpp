@@ -15,10 +15,10 @@
 #include "calc_frame.h"
 #include "calc_windows.h"
 #include "list_input.h"
-#include "tool_placement.h"
 #include "tools/isotherm_file.h"
 #include "tools/mixing.h"
 #include "tools/shown_decimals.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 

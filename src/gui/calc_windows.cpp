@@ -43,7 +43,7 @@ const std::map<app::ToolId, Opener>& windows() {
 }
 
 Opener opener(const std::string& command) {
-    const app::ToolEntry* t = app::toolByCommand(command);
+    const app::ToolEntry* t = app::toolByKey(command);
     if (!t || t->kind != app::ToolWindowKind::Calculator) return nullptr;
     auto it = windows().find(t->id);
     return it == windows().end() ? nullptr : it->second;

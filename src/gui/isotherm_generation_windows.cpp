@@ -20,7 +20,7 @@
 #include "chart_panel.h"
 #include "main_frame.h"
 #include "support/log.h"
-#include "tool_placement.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 

@@ -1,7 +1,5 @@
 #include "main_frame.h"
 
-#include "test_wizard_window.h"
-
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -24,6 +22,7 @@
 
 #include "app/app_info.h"
 #include "app/caption.h"
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "art.h"
 #include "chart/chart_content.h"
@@ -32,20 +31,18 @@
 #include "grid_pane.h"
 #include "help_links.h"
 #include "model/quantities.h"
+#include "report_dialog.h"
 #include "support/bus_topics.h"
 #include "support/log.h"
 #include "support/resources.h"
+#include "test_wizard_window.h"
 #include "tools/isotherm_models.h"
+#include "window_placement.h"
 #include "wx_dialogs.h"
 
 namespace hyx::gui {
 
 namespace {
-
-wxString capitalised(const std::string& key) {
-    wxString s = wxs(key);
-    return s.Left(1).Upper() + s.Mid(1);
-}
 
 // The label with its declared shortcut after a tab, which shows the keys and binds them.
 wxString nativeLabel(const app::MenuItem& it) {
@@ -134,15 +131,6 @@ void HYXDownloaderGUI::createMenus() {
         bar->Append(menu, wxs(top.label));
     }
     SetMenuBar(bar);
-    // A handler name that no command answers to leaves the item doing nothing.
-    std::function<void(const std::vector<app::MenuItem>&)> check = [&](const auto& items) {
-        for (const auto& it : items) {
-            if (!it.separator && !it.isSubMenu && !commands.has(it.handler))
-                logPrint("Menu Error: " + it.label + " can't find " + it.handler);
-            check(it.children);
-        }
-    };
-    for (const auto& top : menuModel.menus()) check(top.children);
 }
 
 void HYXDownloaderGUI::fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items) {
@@ -220,7 +208,11 @@ void HYXDownloaderGUI::onMenu(wxCommandEvent& e) {
         }
         return;
     }
-    runCommand(item->handler);
+    if (!item->command) {
+        e.Skip();
+        return;
+    }
+    runCommand(*item->command);
     CallAfter([this] { redrawToolButtons(); });
 }
 
@@ -259,21 +251,19 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     portCH->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { updateToolbar(); });
     portBox->Add(portCH, 0);
     h->Add(portBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
-    for (const auto& entry : app::toolbarEntries()) {
-        std::string key = entry.key;
+    for (const auto& button : toolbar.buttons) {
+        const std::string key = button.key;
         h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
                0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-        auto* b = new wxButton(panel, wxID_ANY, capitalised(key), wxDefaultPosition, wxDefaultSize,
+        auto* b = new wxButton(panel, wxID_ANY, wxs(button.label), wxDefaultPosition, wxDefaultSize,
                                wxBORDER_NONE);
-        b->SetBitmap(toolBitmap(entry.image), wxTOP);
+        b->SetBitmap(toolBitmap(button.image), wxTOP);
         b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) {
             OnToolClick(key);
             CallAfter([this] { redrawToolButtons(); });
         });
-        std::string lower = key;
-        lower[0] = static_cast<char>(std::tolower(lower[0]));
-        toolbaritems[lower] = b;
-        toolImages_[lower] = entry.image;
+        toolbaritems[key] = b;
+        toolImages_[key] = button.image;
         h->Add(b, 0, wxTOP | wxBOTTOM, 2);
     }
     panel->SetSizer(h);
@@ -281,21 +271,13 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
 }
 
 void HYXDownloaderGUI::applyToolbar() {
-    auto set = [&](const char* key, const std::string& label, const std::string& image,
-                   bool enabled) {
-        auto* b = toolbaritems[key];
-        if (!b) return;
-        if (str(b->GetLabel()) != label) b->SetLabel(wxs(label));
-        if (!image.empty()) toolImages_[key] = image;
-        b->Enable(enabled);
-    };
-    set("connect", toolbar.connectLabel, toolbar.connectImage, true);
-    set("download", "Download", "", toolbar.downloadEnabled);
-    set("export", "Export", "", toolbar.exportEnabled);
-    set("table", toolbar.tableLabel, toolbar.tableImage, true);
-    set("wizard", toolbar.wizardLabel, "", toolbar.wizardEnabled);
-    set("configure", "Configure", "", toolbar.configureEnabled);
-    set("stop", "Stop", "", toolbar.stopEnabled);
+    for (const auto& button : toolbar.buttons) {
+        auto* b = toolbaritems[button.key];
+        if (!b) continue;
+        if (str(b->GetLabel()) != button.label) b->SetLabel(wxs(button.label));
+        toolImages_[button.key] = button.image;
+        b->Enable(button.enabled);
+    }
     portCH->Enable(toolbar.portEnabled);
     redrawToolButtons();
     if (mainPanel_) mainPanel_->Layout();
@@ -455,15 +437,15 @@ void HYXDownloaderGUI::onSize(wxSizeEvent& e) {
 void HYXDownloaderGUI::bindAccelerators() {
     std::vector<wxAcceleratorEntry> entries;
     int id = wxID_HIGHEST + 1;
-    for (const auto& a : app::windowAccelerators()) {
+    for (const app::Command* c : app::commandRegistry().windowKeys()) {
         wxAcceleratorEntry e;
-        if (!e.FromString(a.keys)) {
-            logPrint(std::string("Unknown accelerator keys ") + a.keys);
+        if (!e.FromString(c->shortcut)) {
+            logPrint(std::string("Unknown accelerator keys ") + c->shortcut);
             continue;
         }
         e.Set(e.GetFlags(), e.GetKeyCode(), id);
         entries.push_back(e);
-        std::string command = a.command;
+        const app::CommandId command = c->id;
         Bind(
             wxEVT_MENU, [this, command](wxCommandEvent&) { runCommand(command); }, id);
         ++id;
@@ -495,7 +477,7 @@ void HYXDownloaderGUI::showConsole() {
     text += "Instrument link: " + (dt.hasLink() ? dt.connectedPort() : std::string("none")) + "\n";
     text += "Status: " + dt.statusText() + "\n";
     text += "Run log: " + currentLogFile().string() + "\n";
-    text += "Commands: " + std::to_string(commands.ids().size());
+    text += "Commands: " + std::to_string(app::commandRegistry().all().size());
     dt.dialogs.showinfo("Developer Console", text);
 }
 
@@ -527,7 +509,7 @@ void HYXDownloaderGUI::viewModels() {
                             std::string(TableData::kTimeSelectionText));
         return;
     }
-    dt.dialogs.showinfo("Isotherm Models", *report);
+    showReport(this, "Isotherm Models", *report);
 }
 
 void HYXDownloaderGUI::showHelp() {
@@ -542,11 +524,18 @@ void HYXDownloaderGUI::showHelp() {
                                          " is missing; reinstalling the program restores it.");
         return;
     }
-    if (!help_) {
+    const bool first = !help_;
+    if (first) {
         help_ = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
         help_->AddBook(wxFileName(wxs(book.string())));
     }
     help_->DisplayContents();
+    // The help opens over the program the first time, then where the user left it; either way
+    // wholly on the display.
+    if (first)
+        placeOverParent(help_->GetFrame(), this);
+    else
+        keepOnScreen(help_->GetFrame());
     routeHelpLinks(*help_);
 }
 

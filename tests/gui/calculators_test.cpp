@@ -51,16 +51,16 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
                 return static_cast<CalcFrame*>(w);
         return static_cast<CalcFrame*>(nullptr);
     };
-    ASSERT_TRUE(frame->commands.run("maingui.OnShelfLife"));
-    ASSERT_TRUE(frame->commands.run("maingui.OnShelfLife"));  // any number of copies
+    frame->runCommand(hyx::app::CommandId::ShelfLife);
+    frame->runCommand(hyx::app::CommandId::ShelfLife);  // any number of copies
     CalcFrame* shelf = opened("Calculate Shelf Life of Product in Package");
     ASSERT_NE(shelf, nullptr);
     EXPECT_TRUE(frame->IsEnabled());  // the main window stays usable
     EXPECT_FALSE(shelf->HasFlag(wxRESIZE_BORDER));
-    ASSERT_TRUE(frame->commands.run("maingui.OnGroverAddedSolute"));
+    frame->runCommand(hyx::app::CommandId::GroverSolute);
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    ASSERT_TRUE(frame->commands.run("maingui.OnKinetics"));  // never has a window
+    frame->runCommand(hyx::app::CommandId::Kinetics);  // never has a window
     EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();
@@ -76,10 +76,10 @@ TEST(CalculatorWindows, EveryToolOfTheTableHasItsWindow) {
     testsupport::ScriptedDialogs dialogs;
     for (const app::ToolEntry& t : app::toolTable()) {
         if (t.kind != app::ToolWindowKind::Calculator) continue;
-        EXPECT_TRUE(hasCalculator(t.command)) << t.command;
+        EXPECT_TRUE(hasCalculator(t.key)) << t.key;
         if (t.id == app::ToolId::ViewModels) continue;  // asks for its file first
-        CalcFrame* f = openCalculator(nullptr, dialogs, t.command, "");
-        ASSERT_NE(f, nullptr) << t.command;
+        CalcFrame* f = openCalculator(nullptr, dialogs, t.key, "");
+        ASSERT_NE(f, nullptr) << t.key;
         EXPECT_EQ(f->GetTitle().utf8_string(), t.title);
         f->Destroy();
     }

@@ -141,7 +141,7 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
     EXPECT_TRUE(answers.titles.empty()) << answers.titles.front();
 
     // The clock.
-    frame->runCommand("maingui.OnSetDateTime");
+    frame->runCommand(hyx::app::CommandId::SetDateTime);
     guitest::settle();
     EXPECT_EQ(answers.titles, std::vector<std::string>{"Set Date/Time"});
 
@@ -160,7 +160,7 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
         EXPECT_FALSE(info->timeText()->GetLabel().empty());
         inspected = true;
     };
-    frame->runCommand("maingui.OnViewInformation");
+    frame->runCommand(hyx::app::CommandId::ViewDeviceInformation);
     EXPECT_TRUE(inspected);
 
     // The live screen: the simulator's display, its number keys, and a screenshot.
@@ -190,7 +190,7 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
         screenshot(screen, screenshotDir() / "device-screen-dialog.png");
         inspected = true;
     };
-    frame->runCommand("controller.viewScreen");
+    frame->runCommand(hyx::app::CommandId::ViewDeviceScreen);
     EXPECT_TRUE(inspected);
     answers.inspect = nullptr;
     EXPECT_EQ(dt.comm()->port().baudRate(), 9600);

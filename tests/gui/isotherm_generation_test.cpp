@@ -100,7 +100,7 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     HYXDownloaderGUI* main = shell->frame;
     guitest::settle();
 
-    ASSERT_TRUE(main->commands.run("maingui.OnImport_HYXData"));
+    main->runCommand(hyx::app::CommandId::FromHYX);
     auto* source = findWindow<ImportFromHYXDataFrame>("ImportFromHYXDataFrame");
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->GetTitle(), "Generate Isotherm From HYX");

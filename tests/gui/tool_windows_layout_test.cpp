@@ -174,11 +174,11 @@ TEST(ToolWindowsLayout, EveryToolWindowShowsItsContentOnScreen) {
             // The viewer asks for its file first; here it is given.
             openModelViewerFor(main, shell->dialogs, food);
         } else {
-            ASSERT_TRUE(main->commands.run(t.command)) << t.command;
+            main->runCommand(t.command);
         }
         guitest::settle();
         wxWeakRef<wxTopLevelWindow> w = newestTool(before);
-        ASSERT_NE(w.get(), nullptr) << t.command;
+        ASSERT_NE(w.get(), nullptr) << t.key;
         expectLaidOut(w, main, fileName(t.title));
         if (t.id == app::ToolId::GenerateFromCurrentFile) {
             // The selection and results windows of the same flow.
@@ -202,7 +202,7 @@ TEST(ToolWindowsLayout, EveryToolWindowShowsItsContentOnScreen) {
         }
         if (w) w->Destroy();  // the source window closes itself on Continue
         guitest::settle();
-        EXPECT_EQ(boxes.titles, std::vector<std::string>{}) << t.command;
+        EXPECT_EQ(boxes.titles, std::vector<std::string>{}) << t.key;
         boxes.titles.clear();
     }
     boxes.Unregister();

@@ -6,6 +6,7 @@
 
 #include "app/command_registry.h"
 #include "app/hyx_downloader.h"
+#include "app/main_window.h"
 #include "app_fakes.h"
 #include "model/test_document.h"
 #include "temp_dir.h"
@@ -26,14 +27,42 @@ protected:
 }  // namespace
 
 TEST_F(CommandsTest, EveryMenuToolbarAndKeyEntryResolves) {
-    std::vector<std::string> wanted = menuCommandIds();
-    for (const auto& t : toolbarEntries()) wanted.push_back(t.command);
-    for (const auto& a : windowAccelerators()) wanted.push_back(a.command);
-    ASSERT_GT(wanted.size(), 60u);
-    for (const auto& id : wanted) EXPECT_TRUE(win.commands.has(id)) << id;
-    // Nothing is registered that no menu, button or key can reach.
-    std::set<std::string> reachable(wanted.begin(), wanted.end());
-    for (const auto& id : win.commands.ids()) EXPECT_TRUE(reachable.count(id)) << id;
+    const CommandRegistry& r = commandRegistry();
+    // Every id is declared once (the registry refuses anything else), with a label and a
+    // stable name; names are unique.
+    ASSERT_EQ(r.all().size(), static_cast<std::size_t>(CommandId::Count));
+    std::set<std::string> names;
+    for (const Command* c : r.all()) {
+        EXPECT_EQ(&r.get(c->id), c);
+        EXPECT_TRUE(names.insert(c->name).second) << c->name;
+        EXPECT_NE(std::string(c->label), "") << c->name;
+    }
+    // Every command is reachable: placed in a menu, on the tool bar or bound to a key; the
+    // tool bar's commands have slots and are all in a menu as well.
+    std::set<CommandId> reachable;
+    for (CommandId id : menuCommandIds())
+        EXPECT_TRUE(reachable.insert(id).second) << r.get(id).name;
+    for (const Command* c : r.toolbar()) {
+        ASSERT_TRUE(c->tool) << c->name;
+        EXPECT_TRUE(reachable.count(c->id)) << c->name;
+    }
+    std::vector<std::string> keys;
+    for (const Command* c : r.windowKeys()) {
+        EXPECT_TRUE(reachable.insert(c->id).second) << c->name;
+        keys.push_back(c->shortcut);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+L", "F3", "Ctrl+E"}));
+    EXPECT_EQ(reachable.size(), r.all().size());
+    // The live bar carries the command of every item.
+    std::function<void(const std::vector<MenuItem>&)> walk = [&](const auto& items) {
+        for (const auto& it : items) {
+            if (!it.separator && !it.isSubMenu) {
+                EXPECT_TRUE(it.command.has_value() || !it.document.empty()) << it.label;
+            }
+            walk(it.children);
+        }
+    };
+    walk(win.menuModel.menus());
 }
 
 TEST_F(CommandsTest, DeclaredShortcutsReachTheMenuBar) {
@@ -55,36 +84,36 @@ TEST_F(CommandsTest, DeclaredShortcutsReachTheMenuBar) {
 
 TEST_F(CommandsTest, CommandsReachTheirFeature) {
     struct Case {
-        const char* id;
+        CommandId id;
         std::vector<std::string> shown;
         std::vector<std::string> viewCalls;
     } cases[] = {
-        {"maingui.createReport", {"info:Nothing to export"}, {}},
-        {"maingui.copyPlotToClipboard", {}, {"copyChart"}},
-        {"maingui.OnWizard", {"info:Not Available"}, {}},
-        {"maingui.OnImport_File", {"info:Not Available"}, {}},
-        {"maingui.OnGlassTransition", {"info:Not Available"}, {}},
-        {"maingui.OnCopy", {}, {"copy"}},
-        {"maingui.OnQuit", {}, {"close"}},
-        {"maingui.OnHelp", {}, {"help"}},
-        {"controller.showConsole", {}, {"console"}},
-        {"controller.principalaxis", {"single:Principal Axis"}, {}},
-        {"maingui.OnEraseData", {"yesno:Confirm Erase"}, {}},
+        {CommandId::ExportTable, {"info:Nothing to export"}, {}},
+        {CommandId::CopyChart, {}, {"copyChart"}},
+        {CommandId::TestWizard, {"info:Not Available"}, {}},
+        {CommandId::FromFile, {"info:Not Available"}, {}},
+        {CommandId::GlassTransition, {"info:Not Available"}, {}},
+        {CommandId::Copy, {}, {"copy"}},
+        {CommandId::ExitProgram, {}, {"close"}},
+        {CommandId::SuiteHelp, {}, {"help"}},
+        {CommandId::ShowConsole, {}, {"console"}},
+        {CommandId::PrincipalAxis, {"single:Principal Axis"}, {}},
+        {CommandId::EraseData, {"yesno:Confirm Erase"}, {}},
     };
     for (const auto& c : cases) {
+        const char* name = commandRegistry().get(c.id).name;
         dialogs.shown.clear();
         win.viewCalls.clear();
-        EXPECT_TRUE(win.runCommand(c.id)) << c.id;
-        EXPECT_EQ(dialogs.shown, c.shown) << c.id;
-        EXPECT_EQ(win.viewCalls, c.viewCalls) << c.id;
+        win.runCommand(c.id);
+        EXPECT_EQ(dialogs.shown, c.shown) << name;
+        EXPECT_EQ(win.viewCalls, c.viewCalls) << name;
     }
-    EXPECT_FALSE(win.runCommand("maingui.NoSuchCommand"));
 }
 
 TEST_F(CommandsTest, FailingCommandIsShownAndTheToolBarUnlocks) {
     // Erasing without a link fails inside the command: the box says so, the status is Ready.
     dialogs.defaultYes = true;
-    EXPECT_TRUE(win.runCommand("maingui.OnEraseData"));
+    win.runCommand(CommandId::EraseData);
     EXPECT_EQ(dialogs.boxes.back(),
               "error|Error|The following error has occurred: No instrument is connected.");
 
@@ -119,11 +148,49 @@ TEST_F(CommandsTest, ToolClickWhileAnotherRunsIsDropped) {
     EXPECT_FALSE(w.buttonLocked());
 }
 
-TEST_F(CommandsTest, ToolbarKeysAreFoundInAnyCase) {
-    ASSERT_NE(toolbarEntry("stop"), nullptr);
-    EXPECT_STREQ(toolbarEntry("STOP")->command, "maingui.OnStop");
-    EXPECT_STREQ(toolbarEntry("Table")->command, "maingui.toggleTable");
-    EXPECT_EQ(toolbarEntry("print"), nullptr);
+TEST_F(CommandsTest, ToolBarAndMenusReadTheSameRules) {
+    const CommandRegistry& r = commandRegistry();
+    ASSERT_NE(r.toolCommand("stop"), nullptr);
+    EXPECT_EQ(r.toolCommand("STOP")->id, CommandId::Stop);
+    EXPECT_EQ(r.toolCommand("Table")->id, CommandId::ToggleTableChart);
+    EXPECT_EQ(r.toolCommand("print"), nullptr);
+    std::vector<std::string> keys;
+    for (const auto& b : win.toolbar.buttons) keys.push_back(b.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"connect", "download", "export", "table", "wizard",
+                                              "configure", "stop"}));
+
+    // In every state, a button is enabled exactly when its menu item is.
+    CommandState states[4];
+    states[1].hasViewableData = true;
+    states[2].hasViewableData = states[2].currentIsIsotherm = true;
+    states[3].connected = states[3].testRunning = states[3].gridShown = true;
+    for (const auto& s : states) {
+        MenuBarModel bar;
+        bar.updateMenus(s);
+        const ToolbarState tools = toolbarFor(s);
+        std::function<const MenuItem*(const std::vector<MenuItem>&, CommandId)> find =
+            [&](const auto& items, CommandId id) -> const MenuItem* {
+            for (const auto& it : items) {
+                if (it.command == id) return &it;
+                if (const MenuItem* hit = find(it.children, id)) return hit;
+            }
+            return nullptr;
+        };
+        for (const auto& b : tools.buttons) {
+            const MenuItem* item = nullptr;
+            for (const auto& top : bar.menus())
+                if (!item) item = find(top.children, b.command);
+            ASSERT_NE(item, nullptr) << b.key;
+            EXPECT_EQ(item->enabled, b.enabled) << b.key;
+        }
+        EXPECT_EQ(tools.portEnabled, !s.connected);
+    }
+    const ToolbarState running = toolbarFor(states[3]);
+    EXPECT_EQ(running.button("connect").label, "Disconnect");
+    EXPECT_EQ(running.button("connect").image, "disconnect.png");
+    EXPECT_EQ(running.button("wizard").label, "Edit");
+    EXPECT_EQ(running.button("table").label, "Chart");
+    EXPECT_TRUE(running.button("stop").enabled);
 }
 
 TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
@@ -131,20 +198,20 @@ TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
     writeTestFile(dir.file("a.hyx"), makeTestDocument(3));
     dt.open(dir.file("a.hyx"));
     dt.updateMenuAndToolbar();
-    EXPECT_TRUE(win.toolbar.exportEnabled);
-    EXPECT_TRUE(win.toolbar.configureEnabled);
+    EXPECT_TRUE(win.toolbar.button("export").enabled);
+    EXPECT_TRUE(win.toolbar.button("configure").enabled);
 
     win.OnToolClick("table");
     EXPECT_TRUE(win.gridShown);
-    EXPECT_EQ(win.toolbar.tableLabel, "Chart");
-    EXPECT_EQ(win.toolbar.tableImage, "chart.png");
+    EXPECT_EQ(win.toolbar.button("table").label, "Chart");
+    EXPECT_EQ(win.toolbar.button("table").image, "chart.png");
 
     // Back to the chart with a record marked: the chart is drawn again in the default layout.
     int draws = win.draws;
     win.marks = {2};
     win.OnToolClick("table");
     EXPECT_FALSE(win.gridShown);
-    EXPECT_EQ(win.toolbar.tableLabel, "Table");
+    EXPECT_EQ(win.toolbar.button("table").label, "Table");
     EXPECT_GT(win.draws, draws);
     EXPECT_FALSE(win.lastPreserve);
     EXPECT_EQ(dt.view.hiddenRids, std::vector<std::int64_t>{2});

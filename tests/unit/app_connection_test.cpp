@@ -75,9 +75,9 @@ protected:
 
 TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
     dt.updateMenuAndToolbar();
-    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_EQ(win.toolbar.button("connect").label, "Connect");
     EXPECT_TRUE(win.toolbar.portEnabled);
-    EXPECT_FALSE(win.toolbar.downloadEnabled);
+    EXPECT_FALSE(win.toolbar.button("download").enabled);
 
     dt.ToggleConnection();
     ASSERT_TRUE(dt.hasLink());
@@ -85,13 +85,13 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
     EXPECT_EQ(dt.docs.currentOpen(), kKey);
     EXPECT_EQ(dt.docs.currentConnected(), kKey);
     EXPECT_EQ(win.title, "Hygrana Suite 1.0.1391 - HYX1067-Untitled");
-    EXPECT_EQ(win.toolbar.connectLabel, "Disconnect");
-    EXPECT_EQ(win.toolbar.connectImage, "disconnect.png");
+    EXPECT_EQ(win.toolbar.button("connect").label, "Disconnect");
+    EXPECT_EQ(win.toolbar.button("connect").image, "disconnect.png");
     EXPECT_FALSE(win.toolbar.portEnabled);
-    EXPECT_TRUE(win.toolbar.downloadEnabled);
-    EXPECT_TRUE(win.toolbar.wizardEnabled);
-    EXPECT_FALSE(win.toolbar.stopEnabled);
-    EXPECT_TRUE(win.flags.linkOpen);
+    EXPECT_TRUE(win.toolbar.button("download").enabled);
+    EXPECT_TRUE(win.toolbar.button("wizard").enabled);
+    EXPECT_FALSE(win.toolbar.button("stop").enabled);
+    EXPECT_TRUE(win.state.connected);
     ASSERT_TRUE(savedSettings);
     EXPECT_EQ((*savedSettings)["defaultPort"], kPort);
     // Busy from the first step to the end, then "Ready".
@@ -105,8 +105,8 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
 
     fake.pingAnswer = "2 0 1";
     dt.updateMenuAndToolbar();
-    EXPECT_TRUE(win.toolbar.stopEnabled);
-    EXPECT_EQ(win.toolbar.wizardLabel, "Edit");
+    EXPECT_TRUE(win.toolbar.button("stop").enabled);
+    EXPECT_EQ(win.toolbar.button("wizard").label, "Edit");
 
     win.setConnectionText("My_Test\nStage 3 of 5 (DVS)");
     dt.ToggleConnection();
@@ -114,9 +114,9 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
     EXPECT_TRUE(dt.docs.openFiles().count(kKey));  // documents stay open
     EXPECT_FALSE(dt.docs.currentConnected());
     EXPECT_EQ(win.connectionText, "");
-    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_EQ(win.toolbar.button("connect").label, "Connect");
     EXPECT_TRUE(win.toolbar.portEnabled);
-    EXPECT_FALSE(win.toolbar.stopEnabled);
+    EXPECT_FALSE(win.toolbar.button("stop").enabled);
     EXPECT_EQ(win.statuses.back(), "Ready");
 }
 
@@ -167,7 +167,7 @@ TEST_F(AppConnectionTest, RefusedConnectionsLeaveNothingBehind) {
         EXPECT_FALSE(dt.hasLink());
         EXPECT_FALSE(dt.docs.currentConnected());
         EXPECT_TRUE(dt.docs.openFiles().empty());
-        EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+        EXPECT_EQ(win.toolbar.button("connect").label, "Connect");
         ASSERT_FALSE(win.statuses.empty());
         EXPECT_EQ(win.statuses.back(), "Ready");
     }
@@ -182,7 +182,7 @@ TEST_F(AppConnectionTest, LostConnectionClosesTheLinkAfterTheReportReturns) {
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Connection Lost"});
     EXPECT_FALSE(dt.hasLink());
     EXPECT_FALSE(dt.docs.currentConnected());
-    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
+    EXPECT_EQ(win.toolbar.button("connect").label, "Connect");
     EXPECT_EQ(win.statuses.back(), "Ready");
 
     messageBus().publish(topics::lostConnection);  // a late report changes nothing

@@ -50,7 +50,7 @@ TEST_F(ControllerTest, OpenFilesTheDocumentAndShowsIt) {
     EXPECT_EQ(win.tableRows, 3);
     EXPECT_FALSE(win.lastPreserve);  // default layout
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_TRUE(win.flags.hasViewableData);
+    EXPECT_TRUE(win.state.hasViewableData);
     ASSERT_EQ(win.menuModel.isothermsMenu()->children.size(), 6u);
     EXPECT_TRUE(win.menuModel.isothermsMenu()->children[5].checked);
 }
@@ -286,8 +286,8 @@ TEST_F(ControllerTest, UpperCaseOrMissingExtensionIsATestFile) {
         dialogs.openPaths.push_back(file(name));
         dt.OnOpenFile();
         EXPECT_EQ(win.tableLabels, testLabels);
-        EXPECT_TRUE(win.toolbar.configureEnabled);
-        EXPECT_FALSE(win.flags.currentIsIsotherm);
+        EXPECT_TRUE(win.toolbar.button("configure").enabled);
+        EXPECT_FALSE(win.state.currentIsIsotherm);
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(ControllerTest, FailedOpenAddsNothing) {
         EXPECT_EQ(win.title, title);
         EXPECT_EQ(win.tableRows, 3);
         EXPECT_EQ(win.menuModel.isothermsMenu()->children.size(), 7u);  // 5 fixed + 2 documents
-        EXPECT_TRUE(win.toolbar.configureEnabled);
+        EXPECT_TRUE(win.toolbar.button("configure").enabled);
         // No pre-beta notice for a file that was not opened; the reason in the user's words.
         EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
         EXPECT_NE(dialogs.texts.back().find("Record 3"), std::string::npos);
@@ -402,7 +402,7 @@ TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     dt.open(file("a.hyx"));
     win.toggleTable();
     EXPECT_TRUE(win.gridShown);
-    EXPECT_EQ(win.toolbar.tableLabel, "Chart");
+    EXPECT_EQ(win.toolbar.button("table").label, "Chart");
     int draws = win.draws;
     win.marks = {2};
     win.toggleTable();

@@ -54,8 +54,8 @@ protected:
         writeTestFile(doc, makeTestDocument(12));
     }
     // Runs a command and the export job it starts to the end.
-    void run(const std::string& id) {
-        EXPECT_TRUE(win.runCommand(id));
+    void run(CommandId id = CommandId::ExportTable) {
+        win.runCommand(id);
         dynamic_cast<HeadlessJobRunner&>(dt.session().jobs()).waitIdle();
     }
 
@@ -69,13 +69,13 @@ protected:
 }  // namespace
 
 TEST_F(ExportTest, WithoutDataThereIsNothingToExport) {
-    run("maingui.createReport");
+    run();
     EXPECT_EQ(dialogs.boxes,
               std::vector<std::string>{"info|Nothing to export|No data is loaded to export!"});
     writeTestFile(tmp.file("empty.hyx"), makeTestDocument(0));
     dt.open(tmp.file("empty.hyx"));
     dialogs.boxes.clear();
-    run("maingui.OnExport");
+    run();
     EXPECT_EQ(dialogs.boxes,
               std::vector<std::string>{"info|Nothing to export|No data is loaded to export!"});
 }
@@ -98,7 +98,7 @@ TEST_F(ExportTest, TheFilterDecidesTheFormat) {
         dialogs.boxes.clear();
         win.statuses.clear();
         dialogs.choices.push_back({tmp.file(c.chosen), c.filter});
-        run("maingui.createReport");
+        run();
         const std::string path = tmp.file(c.written);
         EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"info|Export Successful|Export to " +
                                                           path + " completed successfully!"})
@@ -117,13 +117,13 @@ TEST_F(ExportTest, TheFilterDecidesTheFormat) {
 
 TEST_F(ExportTest, CancelWritesNothingAndAnAppendedNameAsksBeforeReplacing) {
     dt.open(doc);
-    run("maingui.OnExport");  // no path: cancelled
+    run();  // no path: cancelled
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.lastSaveDefault.substr(0, tmp.file("Sample-").size()), tmp.file("Sample-"));
 
     std::ofstream(tmp.file("x.xlsx")) << "keep";
     dialogs.choices.push_back({tmp.file("x"), 1});
-    run("maingui.OnExport");  // No to replacing x.xlsx
+    run();  // No to replacing x.xlsx
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"yesno:Confirm Save As"});
     EXPECT_EQ(readAll(tmp.file("x.xlsx")), "keep");
 }
@@ -139,7 +139,7 @@ TEST_F(ExportTest, UnwritableTargetsGiveWriteErrorAndKeepTheOldFile) {
         dialogs.boxes.clear();
         win.statuses.clear();
         dialogs.choices.push_back({path, 0});
-        run("maingui.createReport");
+        run();
         EXPECT_EQ(dialogs.boxes,
                   std::vector<std::string>{"error|Write Error|Unable to open " + path +
                                            " for writing\nIs it in use by another "

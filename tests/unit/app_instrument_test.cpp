@@ -91,7 +91,7 @@ TEST_F(InstrumentWorkflowTest, KeepAliveDownloadsNewRecordsAndShowsTheStage) {
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(win.connectionText, "My Test\nStage 2 of 5 (DVS)");
     EXPECT_EQ(dt.currentTestStage, 1);
-    EXPECT_TRUE(win.toolbar.stopEnabled);
+    EXPECT_TRUE(win.toolbar.button("stop").enabled);
     EXPECT_EQ(win.statuses.back(), "Ready");
     EXPECT_TRUE(dt.comm()->keepAliveWanted());
 
@@ -105,7 +105,7 @@ TEST_F(InstrumentWorkflowTest, KeepAliveDownloadsNewRecordsAndShowsTheStage) {
     ping(-1, 0);
     EXPECT_EQ(win.connectionText, "Not Running\nHYX 1.52.20 - HYX1067");
     EXPECT_FALSE(dt.currentTestStage);
-    EXPECT_FALSE(win.toolbar.stopEnabled);
+    EXPECT_FALSE(win.toolbar.button("stop").enabled);
     ping(-1, 0);
     EXPECT_EQ(finished, 1);
 }
@@ -141,9 +141,9 @@ TEST_F(InstrumentWorkflowTest, LostLineIsReportedAndTheDownloadedRecordsStay) {
               "The connection has been lost. Please check the\nphysical connection to the "
               "device and try again.");
     EXPECT_FALSE(dt.hasLink());
-    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
-    EXPECT_FALSE(win.toolbar.downloadEnabled);
-    EXPECT_FALSE(win.toolbar.stopEnabled);
+    EXPECT_EQ(win.toolbar.button("connect").label, "Connect");
+    EXPECT_FALSE(win.toolbar.button("download").enabled);
+    EXPECT_FALSE(win.toolbar.button("stop").enabled);
     EXPECT_EQ(win.connectionText, "");
     EXPECT_EQ(records(kKey), 3);
     EXPECT_TRUE(isDirty(*dt.docs.openFiles().at(kKey)));
@@ -162,17 +162,17 @@ TEST_F(InstrumentWorkflowTest, StopAsksFirst) {
               "yesno|Stop Test|Are you sure you want to stop the current test?\nThere is no way "
               "to continue a test once it has been stopped.");
     EXPECT_EQ(fake.count("stop"), 0u);
-    EXPECT_TRUE(win.toolbar.stopEnabled);
+    EXPECT_TRUE(win.toolbar.button("stop").enabled);
 
     dialogs.yesNo = {true};
     dt.stop();
     EXPECT_EQ(fake.count("stop"), 1u);
-    EXPECT_FALSE(win.toolbar.stopEnabled);
+    EXPECT_FALSE(win.toolbar.button("stop").enabled);
 }
 
 TEST_F(InstrumentWorkflowTest, ClockIsSetAndFailuresOnlyWarn) {
     connect();
-    win.runCommand("maingui.OnSetDateTime");
+    win.runCommand(hyx::app::CommandId::SetDateTime);
     EXPECT_EQ(dialogs.boxes.back(),
               "info|Set Date/Time|Successful set date/time to: " + quorToAsciiClean(409321604));
     fake.failPrefix = "set -sec";
@@ -190,7 +190,7 @@ TEST_F(InstrumentWorkflowTest, ClockIsSetAndFailuresOnlyWarn) {
 TEST_F(InstrumentWorkflowTest, InformationDialogShowsTheRecordAndUpdatesTheTime) {
     connect();
     win.pressUpdateTime = true;
-    win.runCommand("maingui.OnViewInformation");
+    win.runCommand(hyx::app::CommandId::ViewDeviceInformation);
     ASSERT_EQ(win.infos.size(), 1u);
     const DeviceInfo& info = win.infos[0];
     EXPECT_EQ(info.sn, "HYX1067");
@@ -213,7 +213,7 @@ TEST_F(InstrumentWorkflowTest, InformationDialogShowsTheRecordAndUpdatesTheTime)
 
 TEST_F(InstrumentWorkflowTest, ScreenRunsAt115200AndTheLineReturnsTo9600) {
     connect();
-    win.runCommand("controller.viewScreen");
+    win.runCommand(hyx::app::CommandId::ViewDeviceScreen);
     EXPECT_EQ(win.screens, 1);
     EXPECT_EQ(win.screenBaud, 115200);
     EXPECT_EQ(dt.comm()->port().baudRate(), 9600);
@@ -221,7 +221,7 @@ TEST_F(InstrumentWorkflowTest, ScreenRunsAt115200AndTheLineReturnsTo9600) {
 }
 
 TEST_F(InstrumentWorkflowTest, DownloadedStagesWithTheirDefaults) {
-    win.runCommand("controller.OnViewStages");
+    win.runCommand(hyx::app::CommandId::ViewStages);
     EXPECT_EQ(dialogs.boxes.back(), "info|No Stages|No Stages are available");
 
     struct Case {
@@ -277,7 +277,7 @@ TEST_F(InstrumentWorkflowTest, DownloadOnAVanishedLineReportsTheLostConnection) 
     EXPECT_EQ(dialogs.shown,
               (std::vector<std::string>{"error:download Failed", "info:Connection Lost"}));
     EXPECT_FALSE(dt.hasLink());
-    EXPECT_EQ(win.toolbar.connectLabel, "Connect");
-    EXPECT_FALSE(win.toolbar.downloadEnabled);
+    EXPECT_EQ(win.toolbar.button("connect").label, "Connect");
+    EXPECT_FALSE(win.toolbar.button("download").enabled);
     EXPECT_EQ(records(kKey), 3);
 }

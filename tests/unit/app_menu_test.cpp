@@ -6,19 +6,19 @@ using namespace hyx::app;
 
 namespace {
 
-MenuFlags noDocument() {
+CommandState noDocument() {
     return {};
 }
 
-MenuFlags isothermDocument() {
-    MenuFlags f;
+CommandState isothermDocument() {
+    CommandState f;
     f.hasOpenFiles = f.hasViewableData = f.currentIsIsotherm = true;
     return f;
 }
 
-MenuFlags connectedRunning() {
-    MenuFlags f;
-    f.connected = f.linkOpen = f.testRunning = true;
+CommandState connectedRunning() {
+    CommandState f;
+    f.connected = f.testRunning = true;
     return f;
 }
 
@@ -34,7 +34,7 @@ bool enabled(MenuBarModel& m, const std::string& menu, const std::string& item,
 TEST(MenuModel, EnabledStatesPerApplicationState) {
     struct Case {
         const char* name;
-        MenuFlags flags;
+        CommandState flags;
         std::vector<std::pair<std::string, std::string>> on, off;
     };
     std::vector<Case> cases = {
@@ -107,8 +107,8 @@ TEST(MenuModel, RelabellingFollowsLinkAndTestState) {
     EXPECT_EQ(m.getMenuItem("Action", "Connect", std::nullopt, true), nullptr);
     EXPECT_EQ(m.getMenuItem("Action", "Run Test Wizard..."), nullptr);
 
-    MenuFlags connectedIdle;
-    connectedIdle.connected = connectedIdle.linkOpen = true;
+    CommandState connectedIdle;
+    connectedIdle.connected = true;
     m.updateMenus(connectedIdle);
     EXPECT_TRUE(enabled(m, "Action", "Run Test Wizard..."));
     EXPECT_TRUE(enabled(m, "Action", "Erase Data"));
@@ -132,7 +132,7 @@ TEST(MenuModel, LookupTakesTheFirstSubstringMatch) {
 
 TEST(MenuModel, CheckMarksFollowViewFlags) {
     MenuBarModel m;
-    MenuFlags f;
+    CommandState f;
     f.overlapAxes = true;
     m.updateMenus(f);
     EXPECT_TRUE(m.getMenuItem("View", "Overlap Axes")->checked);

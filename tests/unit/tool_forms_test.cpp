@@ -48,17 +48,19 @@ FormValues product(const PackagingForm& form, FormValues extra) {
 }  // namespace
 
 TEST(ToolTable, ListsEveryToolOnceWithItsCommandAndTitle) {
-    std::set<std::string> commands;
+    std::set<std::string> keys;
     std::set<ToolId> ids;
+    std::set<CommandId> commands;
     for (const ToolEntry& t : toolTable()) {
-        EXPECT_TRUE(commands.insert(t.command).second) << t.command;
-        EXPECT_TRUE(ids.insert(t.id).second) << t.command;
-        EXPECT_FALSE(t.title.empty()) << t.command;
+        EXPECT_TRUE(keys.insert(t.key).second) << t.key;
+        EXPECT_TRUE(ids.insert(t.id).second) << t.key;
+        EXPECT_TRUE(commands.insert(t.command).second) << t.key;
+        EXPECT_FALSE(t.title.empty()) << t.key;
         EXPECT_EQ(t.title.find("%s"), std::string::npos) << t.title;
-        EXPECT_EQ(toolByCommand(t.command), &t);
-        if (t.form) EXPECT_NE(t.form("")->defaults().size(), 0u) << t.command;
+        EXPECT_EQ(toolByKey(t.key), &t);
+        if (t.form) EXPECT_NE(t.form("")->defaults().size(), 0u) << t.key;
     }
-    EXPECT_EQ(toolByCommand("maingui.OnOpenFile"), nullptr);
+    EXPECT_EQ(toolByKey("maingui.OnOpenFile"), nullptr);
     EXPECT_EQ(tool(ToolId::GroverPrediction).title,
               "Grover - Water Activity Prediction of Humectant");
 }

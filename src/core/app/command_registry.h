@@ -1,49 +1,53 @@
-// The commands of the desktop program by id. Each feature module registers its commands
-// here; menus and tool-bar buttons only name a command id, and the window routes a click to
-// run(). The id is the handler name that the menu declaration carries ("maingui.OnCopy").
+// Every declared command by id, gathered from the features' lists (see command.h for how a
+// feature declares one). Menus, tool bar and keys name commands by id only.
 #pragma once
 
-#include <functional>
-#include <map>
+#include <array>
 #include <string>
 #include <vector>
 
-#include "app/menu_tree.h"
+#include "app/command.h"
 
 namespace hyx::app {
 
 class CommandRegistry {
 public:
-    using Handler = std::function<void()>;
+    // Collects every feature's list; an id declared twice, or one left undeclared, is a
+    // programming error and throws std::logic_error.
+    CommandRegistry();
 
-    // Registers a command; a second registration of the same id is a programming error and
-    // throws std::logic_error.
-    void add(const std::string& id, Handler handler);
-    bool has(const std::string& id) const { return handlers_.count(id) != 0; }
-    // Runs the command; false (and nothing runs) when no command has that id. Failures of
-    // the handler propagate to the caller.
-    bool run(const std::string& id) const;
-    std::vector<std::string> ids() const;
+    // The declaration of an id.
+    const Command& get(CommandId id) const { return *byId_[static_cast<std::size_t>(id)]; }
+    const std::vector<const Command*>& all() const { return all_; }
+    // The tool-bar commands, left to right.
+    const std::vector<const Command*>& toolbar() const { return toolbar_; }
+    // The command whose tool-bar key is key (case ignored); nullptr when there is none.
+    const Command* toolCommand(const std::string& key) const;
+    // Commands with a shortcut that no menu shows; the window binds their keys itself.
+    std::vector<const Command*> windowKeys() const;
 
 private:
-    std::map<std::string, Handler> handlers_;
+    std::array<const Command*, static_cast<std::size_t>(CommandId::Count)> byId_{};
+    std::vector<const Command*> all_;
+    std::vector<const Command*> toolbar_;
 };
 
-// One button of the main tool bar, left to right.
-struct ToolbarEntry {
-    const char* key;    // "connect"; the button text is the key with its first letter capitalised
-    const char* image;  // resource image
-    const char* command;
-};
-const std::vector<ToolbarEntry>& toolbarEntries();
-// The entry of a key, compared without regard to case; nullptr when there is none.
-const ToolbarEntry* toolbarEntry(const std::string& key);
+// The one registry of the program.
+const CommandRegistry& commandRegistry();
 
-// Handler names of every item of the declared menu and of the Isotherms menu's fixed items
-// that a command must answer to (separators and submenus excluded).
-std::vector<std::string> menuCommandIds(const MenuDecl& root = mainMenuDecl());
+// The features' lists of declarations (feature_*.cpp).
+const std::vector<Command>& documentCommands();
+const std::vector<Command>& viewCommands();
+const std::vector<Command>& instrumentCommands();
+const std::vector<Command>& chartCommands();
+const std::vector<Command>& wizardCommands();
+const std::vector<Command>& exportCommands();
+// The Tools menu's windows, declared from the tool table (tool_table.h).
+const std::vector<Command>& toolCommands();
+const std::vector<Command>& isothermCompareCommands();
+const std::vector<Command>& comingCommands();
 
-// The one handler of commands whose feature is not in the program yet.
+// The shared answer of commands whose feature is not in the program yet.
 inline constexpr const char* kNotAvailableTitle = "Not Available";
 inline constexpr const char* kNotAvailableText = "This feature is not available yet.";
 

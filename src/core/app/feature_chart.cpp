@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
 #include "app/main_window.h"
@@ -123,9 +124,20 @@ void plotDoubleClick(HYXDownloader& dt, MainWindow& win, chart::PointD at) {
         dt.axisselection();
 }
 
-void registerChartCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    r.add("maingui.exportPlot", [&dt, &win] { exportPlot(dt, win); });
-    r.add("maingui.copyPlotToClipboard", [&win] { win.copyPlotToClipboard(); });
+const std::vector<Command>& chartCommands() {
+    static const std::vector<Command> commands = {
+        {.id = CommandId::ExportChart,
+         .name = "_ExportChart",
+         .label = "Chart...",
+         .enabled = WhenHasData,
+         .handler = [](CommandContext& c) { exportPlot(c.dt, c.win); }},
+        {.id = CommandId::CopyChart,
+         .name = "_CopyChart",
+         .label = "Copy C&hart",
+         .enabled = WhenHasData,
+         .handler = [](CommandContext& c) { c.win.copyPlotToClipboard(); }},
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

@@ -1,5 +1,5 @@
-#include <initializer_list>
-
+// The online services, which say they are not available.
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
 
@@ -9,12 +9,24 @@ void showNotAvailable(HYXDownloader& dt) {
     dt.dialogs.showinfo(kNotAvailableTitle, kNotAvailableText);
 }
 
-void registerComingCommands(CommandRegistry& r, HYXDownloader& dt) {
-    auto add = [&](std::initializer_list<const char*> ids) {
-        for (const char* id : ids) r.add(id, [&dt] { showNotAvailable(dt); });
+const std::vector<Command>& comingCommands() {
+    static const auto notAvailable = [](CommandContext& c) { showNotAvailable(c.dt); };
+    static const std::vector<Command> commands = {
+        {.id = CommandId::Feedback,
+         .name = "_Feedback",
+         .label = "Send Feedback to &Quorvane",
+         .handler = notAvailable},
+        {.id = CommandId::SoftwareUpdates,
+         .name = "_SoftwareUpdates",
+         .label = "Check for Software &Updates",
+         .handler = notAvailable},
+        {.id = CommandId::FirmwareUpdates,
+         .name = "_FirmwareUpdates",
+         .label = "Check for &Firmware Updates",
+         .enabled = WhenDeviceConnected,
+         .handler = notAvailable},
     };
-    // Online services
-    add({"maingui.OnFeedback", "maingui.OnCheckSoftwareUpdates", "maingui.OnCheckFirmwareUpdates"});
+    return commands;
 }
 
 }  // namespace hyx::app

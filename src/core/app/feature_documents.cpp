@@ -1,30 +1,55 @@
-#include "app/features.h"
+// Open, close, save and the Isotherms menu's fixed items; quitting.
+#include "app/command_registry.h"
 #include "app/hyx_downloader.h"
 
 namespace hyx::app {
 
-void registerDocumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    r.add("maingui.OnOpenFile", [&dt] { dt.OnOpenFile(); });
-    r.add("maingui.OnCloseFile", [&dt] { dt.OnCloseFile(); });
-    r.add("maingui.OnSaveFile", [&dt] { dt.OnSaveFile(); });
-    r.add("maingui.OnSaveAsFile", [&dt] { dt.OnSaveAsFile(); });
-    r.add("maingui.OnPreviousFile", [&dt] { dt.OnPreviousFile(); });
-    r.add("maingui.OnNextFile", [&dt] { dt.OnNextFile(); });
-    r.add("maingui.OnCloseAll", [&dt] { dt.OnCloseAll(); });
-    r.add("maingui.OnSaveAll", [&dt] { dt.OnSaveAll(); });
-    r.add("maingui.OnQuit", [&win] { win.requestClose(); });
-}
-
-void registerAllCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    registerDocumentCommands(r, dt, win);
-    registerViewCommands(r, dt, win);
-    registerInstrumentCommands(r, dt, win);
-    registerChartCommands(r, dt, win);
-    registerWizardCommands(r, dt, win);
-    registerExportCommands(r, dt);
-    registerToolCommands(r, dt, win);
-    registerIsothermCompareCommands(r, dt, win);
-    registerComingCommands(r, dt);
+const std::vector<Command>& documentCommands() {
+    static const std::vector<Command> commands = {
+        {.id = CommandId::OpenFile,
+         .name = "_OpenFile",
+         .label = "Open",
+         .shortcut = "Ctrl+O",
+         .handler = [](CommandContext& c) { c.dt.OnOpenFile(); }},
+        {.id = CommandId::CloseFile,
+         .name = "_CloseFile",
+         .label = "Close",
+         .enabled = WhenHasData,
+         .handler = [](CommandContext& c) { c.dt.OnCloseFile(); }},
+        {.id = CommandId::SaveFile,
+         .name = "_SaveFile",
+         .label = "Save",
+         .enabled = WhenHasDataNotIsotherm,
+         .handler = [](CommandContext& c) { c.dt.OnSaveFile(); }},
+        {.id = CommandId::SaveAsFile,
+         .name = "_SaveAsFile",
+         .label = "Save As...",
+         .shortcut = "Ctrl+Shift+S",
+         .enabled = WhenHasDataNotIsotherm,
+         .handler = [](CommandContext& c) { c.dt.OnSaveAsFile(); }},
+        {.id = CommandId::ExitProgram,
+         .name = "_ExitProgram",
+         .label = "E&xit",
+         .shortcut = "Ctrl+Q",
+         .handler = [](CommandContext& c) { c.win.requestClose(); }},
+        {.id = CommandId::PreviousFile,
+         .name = "Previous",
+         .label = "Previous",
+         .handler = [](CommandContext& c) { c.dt.OnPreviousFile(); }},
+        {.id = CommandId::NextFile,
+         .name = "Next",
+         .label = "Next",
+         .handler = [](CommandContext& c) { c.dt.OnNextFile(); }},
+        {.id = CommandId::CloseAll,
+         .name = "Close All",
+         .label = "Close All",
+         .handler = [](CommandContext& c) { c.dt.OnCloseAll(); }},
+        {.id = CommandId::SaveAll,
+         .name = "Save All",
+         .label = "Save All",
+         .handler = [](CommandContext& c) { c.dt.OnSaveAll(); }},
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

@@ -1,13 +1,20 @@
-#include "app/features.h"
+// File > Export > Table... and the tool bar's Export button.
+#include "app/command_registry.h"
 #include "app/hyx_downloader.h"
 #include "app/table_export.h"
 
 namespace hyx::app {
 
-void registerExportCommands(CommandRegistry& r, HYXDownloader& dt) {
-    // File > Export > Table... and the tool bar's Export button.
-    r.add("maingui.createReport", [&dt] { exportTable(dt); });
-    r.add("maingui.OnExport", [&dt] { exportTable(dt); });
+const std::vector<Command>& exportCommands() {
+    static const std::vector<Command> commands = {
+        {.id = CommandId::ExportTable,
+         .name = "_ExportTable",
+         .label = "Table...",
+         .enabled = WhenHasData,
+         .handler = [](CommandContext& c) { exportTable(c.dt); },
+         .tool = ToolSlot{"export", "report.png"}},
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

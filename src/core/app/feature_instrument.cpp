@@ -1,23 +1,68 @@
-#include "app/features.h"
+// Connect, download, erase, stop, clock, device information and screen, downloaded stages.
+#include "app/command_registry.h"
 #include "app/hyx_downloader.h"
 
 namespace hyx::app {
 
-void registerInstrumentCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    r.add("controller.ToggleConnection", [&dt] { dt.ToggleConnection(); });
-    r.add("maingui.OnDownload", [&win] { win.OnDownload(); });
-    r.add("maingui.OnEraseData", [&dt] {
-        dt.eraseData();
-        dt.updateMenuAndToolbar();
-    });
-    r.add("maingui.OnStop", [&dt] { dt.stop(); });
-    r.add("maingui.OnSetDateTime", [&dt] {
-        dt.setdatetime(false);
-        dt.updateMenuAndToolbar();
-    });
-    r.add("maingui.OnViewInformation", [&dt] { dt.getinfo(); });
-    r.add("controller.viewScreen", [&dt] { dt.viewScreen(); });
-    r.add("controller.OnViewStages", [&dt] { dt.OnViewStages(); });
+const std::vector<Command>& instrumentCommands() {
+    static const std::vector<Command> commands = {
+        {.id = CommandId::SetDateTime,
+         .name = "_SetDateTime",
+         .label = "Set Date/Time",
+         .enabled = WhenDeviceConnected,
+         .handler =
+             [](CommandContext& c) {
+                 c.dt.setdatetime(false);
+                 c.dt.updateMenuAndToolbar();
+             }},
+        {.id = CommandId::Connect,
+         .name = "_Connect",
+         .label = "Connect",
+         .handler = [](CommandContext& c) { c.dt.ToggleConnection(); },
+         .tool = ToolSlot{"connect", "connect.png",
+                          [](const CommandState& s) {
+                              return s.connected ? ToolLook{"Disconnect", "disconnect.png"}
+                                                 : ToolLook{"Connect", "connect.png"};
+                          }},
+         .relabel = [](const CommandState& s) { return s.connected ? "Disconnect" : "Connect"; }},
+        {.id = CommandId::Download,
+         .name = "_Download",
+         .label = "Download Data",
+         .enabled = WhenDeviceConnected,
+         .handler = [](CommandContext& c) { c.win.OnDownload(); },
+         .tool = ToolSlot{"download", "download.png"}},
+        {.id = CommandId::Stop,
+         .name = "_Stop",
+         .label = "Stop Test",
+         .enabled = WhenTestRunning,
+         .handler = [](CommandContext& c) { c.dt.stop(); },
+         .tool = ToolSlot{"Stop", "stop.png"}},
+        {.id = CommandId::EraseData,
+         .name = "_EraseData",
+         .label = "Erase Data",
+         .enabled = WhenTestNotRunningAndConnected,
+         .handler =
+             [](CommandContext& c) {
+                 c.dt.eraseData();
+                 c.dt.updateMenuAndToolbar();
+             }},
+        {.id = CommandId::ViewDeviceInformation,
+         .name = "_ViewDeviceInformation",
+         .label = "Device Information...",
+         .enabled = WhenDeviceConnected,
+         .handler = [](CommandContext& c) { c.dt.getinfo(); }},
+        {.id = CommandId::ViewDeviceScreen,
+         .name = "_ViewDeviceScreen",
+         .label = "Device Screen...",
+         .enabled = WhenDeviceConnected,
+         .handler = [](CommandContext& c) { c.dt.viewScreen(); }},
+        {.id = CommandId::ViewStages,
+         .name = "_ViewStages",
+         .label = "Downloaded Stages...",
+         .enabled = WhenHasStages,
+         .handler = [](CommandContext& c) { c.dt.OnViewStages(); }},
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

@@ -1,11 +1,18 @@
+// Action > Standard Comparison....
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
-#include "app/main_window.h"
 
 namespace hyx::app {
 
-void registerIsothermCompareCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    r.add("maingui.OnStandardComparison", [&dt] { dt.OnStandardComparison(); });
+const std::vector<Command>& isothermCompareCommands() {
+    static const std::vector<Command> commands = {
+        {.id = CommandId::StandardComparison,
+         .name = "_StandardComparison",
+         .label = "Standard Comparison...",
+         .handler = [](CommandContext& c) { c.dt.OnStandardComparison(); }},
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

@@ -1,3 +1,7 @@
+// Every window of the tool table (Tools menu), declared from the table: calculators open
+// through MainWindow::openCalculator, the Generate Isotherm sources through
+// MainWindow::openIsothermSource; without a window (headless) the command says so.
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
 #include "app/main_window.h"
@@ -5,19 +9,30 @@
 
 namespace hyx::app {
 
-void registerToolCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    for (const ToolEntry& t : toolTable()) {
-        const ToolId id = t.id;
-        const bool source = t.kind == ToolWindowKind::IsothermSource;
-        // The windows live in the desktop shell; without one (headless) the command says so.
-        r.add(t.command, [&dt, &win, id, source, command = std::string(t.command)] {
-            const bool opened =
-                source ? win.openIsothermSource(command) : win.openCalculator(command);
-            if (!opened) showNotAvailable(dt);
-        });
-    }
-    // Disabled in the menu until its window exists.
-    r.add("maingui.OnKinetics", [&dt] { showNotAvailable(dt); });
+const std::vector<Command>& toolCommands() {
+    static const std::vector<Command> commands = [] {
+        std::vector<Command> list;
+        for (const ToolEntry& t : toolTable()) {
+            const bool source = t.kind == ToolWindowKind::IsothermSource;
+            list.push_back({.id = t.command,
+                            .name = t.name,
+                            .label = t.label,
+                            .enabled = t.enabled,
+                            .handler = [key = std::string(t.key), source](CommandContext& c) {
+                                const bool opened = source ? c.win.openIsothermSource(key)
+                                                           : c.win.openCalculator(key);
+                                if (!opened) showNotAvailable(c.dt);
+                            }});
+        }
+        // Disabled in the menu until its window exists.
+        list.push_back({.id = CommandId::Kinetics,
+                        .name = "_Kinetics",
+                        .label = "Kinetics of Isotherm - Coming Soon",
+                        .enabled = AlwaysDisabled,
+                        .handler = [](CommandContext& c) { showNotAvailable(c.dt); }});
+        return list;
+    }();
+    return commands;
 }
 
 }  // namespace hyx::app

@@ -1,3 +1,5 @@
+// The test wizard and the standard-test wizard.
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
 #include "app/main_window.h"
@@ -5,21 +7,40 @@
 
 namespace hyx::app {
 
-void registerWizardCommands(CommandRegistry& r, HYXDownloader& dt, MainWindow& win) {
-    r.add("maingui.OnWizard", [&dt, &win] {
-        if (WizardWindows* w = win.wizardWindows()) {
-            OnWizard(dt, *w);
-        } else {
-            showNotAvailable(dt);
-        }
-    });
-    r.add("maingui.OnStandardsWizard", [&dt, &win] {
-        if (WizardWindows* w = win.wizardWindows()) {
-            OnStandardsWizard(dt, *w);
-        } else {
-            showNotAvailable(dt);
-        }
-    });
+const std::vector<Command>& wizardCommands() {
+    static const std::vector<Command> commands = {
+        {.id = CommandId::TestWizard,
+         .name = "_TestWizard",
+         .label = "Run Test Wizard...",
+         .enabled = WhenDeviceConnected,
+         .handler =
+             [](CommandContext& c) {
+                 if (WizardWindows* w = c.win.wizardWindows())
+                     OnWizard(c.dt, *w);
+                 else
+                     showNotAvailable(c.dt);
+             },
+         .tool = ToolSlot{"wizard", "wand.png",
+                          [](const CommandState& s) {
+                              return ToolLook{s.testRunning ? "Edit" : "Wizard", "wand.png"};
+                          }},
+         .relabel =
+             [](const CommandState& s) {
+                 return s.testRunning ? "Edit Test..." : "Run Test Wizard...";
+             }},
+        {.id = CommandId::StandardsWizard,
+         .name = "_StandardsWizard",
+         .label = "Run Standard Test...",
+         .enabled = WhenDeviceConnected,
+         .handler =
+             [](CommandContext& c) {
+                 if (WizardWindows* w = c.win.wizardWindows())
+                     OnStandardsWizard(c.dt, *w);
+                 else
+                     showNotAvailable(c.dt);
+             }},
+    };
+    return commands;
 }
 
 }  // namespace hyx::app

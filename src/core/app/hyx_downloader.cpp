@@ -362,7 +362,7 @@ void HYXDownloader::updateMenuAndToolbar(std::optional<bool> hasTestRunning) {
 void HYXDownloader::ToggleConnection() {
     std::exception_ptr failure;
     try {
-        if (maingui ? maingui->connected : hasLink())
+        if (hasLink())
             disconnect();
         else
             connect();

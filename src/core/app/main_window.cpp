@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include <cctype>
+
+#include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
 #include "model/time_base.h"
@@ -7,25 +10,47 @@
 
 namespace hyx::app {
 
-const std::vector<Accelerator>& windowAccelerators() {
-    static const std::vector<Accelerator> keys = {{"Ctrl+E", "controller.showConsole"},
-                                                  {"Ctrl+L", "controller.viewLog"},
-                                                  {"F3", "controller.OnF3Press"}};
-    return keys;
+const ToolButton& ToolbarState::button(const std::string& key) const {
+    static const ToolButton none{};
+    auto lower = [](std::string k) {
+        for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return k;
+    };
+    for (const auto& b : buttons)
+        if (b.key == lower(key)) return b;
+    return none;
+}
+
+ToolbarState toolbarFor(const CommandState& state) {
+    ToolbarState out;
+    for (const Command* c : commandRegistry().toolbar()) {
+        ToolButton b;
+        b.key = c->tool->key;
+        for (auto& ch : b.key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        b.command = c->id;
+        const ToolLook look = c->toolLook(state);
+        b.label = look.label;
+        b.image = look.image;
+        b.enabled = c->enabled(state);
+        out.buttons.push_back(std::move(b));
+    }
+    out.portEnabled = !state.connected;
+    return out;
 }
 
 MainWindow::MainWindow(HYXDownloader& controller) : dt(controller) {
     dt.maingui = this;
-    registerAllCommands(commands, dt, *this);
+    toolbar = toolbarFor(state);
 }
 
-bool MainWindow::runCommand(const std::string& id) {
+void MainWindow::runCommand(CommandId id) {
+    const Command& command = commandRegistry().get(id);
     try {
-        return commands.run(id);
+        CommandContext context{dt, *this};
+        command.handler(context);
     } catch (const std::exception& e) {
-        logPrint("Error in command " + id + ": " + e.what());
+        logPrint(std::string("Error in command ") + command.name + ": " + e.what());
         dt.dialogs.showerror("Error", std::string("The following error has occurred: ") + e.what());
-        return true;
     }
 }
 
@@ -34,14 +59,14 @@ void MainWindow::OnToolClick(const std::string& key) {
         logPrint("Sorry, locked!");
         return;
     }
-    const ToolbarEntry* entry = toolbarEntry(key);
-    if (!entry) {
+    const Command* command = commandRegistry().toolCommand(key);
+    if (!command) {
         logPrint("No tool-bar command for " + key);
         return;
     }
     buttonLock_ = true;
-    runCommand(entry->command);
-    std::string k = entry->key;
+    runCommand(command->id);
+    const std::string k = command->tool->key;
     if (k != "configure" && k != "connect") {
         try {
             updateToolbar();
@@ -57,40 +82,31 @@ MainWindow::~MainWindow() {
     if (dt.maingui == this) dt.maingui = nullptr;
 }
 
-void MainWindow::updateToolbar(std::optional<bool> hasTestRunning) {
-    bool link = dt.hasLink();
-    bool data = dt.hasViewableData();
+CommandState MainWindow::currentState(std::optional<bool> hasTestRunning) {
+    CommandState s;
+    s.connected = dt.hasLink();
+    s.testRunning = hasTestRunning ? *hasTestRunning : dt.isTestRunning();
+    s.hasOpenFiles = !dt.docs.openFiles().empty();
+    s.hasViewableData = dt.hasViewableData();
+    s.hasStages = dt.hasStages();
     auto key = dt.getOpenFullName();
-    bool isotherm = key && isIsothermPath(*key);
-    bool running = hasTestRunning ? *hasTestRunning : dt.isTestRunning();
+    s.currentIsIsotherm = key && isIsothermPath(*key);
+    s.viewMultipleIsotherms = dt.view.viewMultipleIsotherms;
+    s.overlapAxes = dt.view.overlapAxes;
+    s.gridShown = gridShown;
+    s.docs = &dt.docs;
+    return s;
+}
 
-    connected = link;
-    toolbar.connectImage = link ? "disconnect.png" : "connect.png";
-    toolbar.connectLabel = link ? "Disconnect" : "Connect";
-    toolbar.downloadEnabled = link;
-    toolbar.tableImage = gridShown ? "chart.png" : "table.png";
-    toolbar.tableLabel = gridShown ? "Chart" : "Table";
-    toolbar.portEnabled = !link;
-    toolbar.stopEnabled = link && running;
-    toolbar.exportEnabled = data;
-    toolbar.configureEnabled = data && !isotherm;
-    toolbar.wizardLabel = running ? "Edit" : "Wizard";
-    toolbar.wizardEnabled = link;
+void MainWindow::updateToolbar(std::optional<bool> hasTestRunning) {
+    state = currentState(hasTestRunning);
+    toolbar = toolbarFor(state);
     applyToolbar();
 }
 
 void MainWindow::updateMenus(std::optional<bool> hasTestRunning) {
-    flags.testRunning = hasTestRunning ? *hasTestRunning : dt.isTestRunning();
-    flags.hasOpenFiles = !dt.docs.openFiles().empty();
-    flags.hasViewableData = dt.hasViewableData();
-    flags.hasStages = dt.hasStages();
-    flags.connected = connected;
-    flags.linkOpen = dt.hasLink();
-    auto key = dt.getOpenFullName();
-    flags.currentIsIsotherm = key && isIsothermPath(*key);
-    flags.viewMultipleIsotherms = dt.view.viewMultipleIsotherms;
-    flags.overlapAxes = dt.view.overlapAxes;
-    menuModel.updateMenus(flags);
+    state = currentState(hasTestRunning);
+    menuModel.updateMenus(state);
     applyMenus();
 }
 

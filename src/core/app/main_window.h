@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_registry.h"
+#include "app/command.h"
 #include "app/menu_tree.h"
 #include "chart/plot_canvas.h"
 #include "comm/serial_comm_hyx.h"
@@ -26,27 +26,24 @@ class CairoPainter;
 }
 namespace hyx::app {
 
-// What the tool bar shows after a refresh.
-struct ToolbarState {
-    std::string connectImage = "connect.png";
-    std::string connectLabel = "Connect";
-    bool downloadEnabled = false;
-    std::string tableImage = "table.png";
-    std::string tableLabel = "Table";
-    bool portEnabled = true;
-    bool stopEnabled = false;
-    bool exportEnabled = false;
-    bool configureEnabled = false;
-    std::string wizardLabel = "Wizard";
-    bool wizardEnabled = false;
+// One button of the main tool bar as a refresh leaves it.
+struct ToolButton {
+    std::string key;  // the lower-case key ("stop")
+    CommandId command;
+    std::string label;
+    std::string image;
+    bool enabled = false;
 };
 
-// The window's own keyboard accelerators besides the shortcuts the menus declare.
-struct Accelerator {
-    const char* keys;  // "Ctrl+L"
-    const char* command;
+// What the tool bar shows after a refresh: the buttons left to right, from the commands'
+// tool slots and enable rules, and the port choice.
+struct ToolbarState {
+    std::vector<ToolButton> buttons;
+    bool portEnabled = true;
+    // The button of a key (case ignored); an empty button when there is none.
+    const ToolButton& button(const std::string& key) const;
 };
-const std::vector<Accelerator>& windowAccelerators();
+ToolbarState toolbarFor(const CommandState& state);
 
 struct WindowPlace {
     int posx = -1, posy = -1, sizex = 1024, sizey = 600;
@@ -58,12 +55,10 @@ public:
     virtual ~MainWindow();
 
     HYXDownloader& dt;
-    // Every command of the menus, the tool bar and the accelerators, by id.
-    CommandRegistry commands;
     MenuBarModel menuModel;
-    MenuFlags flags;
+    // The state the last refresh showed.
+    CommandState state;
     ToolbarState toolbar;
-    bool connected = false;
     bool gridShown = false;  // the grid page is shown instead of the chart
 
     // The instrument caption at the left of the tool bar (instrument and test state).
@@ -87,15 +82,18 @@ public:
     // The modal live "Device Screen" of the instrument on comm.
     virtual void showDeviceScreen(SerialCommHYX& comm) {}
 
-    // Runs a command by id; a failure is logged and shown as "Error" / "The following error
-    // has occurred: ...". False when no command has that id.
-    bool runCommand(const std::string& id);
+    // Runs a command; a failure is logged and shown as "Error" / "The following error has
+    // occurred: ...".
+    void runCommand(CommandId id);
     // A tool-bar click: ignored while another tool command runs ("Sorry, locked!"); after it
     // the tool bar is refreshed (except for "configure" and "connect") and the status is
     // "Ready".
     void OnToolClick(const std::string& key);
     bool buttonLocked() const { return buttonLock_; }
 
+    // The state the enable rules read, from the controller; the test state is the caller's
+    // when given, else asked.
+    CommandState currentState(std::optional<bool> hasTestRunning = std::nullopt);
     // Refreshes from the controller's state, then mirrors into the native controls.
     void updateToolbar(std::optional<bool> hasTestRunning = std::nullopt);
     void updateMenus(std::optional<bool> hasTestRunning = std::nullopt);

@@ -2,232 +2,121 @@
 
 #include <algorithm>
 
-namespace hyx::app {
+#include "app/command_registry.h"
 
-bool ruleHolds(EnableRule rule, const MenuFlags& f) {
-    switch (rule) {
-        case EnableRule::AlwaysEnabled:
-            return true;
-        case EnableRule::AlwaysDisabled:
-            return false;
-        case EnableRule::WhenDeviceConnected:
-            return f.connected;
-        case EnableRule::WhenTestRunning:
-            return f.testRunning;
-        case EnableRule::WhenTestNotRunningAndConnected:
-            return !f.testRunning && f.linkOpen;
-        case EnableRule::WhenHasData:
-            return f.hasViewableData;
-        case EnableRule::WhenHasDataNotIsotherm:
-            return f.hasViewableData && !f.currentIsIsotherm;
-        case EnableRule::WhenHasStages:
-            return f.hasStages;
-    }
-    return false;
-}
+namespace hyx::app {
 
 namespace {
 
-using R = EnableRule;
+using Id = CommandId;
 
-MenuDecl item(std::string cls, std::string label, R rule, std::string callback,
-              std::string shortcut = {}) {
+MenuDecl cmd(CommandId id) {
     MenuDecl d;
-    d.className = std::move(cls);
-    d.menuName = std::move(label);
-    d.rule = rule;
-    d.callbackName = std::move(callback);
-    d.keyboardShortcut = std::move(shortcut);
-    return d;
-}
-
-MenuDecl check(std::string cls, std::string label, std::string callback) {
-    MenuDecl d = item(std::move(cls), std::move(label), R::AlwaysEnabled, std::move(callback));
-    d.checkable = true;
+    d.command = id;
     return d;
 }
 
 MenuDecl spacer() {
     MenuDecl d;
-    d.className = "SpacerMenu";
     d.menuName = "Spacer";
-    d.rule = R::AlwaysEnabled;
     d.isSpacer = true;
     return d;
 }
 
-// Submenus keep the default handler name.
-MenuDecl sub(std::string cls, std::string label, R rule, std::vector<MenuDecl> children) {
+MenuDecl sub(std::string label, EnableRule rule, std::vector<MenuDecl> children) {
     MenuDecl d;
-    d.className = std::move(cls);
     d.menuName = std::move(label);
     d.rule = rule;
     d.subMenuList = std::move(children);
     return d;
 }
 
-// Top-level menus are given no rule, so they count as always disabled (and are never
-// looked up by the update pass anyway); their handler name is empty.
-MenuDecl top(std::string cls, std::string label, std::vector<MenuDecl> children) {
-    MenuDecl d = sub(std::move(cls), std::move(label), R::AlwaysDisabled, std::move(children));
+// Top-level menus are never enabled or disabled by a rule.
+MenuDecl top(std::string label, std::vector<MenuDecl> children) {
+    MenuDecl d = sub(std::move(label), AlwaysDisabled, std::move(children));
     d.isTopLevelMenu = true;
-    d.callbackName.clear();
     return d;
 }
 
 MenuDecl buildDecl() {
-    auto file = top(
-        "_File", "&File",
-        {item("_OpenFile", "Open", R::AlwaysEnabled, "maingui.OnOpenFile", "Ctrl+O"),
-         item("_CloseFile", "Close", R::WhenHasData, "maingui.OnCloseFile"),
-         item("_SaveFile", "Save", R::WhenHasDataNotIsotherm, "maingui.OnSaveFile"),
-         item("_SaveAsFile", "Save As...", R::WhenHasDataNotIsotherm, "maingui.OnSaveAsFile",
-              "Ctrl+Shift+S"),
-         spacer(),
-         sub("_Export", "E&xport", R::WhenHasData,
-             {item("_ExportTable", "Table...", R::WhenHasData, "maingui.createReport"),
-              item("_ExportChart", "Chart...", R::WhenHasData, "maingui.exportPlot")}),
-         spacer(), item("_ExitProgram", "E&xit", R::AlwaysEnabled, "maingui.OnQuit", "Ctrl+Q")});
-    auto edit = top(
-        "_Edit", "&Edit",
-        {item("_Copy", "&Copy", R::WhenHasData, "maingui.OnCopy", "Ctrl+C"),
-         item("_CopyChart", "Copy C&hart", R::WhenHasData, "maingui.copyPlotToClipboard"), spacer(),
-         item("_SelectVisible", "Select &Visible Data Rows", R::WhenHasData,
-              "maingui.OnSelectVisible"),
-         item("_SelectAll", "Select &All", R::WhenHasData, "maingui.OnSelectAll", "Ctrl+A"),
-         spacer(),
-         item("_PrincipalAxis", "Principal Axis", R::AlwaysEnabled, "controller.principalaxis"),
-         item("_DependentAxes", "Dependent Axes", R::AlwaysEnabled, "controller.axisselection")});
-    auto action = top(
-        "_Action", "&Action",
-        {item("_SetDateTime", "Set Date/Time", R::WhenDeviceConnected, "maingui.OnSetDateTime"),
-         spacer(), item("_Connect", "Connect", R::AlwaysEnabled, "controller.ToggleConnection"),
-         item("_Download", "Download Data", R::WhenDeviceConnected, "maingui.OnDownload"),
-         item("_Stop", "Stop Test", R::WhenTestRunning, "maingui.OnStop"), spacer(),
-         item("_EraseData", "Erase Data", R::WhenTestNotRunningAndConnected, "maingui.OnEraseData"),
-         spacer(),
-         item("_TestWizard", "Run Test Wizard...", R::WhenDeviceConnected, "maingui.OnWizard"),
-         item("_StandardsWizard", "Run Standard Test...", R::WhenDeviceConnected,
-              "maingui.OnStandardsWizard"),
-         item("_CalculateModels", "Calculate Models...", R::WhenHasData, "controller.viewModels"),
-         spacer(),
-         item("_StandardComparison", "Standard Comparison...", R::AlwaysEnabled,
-              "maingui.OnStandardComparison")});
-    auto view = top(
-        "_View", "&View",
-        {item("_ViewDeviceInformation", "Device Information...", R::WhenDeviceConnected,
-              "maingui.OnViewInformation"),
-         item("_ViewDeviceScreen", "Device Screen...", R::WhenDeviceConnected,
-              "controller.viewScreen"),
-         item("_ViewStages", "Downloaded Stages...", R::WhenHasStages, "controller.OnViewStages"),
-         spacer(),
-         item("_DefaultLayout", "Default Layout", R::AlwaysEnabled, "controller.ViewDefaultLayout"),
-         check("_ToggleMultipleIsotherms", "Multiple Isotherms",
-               "controller.OnToggleMultipleIsotherms"),
-         check("_ToggleOverlapAxes", "Overlap Axes", "controller.OnToggleOverlapAxes"), spacer(),
-         item("_ToggleTableChart", "View Chart/Table", R::AlwaysEnabled, "maingui.toggleTable"),
-         item("_HYXSettings", "Configure", R::WhenHasDataNotIsotherm, "maingui.OnSetupConfigure")});
-    auto tools =
-        top("_Tools", "&Tools",
-            {sub("_GenerateIsotherm", "Generate &Isotherm", R::AlwaysEnabled,
-                 {item("_FromHYX", "From Current File", R::WhenHasData, "maingui.OnImport_HYXData"),
-                  item("_FromFile", "From File", R::AlwaysEnabled, "maingui.OnImport_File"),
-                  item("_FromData", "From Data", R::AlwaysEnabled, "maingui.OnImport_Data")}),
-             sub("_WaterActivityPrediction", "&Water Activity Prediction", R::AlwaysEnabled,
-                 {sub("_Grover", "&Grover", R::AlwaysEnabled,
-                      {item("_GroverPredictAw", "Grover - Water Activity Prediction",
-                            R::AlwaysEnabled, "maingui.OnGroverAwPrediction"),
-                       item("_GroverRecipe", "Grover - Water Activity Prediction Recipe",
-                            R::AlwaysEnabled, "maingui.OnGroverRecipe"),
-                       item("_GroverSolute",
-                            "Grover - Prediction of Added Solute to Lower Water Activity",
-                            R::AlwaysEnabled, "maingui.OnGroverAddedSolute")}),
-                  sub("_Norrish", "&Norrish", R::AlwaysEnabled,
-                      {item("_NorrishPredictAw", "Norrish - Water Activity Prediction",
-                            R::AlwaysEnabled, "maingui.OnNorrishAwPrediction"),
-                       item("_NorrishSolute",
-                            "Norrish - Prediction of Added Solute to Lower Water Activity",
-                            R::AlwaysEnabled, "maingui.OnNorrishCalcSolute")}),
-                  sub("_Ross", "&Ross", R::AlwaysEnabled,
-                      {item("_RossRecipe", "Ross - Water Activity Prediction Recipe",
-                            R::AlwaysEnabled, "maingui.OnRossRecipe")})}),
-             spacer(),
-             item("_ViewModels", "View Isotherm Models", R::AlwaysEnabled, "maingui.OnViewModels"),
-             item("_Compare", "Compare Isotherms", R::AlwaysEnabled, "maingui.OnCompareIso"),
-             item("_HeatSorption", "Temperature Effect - Predicting Water Activity",
-                  R::AlwaysEnabled, "maingui.OnHeatSorption"),
-             sub("_IngredientMixing", "&Ingredient Mixing", R::AlwaysEnabled,
-                 {item("_ChiMixing", "Chi Method - Dry Ingredient Mixing", R::AlwaysEnabled,
-                       "maingui.OnChiMixing"),
-                  item("_DLPMixing", "DLP Method - Dry Ingredient Mixing", R::AlwaysEnabled,
-                       "maingui.OnDlpMixing")}),
-             sub("_PackagingCalculations", "&Packaging Calculations", R::AlwaysEnabled,
-                 {item("_AwInPackage", "Calculate Water Activity in a Package", R::AlwaysEnabled,
-                       "maingui.OnAwInPackage"),
-                  item("_PackageConductToGiveShelf", "Calculate WVTR to Give Specific Shelf Life",
-                       R::AlwaysEnabled, "maingui.OnPackageConductForShelf"),
-                  item("_PackageConductUsingIso",
-                       "Calculate WVTR Using Environmental Chamber and an Isotherm",
-                       R::AlwaysEnabled, "maingui.OnPackageConduct"),
-                  item("_ShelfLife", "Calculate Shelf Life of Product in Package", R::AlwaysEnabled,
-                       "maingui.OnShelfLife")}),
-             item("_GlassTransition", "Glass Transition", R::AlwaysEnabled,
-                  "maingui.OnGlassTransition"),
-             spacer(),
-             item("_ChemicalStability", "Chemical Stability - Coming Soon", R::AlwaysEnabled,
-                  "maingui.OnChemStability"),
-             item("_SurfaceArea", "Surface Area - Coming Soon", R::AlwaysEnabled,
-                  "maingui.OnSurfaceArea"),
-             item("_Kinetics", "Kinetics of Isotherm - Coming Soon", R::AlwaysDisabled,
-                  "maingui.OnKinetics")});
-    auto help = top(
-        "_Help", "&Help",
-        {item("_SuiteHelp", "Hygrana Suite &Help", R::AlwaysEnabled, "maingui.OnHelp", "F1"),
-         spacer(),
-         item("_Feedback", "Send Feedback to &Quorvane", R::AlwaysEnabled, "maingui.OnFeedback"),
-         item("_SoftwareUpdates", "Check for Software &Updates", R::AlwaysEnabled,
-              "maingui.OnCheckSoftwareUpdates"),
-         item("_FirmwareUpdates", "Check for &Firmware Updates", R::WhenDeviceConnected,
-              "maingui.OnCheckFirmwareUpdates"),
-         spacer(), item("_About", "&About Hygrana Suite", R::AlwaysEnabled, "maingui.OnAbout")});
-    return top("HYXDownloaderMainMenu", "BaseMenu", {file, edit, action, view, tools, help});
-}
-
-void collectEnabled(const MenuDecl& d, std::vector<std::string> path,
-                    std::vector<MenuPathRule>& out) {
-    for (const auto& c : d.subMenuList) {
-        auto p = path;
-        p.push_back(stripMnemonic(c.menuName));
-        out.push_back({p, c.rule});
-        if (c.hasSubMenus()) collectEnabled(c, p, out);
-    }
-}
-
-void collectCheckable(const MenuDecl& d, std::vector<std::string> path,
-                      std::vector<std::pair<std::vector<std::string>, std::string>>& out) {
-    for (const auto& c : d.subMenuList) {
-        auto p = path;
-        p.push_back(stripMnemonic(c.menuName));
-        if (c.checkable) out.push_back({p, c.className});
-        if (c.hasSubMenus()) collectCheckable(c, p, out);
-    }
+    auto file =
+        top("&File",
+            {cmd(Id::OpenFile), cmd(Id::CloseFile), cmd(Id::SaveFile), cmd(Id::SaveAsFile),
+             spacer(), sub("E&xport", WhenHasData, {cmd(Id::ExportTable), cmd(Id::ExportChart)}),
+             spacer(), cmd(Id::ExitProgram)});
+    auto edit = top("&Edit",
+                    {cmd(Id::Copy), cmd(Id::CopyChart), spacer(), cmd(Id::SelectVisible),
+                     cmd(Id::SelectAll), spacer(), cmd(Id::PrincipalAxis), cmd(Id::DependentAxes)});
+    auto action = top("&Action", {cmd(Id::SetDateTime), spacer(), cmd(Id::Connect),
+                                  cmd(Id::Download), cmd(Id::Stop), spacer(), cmd(Id::EraseData),
+                                  spacer(), cmd(Id::TestWizard), cmd(Id::StandardsWizard),
+                                  cmd(Id::CalculateModels), spacer(), cmd(Id::StandardComparison)});
+    auto view = top("&View", {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen),
+                              cmd(Id::ViewStages), spacer(), cmd(Id::DefaultLayout),
+                              cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
+                              spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
+    auto tools = top(
+        "&Tools",
+        {sub("Generate &Isotherm", AlwaysEnabled,
+             {cmd(Id::FromHYX), cmd(Id::FromFile), cmd(Id::FromData)}),
+         sub("&Water Activity Prediction", AlwaysEnabled,
+             {sub("&Grover", AlwaysEnabled,
+                  {cmd(Id::GroverPredictAw), cmd(Id::GroverRecipe), cmd(Id::GroverSolute)}),
+              sub("&Norrish", AlwaysEnabled, {cmd(Id::NorrishPredictAw), cmd(Id::NorrishSolute)}),
+              sub("&Ross", AlwaysEnabled, {cmd(Id::RossRecipe)})}),
+         spacer(), cmd(Id::ViewModels), cmd(Id::Compare), cmd(Id::HeatSorption),
+         sub("&Ingredient Mixing", AlwaysEnabled, {cmd(Id::ChiMixing), cmd(Id::DLPMixing)}),
+         sub("&Packaging Calculations", AlwaysEnabled,
+             {cmd(Id::AwInPackage), cmd(Id::PackageConductToGiveShelf),
+              cmd(Id::PackageConductUsingIso), cmd(Id::ShelfLife)}),
+         cmd(Id::GlassTransition), spacer(), cmd(Id::ChemicalStability), cmd(Id::SurfaceArea),
+         cmd(Id::Kinetics)});
+    auto help =
+        top("&Help", {cmd(Id::SuiteHelp), spacer(), cmd(Id::Feedback), cmd(Id::SoftwareUpdates),
+                      cmd(Id::FirmwareUpdates), spacer(), cmd(Id::About)});
+    return top("BaseMenu", {file, edit, action, view, tools, help});
 }
 
 MenuItem makeItem(const MenuDecl& d, int& nextId) {
     MenuItem m;
     m.id = nextId++;
-    m.className = d.className;
     if (d.isSpacer) {
         m.separator = true;
         return m;
     }
+    if (d.command) {
+        const Command& c = commandRegistry().get(*d.command);
+        m.command = c.id;
+        m.label = c.label;
+        m.shortcut = c.shortcut;
+        m.checkable = c.checked != nullptr;
+        return m;
+    }
     m.label = d.menuName;
-    m.handler = d.callbackName;
-    m.shortcut = d.keyboardShortcut;
-    m.checkable = d.checkable;
+    m.rule = d.rule;
     m.isSubMenu = d.hasSubMenus();
     for (const auto& c : d.subMenuList) m.children.push_back(makeItem(c, nextId));
     return m;
+}
+
+void collectIds(const MenuDecl& d, std::vector<CommandId>& out) {
+    if (d.command) out.push_back(*d.command);
+    for (const auto& c : d.subMenuList) collectIds(c, out);
+}
+
+void updateItems(std::vector<MenuItem>& items, const CommandState& s) {
+    for (auto& it : items) {
+        if (it.separator) continue;
+        if (it.command) {
+            const Command& c = commandRegistry().get(*it.command);
+            it.enabled = c.enabled(s);
+            it.label = c.menuLabel(s);
+            if (c.checked) it.checked = c.checked(s);
+        } else if (it.isSubMenu) {
+            it.enabled = it.rule(s);
+            updateItems(it.children, s);
+        }
+    }
 }
 
 MenuItem* findIn(std::vector<MenuItem>& items, const std::string& wanted, bool exact) {
@@ -261,13 +150,21 @@ std::string stripMnemonic(const std::string& label) {
     return out;
 }
 
-std::vector<MenuPathRule> getMenuEnabledList(const MenuDecl& root) {
-    std::vector<MenuPathRule> out;
-    collectEnabled(root, {}, out);
+std::vector<CommandId> menuCommandIds(const MenuDecl& root) {
+    std::vector<CommandId> out;
+    collectIds(root, out);
+    for (CommandId id : isothermsMenuStatics()) out.push_back(id);
     return out;
 }
 
-MenuBarModel::MenuBarModel(const MenuDecl& root, int firstId) : root_(&root), nextId_(firstId) {
+const std::vector<CommandId>& toolbarLayout() {
+    static const std::vector<CommandId> ids = {
+        Id::Connect,    Id::Download,    Id::ExportTable, Id::ToggleTableChart,
+        Id::TestWizard, Id::HYXSettings, Id::Stop};
+    return ids;
+}
+
+MenuBarModel::MenuBarModel(const MenuDecl& root, int firstId) : nextId_(firstId) {
     for (const auto& top : root.subMenuList) menus_.push_back(makeItem(top, nextId_));
 }
 
@@ -292,55 +189,14 @@ MenuItem* MenuBarModel::findById(int id) {
     return findIdIn(menus_, id);
 }
 
-MenuItem* MenuBarModel::lookupPath(const std::vector<std::string>& path) {
-    switch (path.size()) {
-        case 0:
-        case 1:
-            return nullptr;
-        case 2:
-            return getMenuItem(path[0], path[1]);
-        case 3:
-            return getMenuItem(path[0], path[1], path[2]);
-        default:
-            return getMenuItem(path[0], path[1], path[2], !path[3].empty());
-    }
-}
-
-void MenuBarModel::updateMenus(const MenuFlags& flags) {
-    for (const auto& [path, rule] : getMenuEnabledList(*root_)) {
-        if (auto* it = lookupPath(path)) it->enabled = ruleHolds(rule, flags);
-    }
-    std::vector<std::pair<std::vector<std::string>, std::string>> checkables;
-    collectCheckable(*root_, {}, checkables);
-    for (const auto& [path, cls] : checkables) {
-        auto* it = lookupPath(path);
-        if (!it) continue;
-        it->checkable = true;
-        it->checked = (cls == "_ToggleMultipleIsotherms" && flags.viewMultipleIsotherms) ||
-                      (cls == "_ToggleOverlapAxes" && flags.overlapAxes);
-    }
-    updateMenuLabels(flags.testRunning, flags.linkOpen);
-}
-
-void MenuBarModel::updateMenuLabels(bool testRunning, bool linkOpen) {
-    if (testRunning) {
-        if (auto* it = getMenuItem("Action", "Run Test Wizard...")) {
-            it->label = "Edit Test...";
-            it->enabled = true;
-        }
-    } else if (auto* it = getMenuItem("Action", "Edit Test...")) {
-        it->label = "Run Test Wizard...";
-    }
-    if (linkOpen) {
-        if (auto* it = getMenuItem("Action", "Connect")) it->label = "Disconnect";
-    } else if (auto* it = getMenuItem("Action", "Disconnect")) {
-        it->label = "Connect";
-    }
+void MenuBarModel::updateMenus(const CommandState& state) {
+    // Top-level menus are left as they are.
+    for (auto& top : menus_) updateItems(top.children, state);
 }
 
 MenuItem* MenuBarModel::isothermsMenu() {
     for (auto& m : menus_)
-        if (m.label == kIsothermsMenu && m.className.empty()) return &m;
+        if (m.label == kIsothermsMenu && m.isDynamic) return &m;
     return nullptr;
 }
 
@@ -351,15 +207,16 @@ void MenuBarModel::reloadDynamicList(const std::vector<DynamicEntry>& entries) {
         m.id = nextId_++;
         m.label = kIsothermsMenu;
         m.isSubMenu = true;
+        m.isDynamic = true;
         auto pos = menus_.empty() ? menus_.end() : menus_.end() - 1;
         menu = &*menus_.insert(pos, std::move(m));
     }
     menu->children.clear();
-    for (const auto& [label, handler] : isothermsMenuStatics()) {
+    for (CommandId id : isothermsMenuStatics()) {
         MenuItem m;
         m.id = nextId_++;
-        m.label = label;
-        m.handler = handler;
+        m.command = id;
+        m.label = commandRegistry().get(id).label;
         menu->children.push_back(std::move(m));
     }
     MenuItem sep;
@@ -377,12 +234,10 @@ void MenuBarModel::reloadDynamicList(const std::vector<DynamicEntry>& entries) {
     }
 }
 
-const std::vector<StaticMenuItem>& isothermsMenuStatics() {
-    static const std::vector<StaticMenuItem> items = {{"Previous", "maingui.OnPreviousFile"},
-                                                      {"Next", "maingui.OnNextFile"},
-                                                      {"Close All", "maingui.OnCloseAll"},
-                                                      {"Save All", "maingui.OnSaveAll"}};
-    return items;
+const std::vector<CommandId>& isothermsMenuStatics() {
+    static const std::vector<CommandId> ids = {Id::PreviousFile, Id::NextFile, Id::CloseAll,
+                                               Id::SaveAll};
+    return ids;
 }
 
 std::vector<DynamicEntry> buildMenuList(const std::vector<std::string>& sortedKeys,

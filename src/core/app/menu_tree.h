@@ -1,6 +1,7 @@
-// The main menu declared as data: every menu, submenu, separator and item with its label,
-// enable rule and handler name, plus the live menu-bar model that the update pass works on.
-// The desktop shell mirrors the live model into native menus by item id.
+// The main menu's layout: the order of menus, submenus, separators and commands (by id), the
+// tool bar's order, plus the live menu-bar model that the update pass works on. Labels,
+// rules and handlers are the commands' own (command.h). The desktop shell mirrors the live
+// model into native menus by item id.
 #pragma once
 
 #include <functional>
@@ -8,44 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/command.h"
+
 namespace hyx::app {
 
-enum class EnableRule {
-    AlwaysEnabled,
-    AlwaysDisabled,
-    WhenDeviceConnected,
-    WhenTestRunning,
-    WhenTestNotRunningAndConnected,
-    WhenHasData,
-    WhenHasDataNotIsotherm,
-    WhenHasStages,
-};
-
-// Window and controller state the enable rules read.
-struct MenuFlags {
-    bool connected = false;  // the window's flag, set by the tool-bar refresh
-    bool linkOpen = false;   // the controller holds an instrument link
-    bool testRunning = false;
-    bool hasOpenFiles = false;
-    bool hasViewableData = false;  // the current document has at least one record
-    bool hasStages = false;
-    bool currentIsIsotherm = false;  // the current key names an isotherm file
-    bool viewMultipleIsotherms = false;
-    bool overlapAxes = false;
-};
-
-bool ruleHolds(EnableRule rule, const MenuFlags& flags);
-
-// One declared menu object.
+// One node of the declared menu: a submenu (label, enable rule, children), a separator, or
+// a command placed by its id. The command's declaration carries everything else.
 struct MenuDecl {
-    std::string className;
-    std::string menuName;
-    EnableRule rule = EnableRule::AlwaysDisabled;
-    std::string callbackName = "NoOperation";
-    bool checkable = false;
+    std::string menuName;  // submenus only; an item shows its command's label
+    EnableRule rule = AlwaysDisabled;
+    std::optional<CommandId> command;
     bool isTopLevelMenu = false;
     bool isSpacer = false;
-    std::string keyboardShortcut;
     std::vector<MenuDecl> subMenuList;
 
     bool hasSubMenus() const { return !subMenuList.empty() || isTopLevelMenu; }
@@ -53,22 +28,21 @@ struct MenuDecl {
 
 // The root ("BaseMenu") whose children are the six top-level menus.
 const MenuDecl& mainMenuDecl();
+// The main tool bar, left to right.
+const std::vector<CommandId>& toolbarLayout();
+// The fixed items at the top of the Isotherms menu.
+const std::vector<CommandId>& isothermsMenuStatics();
+// Every command the declared menus place (the Isotherms menu's fixed items included).
+std::vector<CommandId> menuCommandIds(const MenuDecl& root = mainMenuDecl());
 
-// Labels from the top-level menu down to each object, with '&' removed.
-struct MenuPathRule {
-    std::vector<std::string> path;
-    EnableRule rule;
-};
-std::vector<MenuPathRule> getMenuEnabledList(const MenuDecl& root);
 std::string stripMnemonic(const std::string& label);
 
 // A live menu, item or separator as placed on the bar.
 struct MenuItem {
     int id = 0;
     std::string label;
-    std::string className;
-    std::string handler;   // callback name of a declared item, empty for separators
-    std::string document;  // full document key, for the entries of the Isotherms menu
+    std::optional<CommandId> command;  // the command of an item, absent for separators
+    std::string document;              // full document key, for the entries of the Isotherms menu
     std::string shortcut;  // declared keyboard shortcut ("Ctrl+O"), shown and bound by the bar
     bool separator = false;
     bool checkable = false;
@@ -76,6 +50,8 @@ struct MenuItem {
     bool enabled = true;
     std::vector<MenuItem> children;
     bool isSubMenu = false;
+    bool isDynamic = false;           // the Isotherms menu
+    EnableRule rule = AlwaysEnabled;  // of a submenu
 };
 
 // One entry of the Isotherms menu: (checked, full name, id).
@@ -86,13 +62,6 @@ struct DynamicEntry {
 };
 
 inline constexpr const char* kIsothermsMenu = "Isotherms";
-
-// The fixed items at the top of the Isotherms menu.
-struct StaticMenuItem {
-    const char* label;
-    const char* handler;
-};
-const std::vector<StaticMenuItem>& isothermsMenuStatics();
 
 class MenuBarModel {
 public:
@@ -110,9 +79,9 @@ public:
                           bool exact = false);
     MenuItem* findById(int id);
 
-    // The update pass: enable every declared item by its rule, set check marks, relabel.
-    void updateMenus(const MenuFlags& flags);
-    void updateMenuLabels(bool testRunning, bool linkOpen);
+    // The update pass: every item and submenu enabled by its rule, check marks and labels
+    // from its command.
+    void updateMenus(const CommandState& state);
 
     // The Isotherms menu, inserted just before the last top-level menu.
     void reloadDynamicList(const std::vector<DynamicEntry>& entries);
@@ -120,9 +89,7 @@ public:
 
 private:
     std::vector<MenuItem> menus_;
-    const MenuDecl* root_;
     int nextId_;
-    MenuItem* lookupPath(const std::vector<std::string>& path);
 };
 
 // One entry per open key in ascending order, id 100 + index, ticked for the current key.

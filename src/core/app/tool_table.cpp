@@ -28,45 +28,69 @@ std::unique_ptr<ToolForm> predicting(const std::string&) {
 
 std::vector<ToolEntry> build() {
     using K = ToolWindowKind;
-    std::vector<ToolEntry> t;
-    t.push_back({ToolId::GenerateFromCurrentFile, "maingui.OnImport_HYXData",
-                 titled("GENERATE_ISO_HYX_TITLE"), K::IsothermSource});
-    t.push_back({ToolId::GenerateFromFile, "maingui.OnImport_File",
-                 titled("GENERATE_ISO_FILE_TITLE"), K::IsothermSource});
-    t.push_back({ToolId::GenerateFromData, "maingui.OnImport_Data",
-                 titled("GENERATE_ISO_TABLE_TITLE"), K::IsothermSource});
-    t.push_back({ToolId::GroverPrediction, "maingui.OnGroverAwPrediction",
-                 titled("AW_HUMECTANT_TITLE", "Grover"), K::Calculator,
-                 predicting<AwPredictionForm, PredictionMethod::Grover>});
-    t.push_back({ToolId::GroverRecipe, "maingui.OnGroverRecipe", titled("GROVER_RECIPE_TITLE")});
-    t.push_back({ToolId::GroverAddedSolute, "maingui.OnGroverAddedSolute",
-                 titled("CALC_ADD_SOLUTE_TITLE", "Grover"), K::Calculator,
-                 predicting<AddedSoluteForm, PredictionMethod::Grover>});
-    t.push_back({ToolId::NorrishPrediction, "maingui.OnNorrishAwPrediction",
-                 titled("AW_HUMECTANT_TITLE", "Norrish"), K::Calculator,
-                 predicting<AwPredictionForm, PredictionMethod::Norrish>});
-    t.push_back({ToolId::NorrishAddedSolute, "maingui.OnNorrishCalcSolute",
-                 titled("CALC_ADD_SOLUTE_TITLE", "Norrish"), K::Calculator,
-                 predicting<AddedSoluteForm, PredictionMethod::Norrish>});
-    t.push_back({ToolId::RossRecipe, "maingui.OnRossRecipe", titled("ROSS_RECIPE_TITLE")});
-    t.push_back({ToolId::ViewModels, "maingui.OnViewModels", "View Isotherm Models"});
-    t.push_back({ToolId::CompareIsotherms, "maingui.OnCompareIso", titled("COMPARE_TITLE")});
-    t.push_back({ToolId::HeatSorption, "maingui.OnHeatSorption", titled("HEAT_TITLE")});
-    t.push_back({ToolId::ChiMixing, "maingui.OnChiMixing", titled("MIXING_TITLE", "Chi")});
-    t.push_back({ToolId::DlpMixing, "maingui.OnDlpMixing", titled("MIXING_TITLE", "DLP")});
-    t.push_back({ToolId::AwInPackage, "maingui.OnAwInPackage", titled("CALC_AW_PACKAGE_TITLE"),
-                 K::Calculator, make<AwInPackageForm>});
-    t.push_back({ToolId::PackageConductForShelf, "maingui.OnPackageConductForShelf",
-                 titled("CALC_PACK_CONDUCT_SPEC_TITLE"), K::Calculator,
-                 make<PackageConductNeededForm>});
-    t.push_back({ToolId::PackageConduct, "maingui.OnPackageConduct",
-                 titled("CALC_PACK_CONDUCT_TITLE"), K::Calculator, make<PackageConductForm>});
-    t.push_back({ToolId::ShelfLife, "maingui.OnShelfLife", titled("CALCULATE_SHELF_TITLE"),
-                 K::Calculator, make<ShelfLifeForm>});
-    t.push_back({ToolId::GlassTransition, "maingui.OnGlassTransition", titled("GLASS_TITLE")});
-    t.push_back({ToolId::ChemicalStability, "maingui.OnChemStability", "Chemical Stability"});
-    t.push_back({ToolId::SurfaceArea, "maingui.OnSurfaceArea", titled("SURFACE_TITLE")});
-    return t;
+    using Id = CommandId;
+    using T = ToolId;
+    const K calc = K::Calculator;
+    return {
+        {T::GenerateFromCurrentFile, Id::FromHYX, "_FromHYX", "From Current File",
+         "maingui.OnImport_HYXData", titled("GENERATE_ISO_HYX_TITLE"), K::IsothermSource,
+         WhenHasData},
+        {T::GenerateFromFile, Id::FromFile, "_FromFile", "From File", "maingui.OnImport_File",
+         titled("GENERATE_ISO_FILE_TITLE"), K::IsothermSource},
+        {T::GenerateFromData, Id::FromData, "_FromData", "From Data", "maingui.OnImport_Data",
+         titled("GENERATE_ISO_TABLE_TITLE"), K::IsothermSource},
+        {T::GroverPrediction, Id::GroverPredictAw, "_GroverPredictAw",
+         "Grover - Water Activity Prediction", "maingui.OnGroverAwPrediction",
+         titled("AW_HUMECTANT_TITLE", "Grover"), calc, AlwaysEnabled,
+         predicting<AwPredictionForm, PredictionMethod::Grover>},
+        {T::GroverRecipe, Id::GroverRecipe, "_GroverRecipe",
+         "Grover - Water Activity Prediction Recipe", "maingui.OnGroverRecipe",
+         titled("GROVER_RECIPE_TITLE")},
+        {T::GroverAddedSolute, Id::GroverSolute, "_GroverSolute",
+         "Grover - Prediction of Added Solute to Lower Water Activity",
+         "maingui.OnGroverAddedSolute", titled("CALC_ADD_SOLUTE_TITLE", "Grover"), calc,
+         AlwaysEnabled, predicting<AddedSoluteForm, PredictionMethod::Grover>},
+        {T::NorrishPrediction, Id::NorrishPredictAw, "_NorrishPredictAw",
+         "Norrish - Water Activity Prediction", "maingui.OnNorrishAwPrediction",
+         titled("AW_HUMECTANT_TITLE", "Norrish"), calc, AlwaysEnabled,
+         predicting<AwPredictionForm, PredictionMethod::Norrish>},
+        {T::NorrishAddedSolute, Id::NorrishSolute, "_NorrishSolute",
+         "Norrish - Prediction of Added Solute to Lower Water Activity",
+         "maingui.OnNorrishCalcSolute", titled("CALC_ADD_SOLUTE_TITLE", "Norrish"), calc,
+         AlwaysEnabled, predicting<AddedSoluteForm, PredictionMethod::Norrish>},
+        {T::RossRecipe, Id::RossRecipe, "_RossRecipe", "Ross - Water Activity Prediction Recipe",
+         "maingui.OnRossRecipe", titled("ROSS_RECIPE_TITLE")},
+        {T::ViewModels, Id::ViewModels, "_ViewModels", "View Isotherm Models",
+         "maingui.OnViewModels", "View Isotherm Models"},
+        {T::CompareIsotherms, Id::Compare, "_Compare", "Compare Isotherms", "maingui.OnCompareIso",
+         titled("COMPARE_TITLE")},
+        {T::HeatSorption, Id::HeatSorption, "_HeatSorption",
+         "Temperature Effect - Predicting Water Activity", "maingui.OnHeatSorption",
+         titled("HEAT_TITLE")},
+        {T::ChiMixing, Id::ChiMixing, "_ChiMixing", "Chi Method - Dry Ingredient Mixing",
+         "maingui.OnChiMixing", titled("MIXING_TITLE", "Chi")},
+        {T::DlpMixing, Id::DLPMixing, "_DLPMixing", "DLP Method - Dry Ingredient Mixing",
+         "maingui.OnDlpMixing", titled("MIXING_TITLE", "DLP")},
+        {T::AwInPackage, Id::AwInPackage, "_AwInPackage", "Calculate Water Activity in a Package",
+         "maingui.OnAwInPackage", titled("CALC_AW_PACKAGE_TITLE"), calc, AlwaysEnabled,
+         make<AwInPackageForm>},
+        {T::PackageConductForShelf, Id::PackageConductToGiveShelf, "_PackageConductToGiveShelf",
+         "Calculate WVTR to Give Specific Shelf Life", "maingui.OnPackageConductForShelf",
+         titled("CALC_PACK_CONDUCT_SPEC_TITLE"), calc, AlwaysEnabled,
+         make<PackageConductNeededForm>},
+        {T::PackageConduct, Id::PackageConductUsingIso, "_PackageConductUsingIso",
+         "Calculate WVTR Using Environmental Chamber and an Isotherm", "maingui.OnPackageConduct",
+         titled("CALC_PACK_CONDUCT_TITLE"), calc, AlwaysEnabled, make<PackageConductForm>},
+        {T::ShelfLife, Id::ShelfLife, "_ShelfLife", "Calculate Shelf Life of Product in Package",
+         "maingui.OnShelfLife", titled("CALCULATE_SHELF_TITLE"), calc, AlwaysEnabled,
+         make<ShelfLifeForm>},
+        {T::GlassTransition, Id::GlassTransition, "_GlassTransition", "Glass Transition",
+         "maingui.OnGlassTransition", titled("GLASS_TITLE")},
+        {T::ChemicalStability, Id::ChemicalStability, "_ChemicalStability",
+         "Chemical Stability - Coming Soon", "maingui.OnChemStability", "Chemical Stability"},
+        {T::SurfaceArea, Id::SurfaceArea, "_SurfaceArea", "Surface Area - Coming Soon",
+         "maingui.OnSurfaceArea", titled("SURFACE_TITLE")},
+    };
 }
 
 }  // namespace
@@ -82,9 +106,9 @@ const ToolEntry& tool(ToolId id) {
     throw std::logic_error("a tool without an entry in the tool table");
 }
 
-const ToolEntry* toolByCommand(std::string_view command) {
+const ToolEntry* toolByKey(std::string_view key) {
     for (const auto& e : toolTable())
-        if (command == e.command) return &e;
+        if (key == e.key) return &e;
     return nullptr;
 }
 

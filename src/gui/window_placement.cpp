@@ -1,12 +1,35 @@
-#include "tool_placement.h"
+#include "window_placement.h"
 
 #include <wx/display.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
 
 namespace hyx::gui {
+
+void keepOnScreen(wxTopLevelWindow* w) {
+    if (!w) return;
+    int index = wxDisplay::GetFromWindow(w);
+    if (index == wxNOT_FOUND) index = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+    wxRect r = w->GetRect();
+    r.width = std::min(r.width, area.width);
+    r.height = std::min(r.height, area.height);
+    r.x = std::clamp(r.x, area.x, area.GetRight() - r.width + 1);
+    r.y = std::clamp(r.y, area.y, area.GetBottom() - r.height + 1);
+    if (r != w->GetRect()) w->SetSize(r);
+}
+
+void placeOverParent(wxTopLevelWindow* w, wxWindow* parent) {
+    if (!w) return;
+    if (parent)
+        w->CentreOnParent();
+    else
+        w->CentreOnScreen();
+    keepOnScreen(w);
+}
 
 namespace {
 
@@ -62,17 +85,12 @@ void placeToolWindow(wxTopLevelWindow* w) {
         w->SetMinSize(smallest);
     }
 
-    wxPoint at;
     if (auto last = lastPlaces().find(w->GetTitle()); last != lastPlaces().end()) {
-        at = last->second;
+        w->Move(last->second);
+        keepOnScreen(w);
     } else {
-        const wxRect around = owner ? owner->GetScreenRect() : area;
-        at = around.GetPosition() +
-             wxPoint((around.width - size.x) / 2, (around.height - size.y) / 2);
+        placeOverParent(w, w->GetParent());
     }
-    at.x = std::clamp(at.x, area.x, area.GetRight() + 1 - size.x);
-    at.y = std::clamp(at.y, area.y, area.GetBottom() + 1 - size.y);
-    w->Move(at);
     rememberOnDestroy(w);
 }
 
