@@ -316,6 +316,10 @@ bool CalcFrame::showOutcome(const app::FormOutcome& out) {
         f->Refresh();
     }
     if (!out.failure) return true;
+    if (out.failure->toRunLog)
+        logFailure("Calculate",
+                   std::runtime_error(out.failure->reason.empty() ? out.failure->message
+                                                                  : out.failure->reason));
     if (wxTextCtrl* f = bound(out.failure->field)) {
         reject(f, out.failure->message);
     } else {

@@ -31,4 +31,10 @@ void FormRun::fail(std::string message, std::string field, std::string reason) {
     outcome_.failure = FormFailure{std::move(field), std::move(message), std::move(reason)};
 }
 
+void FormRun::failContent(std::string message, std::string reason) {
+    if (!ok()) return;
+    fail(std::move(message), {}, std::move(reason));
+    outcome_.failure->toRunLog = true;
+}
+
 }  // namespace hyx::app

@@ -35,6 +35,9 @@ struct FormFailure {
     std::string field;
     std::string message;
     std::string reason;
+    // A failure of the input's content (a file that cannot be read or lacks what the tool
+    // needs): the window also writes it to the run log.
+    bool toRunLog = false;
 };
 
 struct FormOutcome {
@@ -46,6 +49,8 @@ struct FormOutcome {
     // computed (they cannot be shown: not finite) keeps them here; the command line prints them
     // with non-finite ones as null, where the window shows the failure.
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    // Curves for the window's charts, by name (x and y series of equal length).
+    std::map<std::string, std::vector<double>> series;
     bool ok() const { return !failure; }
 };
 
@@ -67,6 +72,9 @@ public:
     std::optional<std::string> text(const std::string& key, FieldCheck check);
     // Stops the run with a message (not one field's unless a field is named).
     void fail(std::string message, std::string field = {}, std::string reason = {});
+    // Stops the run with a failure of the input's content (also for the run log).
+    void failContent(std::string message, std::string reason = {});
+    std::map<std::string, std::vector<double>>& series() { return outcome_.series; }
     bool ok() const { return !outcome_.failure; }
     std::optional<FormFailure>& failure() { return outcome_.failure; }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/isotherm_file_forms.h"
 #include "app/packaging_forms.h"
 #include "app/prediction_forms.h"
 
@@ -85,11 +86,13 @@ std::vector<ToolEntry> build() {
          "maingui.OnShelfLife", titled("CALCULATE_SHELF_TITLE"), calc, AlwaysEnabled,
          make<ShelfLifeForm>},
         {T::GlassTransition, Id::GlassTransition, "_GlassTransition", "Glass Transition",
-         "maingui.OnGlassTransition", titled("GLASS_TITLE")},
+         "maingui.OnGlassTransition", titled("GLASS_TITLE"), calc, AlwaysEnabled,
+         make<GlassTransitionForm>},
         {T::ChemicalStability, Id::ChemicalStability, "_ChemicalStability",
          "Chemical Stability - Coming Soon", "maingui.OnChemStability", "Chemical Stability"},
         {T::SurfaceArea, Id::SurfaceArea, "_SurfaceArea", "Surface Area - Coming Soon",
-         "maingui.OnSurfaceArea", titled("SURFACE_TITLE")},
+         "maingui.OnSurfaceArea", titled("SURFACE_TITLE"), calc, AlwaysEnabled,
+         make<SurfaceAreaForm>},
     };
 }
 
