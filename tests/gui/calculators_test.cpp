@@ -60,8 +60,8 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
     frame->runCommand(hyx::app::CommandId::GroverSolute);
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    frame->runCommand(hyx::app::CommandId::Kinetics);  // never has a window
-    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
+    frame->runCommand(hyx::app::CommandId::Kinetics);  // without a document: says why
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Kinetics of Isotherm"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();
     std::size_t first = log.find("Calculate Shelf Life[");

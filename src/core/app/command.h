@@ -82,6 +82,7 @@ enum class CommandId {
     DefaultLayout,
     ToggleMultipleIsotherms,
     ToggleOverlapAxes,
+    ToggleModelCurves,
     ToggleTableChart,
     HYXSettings,
     // Tools
@@ -107,6 +108,7 @@ enum class CommandId {
     ChemicalStability,
     SurfaceArea,
     Kinetics,
+    ModelLibrary,
     // Help
     SuiteHelp,
     Feedback,
@@ -132,6 +134,7 @@ struct CommandState {
     bool currentIsIsotherm = false;  // the current key names an isotherm file
     bool viewMultipleIsotherms = false;
     bool overlapAxes = false;
+    bool modelCurves = false;
     bool gridShown = false;  // the grid page is shown instead of the chart
     // The open documents, for rules that look at the current document; may be null.
     const DocumentManager* docs = nullptr;

@@ -46,6 +46,7 @@ const std::vector<Command>& exportCommands();
 const std::vector<Command>& toolCommands();
 const std::vector<Command>& isothermCompareCommands();
 const std::vector<Command>& comingCommands();
+const std::vector<Command>& analysisCommands();
 
 // The shared answer of commands whose feature is not in the program yet.
 inline constexpr const char* kNotAvailableTitle = "Not Available";

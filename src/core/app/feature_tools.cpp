@@ -24,12 +24,6 @@ const std::vector<Command>& toolCommands() {
                                 if (!opened) showNotAvailable(c.dt);
                             }});
         }
-        // Disabled in the menu until its window exists.
-        list.push_back({.id = CommandId::Kinetics,
-                        .name = "_Kinetics",
-                        .label = "Kinetics of Isotherm - Coming Soon",
-                        .enabled = AlwaysDisabled,
-                        .handler = [](CommandContext& c) { showNotAvailable(c.dt); }});
         return list;
     }();
     return commands;

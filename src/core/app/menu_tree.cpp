@@ -51,10 +51,11 @@ MenuDecl buildDecl() {
                                   cmd(Id::Download), cmd(Id::Stop), spacer(), cmd(Id::EraseData),
                                   spacer(), cmd(Id::TestWizard), cmd(Id::StandardsWizard),
                                   cmd(Id::CalculateModels), spacer(), cmd(Id::StandardComparison)});
-    auto view = top("&View", {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen),
-                              cmd(Id::ViewStages), spacer(), cmd(Id::DefaultLayout),
-                              cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
-                              spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
+    auto view = top(
+        "&View",
+        {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen), cmd(Id::ViewStages), spacer(),
+         cmd(Id::DefaultLayout), cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
+         cmd(Id::ToggleModelCurves), spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
     auto tools = top(
         "&Tools",
         {sub("Generate &Isotherm", AlwaysEnabled,
@@ -64,7 +65,8 @@ MenuDecl buildDecl() {
                   {cmd(Id::GroverPredictAw), cmd(Id::GroverRecipe), cmd(Id::GroverSolute)}),
               sub("&Norrish", AlwaysEnabled, {cmd(Id::NorrishPredictAw), cmd(Id::NorrishSolute)}),
               sub("&Ross", AlwaysEnabled, {cmd(Id::RossRecipe)})}),
-         spacer(), cmd(Id::ViewModels), cmd(Id::Compare), cmd(Id::HeatSorption),
+         spacer(), cmd(Id::ViewModels), cmd(Id::ModelLibrary), cmd(Id::Compare),
+         cmd(Id::HeatSorption),
          sub("&Ingredient Mixing", AlwaysEnabled, {cmd(Id::ChiMixing), cmd(Id::DLPMixing)}),
          sub("&Packaging Calculations", AlwaysEnabled,
              {cmd(Id::AwInPackage), cmd(Id::PackageConductToGiveShelf),
