@@ -162,7 +162,8 @@ void ConnectionController::handleUnknownDevice(const std::string& deviceType) {
 }
 
 void ConnectionController::setupEnvironment() {
-    if (environmentSetup_) environmentSetup_(instrumentDocumentKey(comm_->getSerial(), kUntitledSuffix));
+    if (environmentSetup_)
+        environmentSetup_(instrumentDocumentKey(comm_->getSerial(), kUntitledSuffix));
 }
 
 std::string ConnectionController::updateDeviceTime() {
