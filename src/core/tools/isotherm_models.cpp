@@ -338,7 +338,6 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     };
     rows.reserve(static_cast<std::size_t>(last - first + 1));
     for (int r = first; r <= last; ++r) {
-        // The type and method decide first, so rows left out are never formatted.
         GridModelRow row{{}, {}, cell(r, at[2]), cell(r, at[3]), {}};
         if (!leftOutOfFit(row.method, row.dataType)) {
             row.aw = cell(r, at[0]);
