@@ -141,7 +141,8 @@ TEST(PortChoice, ReadAgainOnRefreshDropsVanishedPortsAndKeepsATypedPath) {
     frame->OnToolClick("connect");
     guitest::settle();
     EXPECT_TRUE(shell->controller.hasLink());
-    for (const auto& s : boxes.seen) ADD_FAILURE() << "unexpected box " << s.title << ": " << s.text;
+    for (const auto& s : boxes.seen)
+        ADD_FAILURE() << "unexpected box " << s.title << ": " << s.text;
     leave(frame, boxes);
 }
 

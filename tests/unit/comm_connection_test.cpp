@@ -173,8 +173,9 @@ TEST_F(ConnectionTest, EraseAsksFirstAndIsJudgedByTheRecordCount) {
     fake.records = {record(0), record(1)};
     ctrl.eraseData();
     EXPECT_EQ(fake.count("erase -y"), 0u);
-    const std::string question = "yesno-default-no|Confirm Erase|Are you sure you want to erase "
-                                 "the data on the device?";
+    const std::string question =
+        "yesno-default-no|Confirm Erase|Are you sure you want to erase "
+        "the data on the device?";
     // Records no open document holds are named in the question.
     EXPECT_EQ(dialogs.boxes.back(), question +
                                         "\n\nThe device holds 2 records that no open document has "

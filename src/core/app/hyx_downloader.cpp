@@ -25,8 +25,7 @@ const char* const kSaveChangesText = "Do you want to save changes before closing
 // is saved through the save dialog, never into the program's working folder.
 bool neverSaved(const std::string& key) {
     return !std::filesystem::path(key).has_parent_path() &&
-           (key.find("Untitled") != std::string::npos ||
-            key.ends_with(kStandardSuffix));
+           (key.find("Untitled") != std::string::npos || key.ends_with(kStandardSuffix));
 }
 
 }  // namespace
@@ -493,7 +492,8 @@ bool HYXDownloader::shouldDownloadContinue() {
     if (!old || !session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
     auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
     if (!answer) return false;
-    const std::string untitled = instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
+    const std::string untitled =
+        instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
     if (*answer) {
         docs.select(key);
         afterDocumentChange(false);
@@ -543,7 +543,8 @@ void HYXDownloader::doDownload() {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected()) docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
+    if (!docs.currentConnected())
+        docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
     const std::string key = *docs.currentConnected();
     if (!docs.isOpen(key)) {
         docs.put(key, createEmptyData());
@@ -572,8 +573,7 @@ void HYXDownloader::doDownload() {
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
         if (maingui) maingui->setStatusNote(result.note());
-        if (!result.unreadValues.empty())
-            dialogs.showwarning("Download Incomplete", result.note());
+        if (!result.unreadValues.empty()) dialogs.showwarning("Download Incomplete", result.note());
     }
 }
 

@@ -162,7 +162,8 @@ void ConnectionController::handleUnknownDevice(const std::string& deviceType) {
 }
 
 void ConnectionController::setupEnvironment() {
-    if (environmentSetup_) environmentSetup_(instrumentDocumentKey(comm_->getSerial(), kUntitledSuffix));
+    if (environmentSetup_)
+        environmentSetup_(instrumentDocumentKey(comm_->getSerial(), kUntitledSuffix));
 }
 
 std::string ConnectionController::updateDeviceTime() {
@@ -271,8 +272,8 @@ std::vector<std::string> ConnectionController::getPortOptions(
 }
 
 PortChoice ConnectionController::getPortChoice(const std::string& current,
-                                                const std::string& defaultPort,
-                                                const std::vector<std::string>& extraPorts) {
+                                               const std::string& defaultPort,
+                                               const std::vector<std::string>& extraPorts) {
     return portChoice(enumeratePorts(extraPorts, connectedPort_), current, defaultPort);
 }
 
