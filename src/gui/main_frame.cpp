@@ -1,7 +1,5 @@
 #include "main_frame.h"
 
-#include "test_wizard_window.h"
-
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -33,13 +31,14 @@
 #include "device_dialogs.h"
 #include "grid_pane.h"
 #include "help_links.h"
-#include "report_dialog.h"
-#include "window_placement.h"
 #include "model/quantities.h"
+#include "report_dialog.h"
 #include "support/bus_topics.h"
 #include "support/log.h"
 #include "support/resources.h"
+#include "test_wizard_window.h"
 #include "tools/isotherm_models.h"
+#include "window_placement.h"
 #include "wx_dialogs.h"
 
 namespace hyx::gui {
@@ -275,8 +274,8 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         const std::string key = button.key;
         h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
                0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-        auto* b = new wxButton(panel, wxID_ANY, wxs(button.label), wxDefaultPosition,
-                               wxDefaultSize, wxBORDER_NONE);
+        auto* b = new wxButton(panel, wxID_ANY, wxs(button.label), wxDefaultPosition, wxDefaultSize,
+                               wxBORDER_NONE);
         b->SetBitmap(toolBitmap(button.image), wxTOP);
         b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) {
             OnToolClick(key);

@@ -79,6 +79,7 @@ public:
     bool openKinetics() override;                             // in analysis_open.cpp
     bool openModelLibrary() override;                         // in analysis_open.cpp
     bool openIsothermSource(const std::string& id) override;  // in isotherm_generation_windows.cpp
+    bool openCatalogWindow(app::CatalogWindow which) override;  // in catalog_windows.cpp
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
     app::WizardWindows* wizardWindows() override;

@@ -1,13 +1,12 @@
 #include "wx_dialogs.h"
 
-#include <wx/display.h>
-#include <wx/listbox.h>
-
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -17,9 +16,8 @@
 
 #include "app/stage_editor.h"
 #include "button_dialog.h"
-#include "test_wizard_window.h"
-
 #include "model/value.h"
+#include "test_wizard_window.h"
 
 namespace hyx::gui {
 

@@ -50,6 +50,8 @@ enum class CommandId {
     CloseFile,
     SaveFile,
     SaveAsFile,
+    FindTests,
+    CatalogSettings,
     ExportTable,
     ExportChart,
     ExitProgram,
@@ -109,11 +111,13 @@ enum class CommandId {
     SurfaceArea,
     Kinetics,
     ModelLibrary,
+    StandardCheckHistory,
     // Help
     SuiteHelp,
     Feedback,
     SoftwareUpdates,
     FirmwareUpdates,
+    AuditTrail,
     About,
     // Keys of the window that no menu shows
     ShowConsole,

@@ -6,6 +6,7 @@
 
 #include "app/app_info.h"
 #include "app/model_curves.h"
+#include "app/catalog_service.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
@@ -13,6 +14,7 @@
 #include "model/series_builder.h"
 #include "model/test_document.h"
 #include "support/log.h"
+#include "support/write_events.h"
 
 namespace hyx::app {
 
@@ -141,6 +143,7 @@ void HYXDownloader::open(const std::string& fname, const std::optional<std::stri
         }
         throw;
     }
+    if (catalog) catalog->fileFile(fname);
     if (preBeta) {
         dialogs.showinfo("Pre-Beta HYX File",
                          "The file you just opened is from an Beta version.\n"
@@ -280,6 +283,7 @@ void HYXDownloader::OnSaveAsFile(bool rename) {
                                                "Save file as", defPath.filename().string(), true);
     if (path.empty()) return;
     if (!hasTestExtension(path)) path += std::string(kTestExtension);
+    WriteCommandScope audited("save as");
     saveAndReport(path);
 }
 

@@ -28,6 +28,8 @@ inline constexpr const char* kNotOpenedText =
     "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "
     "Not opened:";
 
+class CatalogService;
+
 class HYXDownloader {
 public:
     explicit HYXDownloader(Dialogs& dialogs);
@@ -51,6 +53,10 @@ public:
     // its event loop); by default it runs at once. Used where the work would otherwise
     // destroy the object that is reporting, such as the communicator that lost its line.
     std::function<void(std::function<void()>)> callAfter;
+
+    // The lab catalog the opened files are filed into (and the files written are audited
+    // through); none in tests that do not ask for one.
+    std::shared_ptr<CatalogService> catalog;
 
     // The instrument connection: link, busy state, port list, jobs.
     ConnectionController& session() { return session_; }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/catalog_service.h"
 #include "app/hyx_downloader.h"
 #include "export/standard_check_report.h"
 #include "model/quantities.h"
@@ -10,6 +11,7 @@
 #include "model/time_base.h"
 #include "support/data_dirs.h"
 #include "support/log.h"
+#include "support/write_events.h"
 #include "support/resources.h"
 
 namespace hyx::app {
@@ -107,8 +109,12 @@ void HYXDownloader::runStandardCheck() {
     try {
         const std::filesystem::path copy =
             ensureDataDir(APP_NAME) / standardCopyName(unixSeconds, baseName(testKey));
-        writeTestFile(copy, test);
+        {
+            WriteCommandScope audited("standard check copy");
+            writeTestFile(copy, test);
+        }
         lastStandardCopy_ = copy;
+        if (catalog) catalog->recordOffset(copy.string(), getWetMcPercentOffset(*test));
     } catch (const std::exception& e) {
         logFailure("compareStandards", e);
         dialogs.showwarning("Warning",
@@ -118,6 +124,16 @@ void HYXDownloader::runStandardCheck() {
     }
 
     const auto report = generateCalibrationComparisonReport(result->rmsError);
+    if (catalog) {
+        StandardCheckRow row;
+        if (const std::string serial = getDocText(*test, key::serial); !serial.empty())
+            row.serial = serial;
+        row.test = std::filesystem::absolute(testKey).lexically_normal().string();
+        row.offset = result->offset;
+        row.rms = result->rmsError;
+        if (report) row.report = std::filesystem::absolute(*report).lexically_normal().string();
+        catalog->recordCheck(row);
+    }
     if (!report) return;
     char text[512];
     std::snprintf(text, sizeof text, "Offset: %f\nRMS Error: %f\nReport: %s", result->offset,
