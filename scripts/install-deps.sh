@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-apps python3 python3-numpy python3-scipy python3-xlrd poppler-utils
   libreoffice-calc-nogui
   desktop-file-utils appstream shared-mime-info man-db
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -683,7 +683,8 @@ void exportRun(wxWindow* owner, Dialogs& dialogs, const app::ModelRun& run,
     ExportDialog dlg(owner, dialogs, app::defaultExportName(sourceName, getQuorSec()));
     if (dlg.ShowModal() != wxID_OK) return;
     guarded(dialogs, "Export", [&] {
-        app::exportIsothermFile(dialogs, str(dlg.file->GetValue()), run.ticked, run.models);
+        app::exportIsothermFile(dialogs, str(dlg.file->GetValue()), run.ticked, run.models,
+                                run.basis);
     });
 }
 

@@ -233,7 +233,7 @@ std::optional<ConfigureChoice> WxDialogs::configure(const ConfigureChoice& start
 }
 
 // The stage editor's own form, read-only.
-void WxDialogs::showStageInformation(const StageViewData& data) {
+void WxDialogs::showStageInformation(const app::StageViewData& data) {
     app::StageEditor view(*this, true);
     static const Value::List none;
     view.fill(data.name, data.basis, data.initialMC,

@@ -289,4 +289,36 @@ TEST(PortNames, DisplayNamesAndTheirPorts) {
     EXPECT_EQ(portFromDisplayName(""), "");
 }
 
+TEST(PortNames, ChoiceMarksAndPreselectsTheCable) {
+    const std::vector<PortInfo> ports = {
+        {"/dev/ttyACM0", "", "", "2341", "0043", false},
+        {"/dev/ttyUSB1", "/dev/serial/by-id/usb-hyx", "CP2102", "10c4", "ea60", false},
+        {"/dev/ttyUSB2", "", "", "", "", true},
+    };
+    const std::string cable = "/dev/ttyUSB1 CP2102 [HYX cable]";
+    struct Case {
+        const char* what;
+        std::string current, defaultPort;
+        int selection;
+        std::string typed;
+    } cases[] = {
+        {"nothing chosen: the cable", "", "", 1, ""},
+        {"the last port connected to", "", "/dev/ttyUSB2 Unknown Serial Port", 2, ""},
+        {"what is shown stays, busy mark or not", "/dev/ttyUSB2 Unknown Serial Port", "", 2, ""},
+        {"a vanished port gives way to the default", "/dev/ttyUSB9 Gone", cable, 1, ""},
+        {"a typed path stays as typed", "/dev/ttyS4", cable, -1, "/dev/ttyS4"},
+        {"a typed stable name is that port", "/dev/serial/by-id/usb-hyx", "", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortChoice choice = portChoice(ports, c.current, c.defaultPort);
+        ASSERT_EQ(choice.items.size(), 3u);
+        EXPECT_EQ(choice.items[1], cable);
+        EXPECT_EQ(choice.items[2], "/dev/ttyUSB2 Unknown Serial Port (busy)");
+        EXPECT_EQ(choice.selection, c.selection);
+        EXPECT_EQ(choice.typed, c.typed);
+    }
+    EXPECT_EQ(portChoice({}, "", "").selection, -1);
+}
+
 }  // namespace

@@ -217,7 +217,10 @@ TEST(ExportWorkbook, MoistureLineFollowsTheBasis) {
     EXPECT_EQ(moistureBasisLine(false, "Wet Basis"), "(wb)");
     EXPECT_EQ(moistureBasisLine(false, "Dry Basis"), "(db)");
     EXPECT_EQ(moistureBasisLine(false, std::nullopt), std::nullopt);
-    EXPECT_EQ(moistureBasisLine(true, "Wet Basis"), "(db)");
+    // An isotherm's line follows the basis its file records; none recorded: dry basis.
+    EXPECT_EQ(moistureBasisLine(true, "Wet Basis"), "(wb)");
+    EXPECT_EQ(moistureBasisLine(true, "Dry Basis"), "(db)");
+    EXPECT_EQ(moistureBasisLine(true, std::nullopt), "(db)");
 }
 
 // Cells the grid shows as "***", texts in number columns, texts beyond a cell's limit, and a

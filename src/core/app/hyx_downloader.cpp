@@ -395,7 +395,8 @@ void HYXDownloader::restoreViewSettings() {
 
 void HYXDownloader::calculateMoistureContent() {
     ValuePtr doc = docs.current();
-    auto answer = dialogs.configure(configureChoiceFromDocument(doc.get()));
+    if (!forms) return;
+    auto answer = forms->configure(configureChoiceFromDocument(doc.get()));
     if (answer && doc) {
         try {
             storeConfigureChoice(*doc, *answer);

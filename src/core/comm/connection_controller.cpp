@@ -270,4 +270,10 @@ std::vector<std::string> ConnectionController::getPortOptions(
     return portList(extraPorts, connectedPort_);
 }
 
+PortChoice ConnectionController::getPortChoice(const std::string& current,
+                                                const std::string& defaultPort,
+                                                const std::vector<std::string>& extraPorts) {
+    return portChoice(enumeratePorts(extraPorts, connectedPort_), current, defaultPort);
+}
+
 }  // namespace hyx
