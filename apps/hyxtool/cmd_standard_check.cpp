@@ -64,6 +64,10 @@ int runStandardCheck(const std::vector<std::string>& args) {
         std::cerr << hyx::kControlPointMismatchTitle << ": " << hyx::kControlPointMismatchText
                   << "\n";
         return 1;
+    } catch (const hyx::MissingMoistureSettings&) {
+        std::cerr << hyx::kMissingMoistureSettingsTitle << ": " << hyx::kMissingMoistureSettingsText
+                  << "\n";
+        return 1;
     }
     for (const auto& w : warnings) std::cerr << w << "\n";
     hyx::storeOffset(*test, result);
@@ -81,6 +85,10 @@ int runStandardCheck(const std::vector<std::string>& args) {
     report.testName = std::filesystem::path(file).filename().string();
     report.dateTime = hyx::formatQuorTime(hyx::getQuorSec(), "%Y-%b-%d %H:%M:%S");
     report.rmsError = result.rmsError;
+    report.serial = hyx::getDocText(*test, hyx::key::serial);
+    report.testFile = std::filesystem::absolute(file).string();
+    report.offsetStored = hyx::getWetMcPercentOffset(*test);
+    report.referenceName = hyx::kStandardCheckName;
     report.documents = {{std::filesystem::absolute(file).string(), test},
                         {refPath.string(), reference}};
     report.currentKey = refPath.string();
@@ -100,7 +108,9 @@ hyxtool::Register reg{
      "  the RMS error, keeps a copy of the test with the offset in the data folder and writes\n"
      "  the one-page report (\".pdf\" appended unless the name ends in it). TEST.hyx is not\n"
      "  changed. The check is filed in the catalog (--catalog LOCATION or $HYX_CATALOG).\n"
-     "  Exit 1 when the control points differ in number.",
+     "  Exit 1 when the control points differ in number, or when the test has no\n"
+     "  moisture settings (neither a dry weight nor an initial moisture content); nothing is\n"
+     "  written then.",
      runStandardCheck}};
 
 }  // namespace

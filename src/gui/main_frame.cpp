@@ -80,6 +80,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     chartPane->SetBackgroundColour(wxColour("pink"));
     chartPane->SetMinSize(wxSize(-1, 200));
     plotPane = new ChartPanel(chartPane);
+    plotPane->plotter.emptyHint = chart::kOpenDocumentHint;
     plotPane->plotter.publishStatus = [this](int percent, const std::string& text) {
         dt.updateStatus(percent, text);
     };
@@ -375,6 +376,7 @@ void HYXDownloaderGUI::updateTable(TableRows rows, const std::vector<std::string
 
 void HYXDownloaderGUI::clearDisplay() {
     plotPane->plotter.reset();
+    plotPane->plotter.emptyHint = chart::kOpenDocumentHint;
     plotPane->plotter.clear();
     largeGridPane->updateTable({}, {});
 }

@@ -108,6 +108,7 @@ Shell::Shell(const ShellOptions& options) {
     };
 
     controller.settings = loadSettings(APP_NAME);
+    controller.restoreViewSettings();
     controller.saveSettings = [](const nlohmann::json& s) { hyx::saveSettings(APP_NAME, s); };
     controller.docs.setBackupFile(privateTempDir() / "backup.hyx");
     startCatalog();

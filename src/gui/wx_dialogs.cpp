@@ -134,6 +134,9 @@ void WxDialogs::showerror(const std::string& t, const std::string& m) {
 bool WxDialogs::askyesno(const std::string& t, const std::string& m, app::Icon icon) {
     return box(parent, t, m, wxYES_NO | iconStyle(icon)) == wxID_YES;
 }
+bool WxDialogs::askyesnoDefaultNo(const std::string& t, const std::string& m, app::Icon icon) {
+    return box(parent, t, m, wxYES_NO | wxNO_DEFAULT | iconStyle(icon)) == wxID_YES;
+}
 std::optional<bool> WxDialogs::askyesnocancel(const std::string& t, const std::string& m) {
     int r = box(parent, t, m, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
     if (r == wxID_YES) return true;

@@ -84,6 +84,7 @@ enum class CommandId {
     DefaultLayout,
     ToggleMultipleIsotherms,
     ToggleOverlapAxes,
+    ToggleModelCurves,
     ToggleTableChart,
     HYXSettings,
     // Tools
@@ -136,6 +137,7 @@ struct CommandState {
     bool currentIsIsotherm = false;  // the current key names an isotherm file
     bool viewMultipleIsotherms = false;
     bool overlapAxes = false;
+    bool modelCurves = false;
     bool gridShown = false;  // the grid page is shown instead of the chart
     // The open documents, for rules that look at the current document; may be null.
     const DocumentManager* docs = nullptr;

@@ -109,6 +109,10 @@ public:
     void axisselection();
     void OnToggleMultipleIsotherms();
     void OnToggleOverlapAxes();
+    // View > Model Curves: fitted model curves over the moisture points; remembered in the
+    // settings ("modelCurves"), read back by restoreViewSettings() at start-up.
+    void OnToggleModelCurves();
+    void restoreViewSettings();
     // The Configure form for the current document.
     void calculateMoistureContent();
 

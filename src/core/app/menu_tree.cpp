@@ -51,10 +51,11 @@ MenuDecl buildDecl() {
                                   cmd(Id::Download), cmd(Id::Stop), spacer(), cmd(Id::EraseData),
                                   spacer(), cmd(Id::TestWizard), cmd(Id::StandardsWizard),
                                   cmd(Id::CalculateModels), spacer(), cmd(Id::StandardComparison)});
-    auto view = top("&View", {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen),
-                              cmd(Id::ViewStages), spacer(), cmd(Id::DefaultLayout),
-                              cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
-                              spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
+    auto view = top(
+        "&View",
+        {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen), cmd(Id::ViewStages), spacer(),
+         cmd(Id::DefaultLayout), cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
+         cmd(Id::ToggleModelCurves), spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
     auto tools = top(
         "&Tools",
         {sub("Generate &Isotherm", AlwaysEnabled,

@@ -61,6 +61,14 @@ void HYXDownloader::runStandardCheck() {
         return;
     }
     const std::string testKey = *current;
+    // Without moisture settings every control point would count as 4 % and the offset would
+    // be made up: refuse before anything changes.
+    if (const ValuePtr test = docs.document(testKey);
+        !test || test->kind() != Kind::Map || !hasMoistureSettings(*test)) {
+        logPrint("Standard Comparison refused: " + baseName(testKey) + " has no moisture settings");
+        dialogs.showerror(kMissingMoistureSettingsTitle, kMissingMoistureSettingsText);
+        return;
+    }
     // The other documents are closed; unsaved changes in them are asked about first, and
     // Cancel stops the check before anything has changed.
     for (const auto& key : docs.dirtyKeys()) {
@@ -153,6 +161,8 @@ std::optional<StandardComparison> HYXDownloader::compareIsotherms() {
         return result;
     } catch (const ControlPointMismatch&) {
         dialogs.showerror(kControlPointMismatchTitle, kControlPointMismatchText);
+    } catch (const MissingMoistureSettings&) {
+        dialogs.showerror(kMissingMoistureSettingsTitle, kMissingMoistureSettingsText);
     } catch (const std::exception& e) {
         logFailure("compareIsotherms", e);
         dialogs.showerror(kControlPointMismatchTitle, e.what());
@@ -180,6 +190,12 @@ std::optional<std::string> HYXDownloader::generateCalibrationComparisonReport(do
     report.testName = testKey ? baseName(*testKey) : std::string();
     report.dateTime = formatQuorTime(getQuorSec(), "%Y-%b-%d %H:%M:%S");
     report.rmsError = error;
+    if (const ValuePtr test = testKey ? docs.document(*testKey) : nullptr) {
+        report.serial = getDocText(*test, key::serial);
+        report.offsetStored = getWetMcPercentOffset(*test);
+        report.testFile = *testKey;
+    }
+    report.referenceName = kStandardCheckName;
     report.documents = docs.openFiles();
     report.currentKey = docs.currentOpen().value_or("");
     std::optional<std::string> written;

@@ -37,7 +37,7 @@ WriteCommandScope::~WriteCommandScope() {
     currentCommand() = std::move(previous_);
 }
 
-void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes) {
+void notifyFileWritten(const std::filesystem::path& path) {
     FileWrittenListener l;
     std::string command;
     {
@@ -46,7 +46,7 @@ void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes
         l = listener();
         command = currentCommand();
     }
-    l(path, bytes, command);
+    l(path, command);
 }
 
 }  // namespace hyx

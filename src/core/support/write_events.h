@@ -7,13 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace hyx {
 
-// Called on the writing thread after the file was written; bytes are its whole content.
-using FileWrittenListener = std::function<void(const std::filesystem::path& path,
-                                               std::string_view bytes, const std::string& command)>;
+// Called on the writing thread after the file was written whole.
+using FileWrittenListener =
+    std::function<void(const std::filesystem::path& path, const std::string& command)>;
 // Installs the listener (an empty one removes it).
 void setFileWrittenListener(FileWrittenListener listener);
 
@@ -31,6 +30,6 @@ private:
 };
 
 // Reports a written file to the listener, if one is installed.
-void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes);
+void notifyFileWritten(const std::filesystem::path& path);
 
 }  // namespace hyx

@@ -394,6 +394,11 @@ ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<st
 
 namespace {
 
+// DVS rows take part in a fit only as equilibrium points.
+bool leftOutOfFit(const std::string& method, const std::string& dataType) {
+    return method == "DVS" && dataType != "Equilibration Point" && dataType != "Endpoint";
+}
+
 // The grid columns of a model row: water activity, moisture content, data type and method.
 std::array<std::size_t, 4> modelCells(bool isothermDocument) {
     if (isothermDocument) return {4, 7, 9, 10};
@@ -414,16 +419,22 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     first = std::max(first, 0);
     last = std::min(last, table.GetNumberRows() - 1);
     if (last < first) return rows;
-    // Only the four cells a model row takes are formatted.
+    // Only the four cells a model row takes are formatted, and the numbers only of the rows a
+    // fit uses (the others keep their method and data type).
     const auto cols = static_cast<std::size_t>(std::max(table.GetNumberCols(), 0));
     const auto at = modelCells(isothermDocument);
     auto cell = [&](int r, std::size_t c) {
         return c < cols ? table.GetValue(r, static_cast<int>(c)) : std::string();
     };
     rows.reserve(static_cast<std::size_t>(last - first + 1));
-    for (int r = first; r <= last; ++r)
-        rows.push_back(
-            GridModelRow{cell(r, at[0]), cell(r, at[1]), cell(r, at[2]), cell(r, at[3])});
+    for (int r = first; r <= last; ++r) {
+        GridModelRow row{{}, {}, cell(r, at[2]), cell(r, at[3])};
+        if (!leftOutOfFit(row.method, row.dataType)) {
+            row.aw = cell(r, at[0]);
+            row.moisture = cell(r, at[1]);
+        }
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
@@ -438,9 +449,7 @@ GridModels calculateModels(const std::vector<GridModelRow>& rows) {
     std::vector<double> aw, wc, betAw, betWc;
     for (const auto& row : rows) {
         if (row.moisture == "***" || row.aw == "***") continue;
-        if (row.method == "DVS" && row.dataType != "Equilibration Point" &&
-            row.dataType != "Endpoint")
-            continue;
+        if (leftOutOfFit(row.method, row.dataType)) continue;
         if (row.aw.empty() || row.moisture.empty()) continue;
         auto a = parseDecimal(row.aw);
         if (!a) throw FitError("Invalid water activity: \"" + row.aw + "\"");

@@ -106,6 +106,8 @@ GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isother
 
 // The rows first..last (inclusive, clamped to the table) of the grid's table model as the
 // model fit reads them; isothermDocument chooses the column layout as gridModelRow does.
+// Rows a fit leaves out (DVS readings other than equilibrium points) carry only their method
+// and data type.
 std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int last,
                                         bool isothermDocument);
 
