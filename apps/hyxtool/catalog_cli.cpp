@@ -31,19 +31,21 @@ int withCatalog(const std::string& name, const std::function<int(hyx::Catalog&)>
 struct WriteAudit::Impl {
     std::string command;
     std::mutex lock;
-    std::vector<std::string> written;  // absolute paths, in order
+    std::vector<std::pair<std::string, std::string>> written;  // path, content hash
     hyx::WriteCommandScope scope;
     explicit Impl(const std::string& c) : command(c), scope(c) {}
 };
 
 WriteAudit::WriteAudit(const std::string& command) : impl_(std::make_unique<Impl>(command)) {
     Impl* impl = impl_.get();
-    hyx::setFileWrittenListener([impl](const std::filesystem::path& path, const std::string&) {
-        std::error_code ec;
-        std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-        std::lock_guard<std::mutex> guard(impl->lock);
-        impl->written.push_back((ec ? path : absolute.lexically_normal()).string());
-    });
+    hyx::setFileWrittenListener(
+        [impl](const std::filesystem::path& path, std::string_view bytes, const std::string&) {
+            std::error_code ec;
+            std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+            std::lock_guard<std::mutex> guard(impl->lock);
+            impl->written.emplace_back((ec ? path : absolute.lexically_normal()).string(),
+                                       hyx::sha256Hex(bytes));
+        });
 }
 
 WriteAudit::~WriteAudit() {
@@ -51,15 +53,8 @@ WriteAudit::~WriteAudit() {
     if (impl_->written.empty()) return;
     try {
         auto catalog = openChosenCatalog();
-        for (const auto& path : impl_->written) {
-            std::optional<std::string> sha;
-            try {
-                sha = hyx::sha256OfFile(path);
-            } catch (const hyx::CatalogError&) {
-                // Gone again (a scratch file): the event stands without a hash.
-            }
+        for (const auto& [path, sha] : impl_->written)
             catalog->appendEvent(hyx::audit::write, path, sha, impl_->command);
-        }
     } catch (const std::exception& e) {
         std::cerr << "hyxtool " << impl_->command
                   << ": the audit trail was not written: " << e.what() << "\n";

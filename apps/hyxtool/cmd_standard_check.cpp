@@ -108,9 +108,8 @@ hyxtool::Register reg{
      "  the RMS error, keeps a copy of the test with the offset in the data folder and writes\n"
      "  the one-page report (\".pdf\" appended unless the name ends in it). TEST.hyx is not\n"
      "  changed. The check is filed in the catalog (--catalog LOCATION or $HYX_CATALOG).\n"
-     "  Exit 1 when the control points differ in number, or when the test has no\n"
-     "  moisture settings (neither a dry weight nor an initial moisture content); nothing is\n"
-     "  written then.",
+     "  Exit 1 when the control points differ in number, or when the test has no moisture\n"
+     "  settings (neither a dry weight nor an initial moisture content); nothing is written then.",
      runStandardCheck}};
 
 }  // namespace

@@ -53,17 +53,8 @@ CalcChart::CalcChart(wxWindow* parent, const std::string& title, wxSize size,
     panel_->onHome = [this] { home(); };
     column->Add(panel_, 1, wxEXPAND);
     SetSizer(column);
-    // A press and release at the same place is a click on a point; a drag pans.
-    panel_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-        pressedAt_ = {double(e.GetX()), double(e.GetY())};
-        e.Skip();
-    });
-    panel_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-        e.Skip();
-        const chart::PointD at{double(e.GetX()), double(e.GetY())};
-        if (std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) < 3)
-            CallAfter([this, at] { click(at); });
-    });
+    // A press and release at one place is a click on a point; a drag pans.
+    panel_->plotter.onClick = [this](chart::PointD at) { CallAfter([this, at] { click(at); }); };
     // Resting on a marker shows its label as a click does; lines are not points.
     hover_ = Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
         if (r.chart != &canvas() || !r.trace || r.trace->attr.marker == "none") return;

@@ -65,9 +65,8 @@ TEST(DownloadConflict, AnotherTestIsNeverAppended) {
     EXPECT_NE(usage.exitCode, 0);
     EXPECT_EQ(bytesOf(file), before);
 
-    auto r = e2e::hyxtool({"download", other.path(), "-o", file, "--append", "--on-conflict",
-                           "save"},
-                          120);
+    auto r = e2e::hyxtool(
+        {"download", other.path(), "-o", file, "--append", "--on-conflict", "save"}, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(recordsOf(dir.file("a-saved.hyx")), mine);
     EXPECT_EQ(recordsOf(file), other.records());

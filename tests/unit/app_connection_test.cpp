@@ -3,8 +3,6 @@
 // state and the download into the connected document.
 #include <gtest/gtest.h>
 
-#include "support/text.h"
-
 #include <filesystem>
 #include <functional>
 
@@ -15,6 +13,7 @@
 #include "model/test_document.h"
 #include "support/bus_topics.h"
 #include "support/monotonic_clock.h"
+#include "support/text.h"
 #include "temp_dir.h"
 
 using namespace hyx;
@@ -345,8 +344,9 @@ TEST_F(AppConnectionTest, InstrumentNamesAreSafeAndUntitledIsSavedThroughTheDial
 
     struct Case {
         std::string name, safe;
-    } cases[] = {{"HYX1067", "HYX1067"},     {"../../x", "_._x"},  {"a/b\\c", "a_b_c"},
-                 {"..", ""},                 {"t\x01\n", "t__"}, {"My Test: 1?", "My Test_ 1_"},
+    } cases[] = {{"HYX1067", "HYX1067"}, {"../../x", "_._x"},
+                 {"a/b\\c", "a_b_c"},    {"..", ""},
+                 {"t\x01\n", "t__"},     {"My Test: 1?", "My Test_ 1_"},
                  {" .hidden", "hidden"}};
     for (const auto& c : cases) EXPECT_EQ(safeFileNamePart(c.name), c.safe) << c.name;
 }

@@ -113,19 +113,10 @@ void CatalogService::fileFile(const std::string& path) {
              }});
 }
 
-void CatalogService::recordWrite(const std::string& path, const std::optional<std::string>& sha256,
+void CatalogService::recordWrite(const std::string& path, const std::string& sha256,
                                  const std::string& command) {
-    enqueue({"write " + path, [=](Catalog& c) {
-                 std::optional<std::string> sha = sha256;
-                 if (!sha) {
-                     try {
-                         sha = sha256OfFile(path);
-                     } catch (const CatalogError&) {
-                         // Gone again: the event stands without a hash.
-                     }
-                 }
-                 c.appendEvent(audit::write, path, sha, command);
-             }});
+    enqueue(
+        {"write " + path, [=](Catalog& c) { c.appendEvent(audit::write, path, sha256, command); }});
 }
 
 void CatalogService::recordCheck(const StandardCheckRow& check) {
@@ -147,15 +138,16 @@ void CatalogService::recordOffset(const std::string& path, double offset) {
 }
 
 void CatalogService::listenToWrites(std::vector<fs::path> ignored) {
-    setFileWrittenListener([this, ignored](const fs::path& path, const std::string& command) {
-        std::error_code ec;
-        const fs::path absolute = fs::absolute(path, ec).lexically_normal();
-        for (const auto& folder : ignored)
-            if (inside(absolute, folder)) return;
-        recordWrite(absolute.string(), std::nullopt,
-                    command.empty() ? commandOfFile(absolute) : command);
-        if (isCatalogFileName(absolute)) fileFile(absolute.string());
-    });
+    setFileWrittenListener(
+        [this, ignored](const fs::path& path, std::string_view bytes, const std::string& command) {
+            std::error_code ec;
+            const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+            for (const auto& folder : ignored)
+                if (inside(absolute, folder)) return;
+            recordWrite(absolute.string(), sha256Hex(bytes),
+                        command.empty() ? commandOfFile(absolute) : command);
+            if (isCatalogFileName(absolute)) fileFile(absolute.string());
+        });
 }
 
 bool CatalogService::flush() {

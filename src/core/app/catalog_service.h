@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -44,9 +43,8 @@ public:
 
     // Files a test or isotherm file (added, updated or left alone).
     void fileFile(const std::string& path);
-    // A file the program wrote, named by its command ("save", "export", ...); without a
-    // hash, the file's content is hashed when the event is filed.
-    void recordWrite(const std::string& path, const std::optional<std::string>& sha256,
+    // A file the program wrote, named by its command ("save", "export", ...).
+    void recordWrite(const std::string& path, const std::string& sha256,
                      const std::string& command);
     // A standard check, and the offset stored into the test (the copy written at path).
     void recordCheck(const StandardCheckRow& check);

@@ -110,6 +110,7 @@ enum class CommandId {
     ChemicalStability,
     SurfaceArea,
     Kinetics,
+    ModelLibrary,
     StandardCheckHistory,
     // Help
     SuiteHelp,

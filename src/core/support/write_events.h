@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace hyx {
 
-// Called on the writing thread after the file was written whole.
-using FileWrittenListener =
-    std::function<void(const std::filesystem::path& path, const std::string& command)>;
+// Called on the writing thread after the file was written; bytes are its whole content.
+using FileWrittenListener = std::function<void(const std::filesystem::path& path,
+                                               std::string_view bytes, const std::string& command)>;
 // Installs the listener (an empty one removes it).
 void setFileWrittenListener(FileWrittenListener listener);
 
@@ -30,6 +31,9 @@ private:
 };
 
 // Reports a written file to the listener, if one is installed.
+void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes);
+// The same for a file written piece by piece: its content is read back (mapped, not copied)
+// only when a listener is installed.
 void notifyFileWritten(const std::filesystem::path& path);
 
 }  // namespace hyx
