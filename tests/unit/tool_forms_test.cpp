@@ -58,7 +58,9 @@ TEST(ToolTable, ListsEveryToolOnceWithItsCommandAndTitle) {
         EXPECT_FALSE(t.title.empty()) << t.key;
         EXPECT_EQ(t.title.find("%s"), std::string::npos) << t.title;
         EXPECT_EQ(toolByKey(t.key), &t);
-        if (t.form) EXPECT_NE(t.form("")->defaults().size(), 0u) << t.key;
+        if (t.form) {
+            EXPECT_NE(t.form("")->defaults().size(), 0u) << t.key;
+        }
     }
     EXPECT_EQ(toolByKey("maingui.OnOpenFile"), nullptr);
     EXPECT_EQ(tool(ToolId::GroverPrediction).title,
