@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev libxlsxwriter-dev libcairo2-dev
+  libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev zlib1g-dev libcairo2-dev
   libjpeg62-turbo-dev
   nlohmann-json3-dev libutf8proc-dev fonts-dejavu-core zip ccache
   libsqlite3-dev libpq-dev libssl-dev postgresql

@@ -122,10 +122,10 @@ TEST(HyxtoolIsotherm, DefaultMethodIsTheOneTheRecordsHave) {
         double method;  // of every written row
     };
     const std::vector<Case> cases = {
-        {{samples + "sample.hyx"}, 0, "300 rows", 1.0},      // DVS readings only
-        {{samples + "sample-ddi.hyx"}, 0, "60 rows", 0.0},   // DDI readings
-        {{kReference}, 0, "184 rows", 0.0},                  // both: DDI, as the window starts
-        {{dvsIsotherm}, 0, "300 rows", 1.0},                 // an isotherm of DVS rows
+        {{samples + "sample.hyx"}, 0, "300 rows", 1.0},     // DVS readings only
+        {{samples + "sample-ddi.hyx"}, 0, "60 rows", 0.0},  // DDI readings
+        {{kReference}, 0, "184 rows", 0.0},                 // both: DDI, as the window starts
+        {{dvsIsotherm}, 0, "300 rows", 1.0},                // an isotherm of DVS rows
         {{samples + "sample.hyx", "--method", "ddi"}, 1, "Missing data!", 0.0},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {

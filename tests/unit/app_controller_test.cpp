@@ -35,7 +35,9 @@ protected:
     hyx::testsupport::TempDir tmp{"hyx-app"};
     fs::path dir;
     ScriptedDialogs dialogs;
+    hyx::testsupport::ScriptedForms forms{dialogs};
     HYXDownloader dt{dialogs};
+    bool formsSet = (dt.forms = &forms, true);
     FakeWindow win{dt};
     std::optional<nlohmann::json> savedSettings;
 };
@@ -363,9 +365,9 @@ TEST_F(ControllerTest, ConfigureStoresAnswersAndMarksChanged) {
     choice.basis = "Dry Basis";
     choice.dryWeightChosen = true;
     choice.moistureText = "900";
-    dialogs.configures.push_back(choice);
+    forms.configures.push_back(choice);
     dt.calculateMoistureContent();
-    EXPECT_EQ(dialogs.lastConfigureStart->moistureText.substr(0, 1), "4");
+    EXPECT_EQ(forms.lastConfigureStart->moistureText.substr(0, 1), "4");
     auto& doc = *dt.docs.current();
     EXPECT_TRUE(isDirty(doc));
     EXPECT_FALSE(getInitMcPercent(doc));

@@ -243,8 +243,8 @@ TEST(TestBuilder, InitialWeightRowComesFirst) {
 
 TEST(TestBuilder, InitialWeightRowIsNoPointOfAnIsothermAxis) {
     // A DDI test: every reading but the pre-test ones is an isotherm point.
-    const std::vector<Rec> ddi = {{1, 0.20, 1000.0, 3, 0}, {2, 0.30, 1010.0, 3, 0},
-                                  {3, 0.40, 1020.0, 3, 0}};
+    const std::vector<Rec> ddi = {
+        {1, 0.20, 1000.0, 3, 0}, {2, 0.30, 1010.0, 3, 0}, {3, 0.40, 1020.0, 3, 0}};
     struct Case {
         const char* principal;
         std::size_t points;  // drawn rows

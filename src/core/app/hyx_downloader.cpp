@@ -27,8 +27,7 @@ const char* const kSaveChangesText = "Do you want to save changes before closing
 // is saved through the save dialog, never into the program's working folder.
 bool neverSaved(const std::string& key) {
     return !std::filesystem::path(key).has_parent_path() &&
-           (key.find("Untitled") != std::string::npos ||
-            key.ends_with(kStandardSuffix));
+           (key.find("Untitled") != std::string::npos || key.ends_with(kStandardSuffix));
 }
 
 }  // namespace
@@ -397,7 +396,8 @@ void HYXDownloader::restoreViewSettings() {
 
 void HYXDownloader::calculateMoistureContent() {
     ValuePtr doc = docs.current();
-    auto answer = dialogs.configure(configureChoiceFromDocument(doc.get()));
+    if (!forms) return;
+    auto answer = forms->configure(configureChoiceFromDocument(doc.get()));
     if (answer && doc) {
         try {
             storeConfigureChoice(*doc, *answer);
@@ -498,7 +498,8 @@ bool HYXDownloader::shouldDownloadContinue() {
     if (!old || !session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
     auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
     if (!answer) return false;
-    const std::string untitled = instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
+    const std::string untitled =
+        instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
     if (*answer) {
         docs.select(key);
         afterDocumentChange(false);
@@ -548,7 +549,8 @@ void HYXDownloader::doDownload() {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected()) docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
+    if (!docs.currentConnected())
+        docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
     const std::string key = *docs.currentConnected();
     if (!docs.isOpen(key)) {
         docs.put(key, createEmptyData());
@@ -577,8 +579,7 @@ void HYXDownloader::doDownload() {
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
         if (maingui) maingui->setStatusNote(result.note());
-        if (!result.unreadValues.empty())
-            dialogs.showwarning("Download Incomplete", result.note());
+        if (!result.unreadValues.empty()) dialogs.showwarning("Download Incomplete", result.note());
     }
 }
 

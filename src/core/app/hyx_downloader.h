@@ -13,6 +13,7 @@
 
 #include "app/dialogs.h"
 #include "app/document_manager.h"
+#include "app/feature_forms.h"
 #include "app/main_window.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
@@ -37,6 +38,8 @@ public:
     HYXDownloader& operator=(const HYXDownloader&) = delete;
 
     Dialogs& dialogs;
+    // The Configure form and the stage viewer; absent headless, where they show nothing.
+    FeatureForms* forms = nullptr;
     MainWindow* maingui = nullptr;
     DocumentManager docs;
     nlohmann::json settings = nlohmann::json::object();
@@ -61,6 +64,14 @@ public:
     SerialCommHYX* comm() { return session_.comm(); }
     const std::string& connectedPort() const { return session_.connectedPort(); }
     std::vector<std::string> getPortOptions() { return session_.getPortOptions(); }
+    // The port choice read afresh, keeping current (what it shows now) or else preselecting
+    // the last port connected to ("defaultPort") or the HYX cable.
+    PortChoice getPortChoice(const std::string& current) {
+        auto it = settings.find("defaultPort");
+        return session_.getPortChoice(current, it != settings.end() && it->is_string()
+                                                   ? it->get<std::string>()
+                                                   : std::string());
+    }
     // "Status:  <message>" with the gauge at percent; anything but "Ready" is busy.
     void updateStatus(double percent, const std::string& message) {
         session_.updateStatus(percent, message);

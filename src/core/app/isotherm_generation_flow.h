@@ -41,7 +41,7 @@ struct GenerationSource {
     bool useDDI = true;
     // The basis of the rows' moisture contents, recorded in the exported file; unknown for
     // typed-in data.
-    std::optional<std::string> basis;
+    std::optional<std::string> basis = std::nullopt;
 };
 
 // "From Current File" Continue. For a test document the typed value is stored into doc as

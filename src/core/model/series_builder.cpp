@@ -374,7 +374,7 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
                                                                      const ViewState& view,
-                                                           const HiddenRecords& hidden) {
+                                                                     const HiddenRecords& hidden) {
     const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;

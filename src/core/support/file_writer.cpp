@@ -191,7 +191,8 @@ std::string_view FileWriteError::reasonText(Problem problem) {
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes,
                          const WriteOptions& options) {
-    writeFileAtomically(path, [bytes](int fd) { return writeFully(fd, bytes); }, options);
+    writeFileAtomically(
+        path, [bytes](int fd) { return writeFully(fd, bytes); }, options);
 }
 
 void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent,

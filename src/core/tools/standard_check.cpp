@@ -57,8 +57,7 @@ StandardComparison compareControlPoints(const std::vector<double>& reference,
 StandardComparison compareIsotherms(Value& reference, const Value& test,
                                     std::vector<std::string>* warnings) {
     if (!hasMoistureSettings(test)) throw MissingMoistureSettings();
-    if (!hasMoistureSettings(reference))
-        setInitMcPercent(reference, kReferenceInitialMoisture);
+    if (!hasMoistureSettings(reference)) setInitMcPercent(reference, kReferenceInitialMoisture);
     const auto ref = controlPointMoisture(reference, warnings);
     const auto tst = controlPointMoisture(test, warnings);
     return compareControlPoints(ref, tst);
