@@ -165,7 +165,7 @@ Shell::~Shell() {
 // of Select All and Calculate Models on that grid (the report box is not shown).
 void Shell::startOpenBenchmark(const std::vector<std::string>& files, bool fit) {
     using Clock = std::chrono::steady_clock;
-    if (!frame->gridShown) frame->toggleTable();
+    if (!controller.gridShown) controller.toggleTable();
     wxWindow* cells = frame->largeGridPane->grid->GetGridWindow();
     auto painted = std::make_shared<bool>(false);
     const Clock::time_point start = Clock::now();

@@ -89,16 +89,16 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     // A hidden record leaves the chart; Default Layout shows all data again.
     const std::size_t before = aw->pointCount();
     shell->controller.view.hiddenRids = {150};
-    frame->runCommand(hyx::app::CommandId::DefaultLayout);
+    frame->dt.commands.run(hyx::app::CommandId::DefaultLayout);
     EXPECT_EQ(c.last_draw->list.axes[0].objects[0]->pointCount(), before - 1);
     EXPECT_EQ(c.last_draw->x->lo, x0.lo);
 
     // Overlap Axes lets every axis span the data of its own quantity only.
-    frame->runCommand(hyx::app::CommandId::ToggleOverlapAxes);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleOverlapAxes);
     EXPECT_TRUE(c.overlapAxes);
     const chart::Box b = c.last_draw->list.axes[0].boundingBox();
     EXPECT_EQ((*c.last_draw->y)[0], (chart::Range{b.min.y, b.max.y}));
-    frame->runCommand(hyx::app::CommandId::ToggleOverlapAxes);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleOverlapAxes);
 
     // Export at the on-screen pixel size, and Copy Chart.
     const std::string exported = HYX_BINARY_DIR "/gui-chart-export.png";
@@ -107,7 +107,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     wxImage img(exported, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());
     EXPECT_EQ(img.GetSize(), size);
-    frame->runCommand(hyx::app::CommandId::CopyChart);
+    frame->dt.commands.run(hyx::app::CommandId::CopyChart);
     ASSERT_TRUE(wxTheClipboard->Open());
     EXPECT_TRUE(wxTheClipboard->IsSupported(wxDF_BITMAP));
     wxTheClipboard->Close();

@@ -101,7 +101,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     }
 
     // Chart to grid.
-    frame->runCommand(hyx::app::CommandId::ToggleTableChart);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleTableChart);
     guitest::settle();
     LargeGridPane* pane = frame->largeGridPane;
     ASSERT_TRUE(pane->IsShown());
@@ -122,7 +122,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     // Copy a block and read it back from the clipboard.
     grid->ClearSelection();
     grid->SelectBlock(0, 1, 1, 4);
-    frame->runCommand(hyx::app::CommandId::Copy);
+    frame->dt.commands.run(hyx::app::CommandId::Copy);
     std::string expected;
     for (int r = 0; r <= 1; ++r) {
         for (int c = 1; c <= 4; ++c)
@@ -150,19 +150,19 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     }
     std::string title, boxText;
     wxWindow* boxParent = nullptr;
-    wxTEST_DIALOG(frame->runCommand(hyx::app::CommandId::CalculateModels),
+    wxTEST_DIALOG(frame->dt.commands.run(hyx::app::CommandId::CalculateModels),
                   SeenMessage(title, boxText, boxParent));
     EXPECT_EQ(title, kModelCalculationFailedTitle);
     EXPECT_EQ(boxText, expectedText);
     EXPECT_TRUE(boxParent == frame);
 
     // Back to the chart: the marked record is taken over.
-    frame->runCommand(hyx::app::CommandId::ToggleTableChart);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleTableChart);
     EXPECT_FALSE(pane->IsShown());
     ASSERT_EQ(shell->controller.view.hiddenRids.size(), 1u);
 
     // The axis dialog stores the ticked axes.
-    wxTEST_DIALOG(frame->runCommand(hyx::app::CommandId::DependentAxes),
+    wxTEST_DIALOG(frame->dt.commands.run(hyx::app::CommandId::DependentAxes),
                   wxExpectModal<wxMultiChoiceDialog>());
     EXPECT_EQ(shell->controller.view.axisSelections, (std::vector<int>{0, 2}));
 

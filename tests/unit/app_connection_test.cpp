@@ -91,7 +91,7 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
     EXPECT_TRUE(win.toolbar.button("download").enabled);
     EXPECT_TRUE(win.toolbar.button("wizard").enabled);
     EXPECT_FALSE(win.toolbar.button("stop").enabled);
-    EXPECT_TRUE(win.state.connected);
+    EXPECT_TRUE(dt.commands.state.connected);
     ASSERT_TRUE(savedSettings);
     EXPECT_EQ((*savedSettings)["defaultPort"], kPort);
     // Busy from the first step to the end, then "Ready".
@@ -217,7 +217,7 @@ TEST_F(AppConnectionTest, TestFinishedIsPublishedOnceWhenARunEnds) {
 TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
     dt.ToggleConnection();
     win.statuses.clear();
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(records(kKey), 3);
     EXPECT_TRUE(isDirty(*dt.docs.openFiles().at(kKey)));
@@ -229,9 +229,9 @@ TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
     EXPECT_TRUE(dt.comm()->keepAliveWanted());
 
     fake.records.push_back(record(3));
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_EQ(records(kKey), 4);
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Nothing to Download"});
     EXPECT_EQ(records(kKey), 4);
     EXPECT_FALSE(dt.comm()->keepAliveWanted());  // no test runs: the keep-alive waits
@@ -263,7 +263,7 @@ TEST_F(AppConnectionTest, ConflictingDataAnswers) {
         dialogs.yesNoCancel = {c.answer};
         std::string saved = c.savePath.empty() ? "" : (dir / c.savePath).string();
         dialogs.savePaths = {saved};
-        win.OnDownload();
+        dt.OnDownload();
         EXPECT_EQ(dialogs.shown.front(), "yesnocancel:Conflicting Data");
         ASSERT_TRUE(dt.docs.openFiles().count(kKey));
         EXPECT_EQ(records(kKey), c.untitledRecords);

@@ -50,9 +50,9 @@ TEST_F(ControllerTest, OpenFilesTheDocumentAndShowsIt) {
     EXPECT_EQ(win.tableRows, 3);
     EXPECT_FALSE(win.lastPreserve);  // default layout
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_TRUE(win.state.hasViewableData);
-    ASSERT_EQ(win.menuModel.isothermsMenu()->children.size(), 6u);
-    EXPECT_TRUE(win.menuModel.isothermsMenu()->children[5].checked);
+    EXPECT_TRUE(dt.commands.state.hasViewableData);
+    ASSERT_EQ(dt.commands.menuModel.isothermsMenu()->children.size(), 6u);
+    EXPECT_TRUE(dt.commands.menuModel.isothermsMenu()->children[5].checked);
 }
 
 TEST_F(ControllerTest, PreBetaNoticeForFilesWithoutFirmware) {
@@ -287,7 +287,7 @@ TEST_F(ControllerTest, UpperCaseOrMissingExtensionIsATestFile) {
         dt.OnOpenFile();
         EXPECT_EQ(win.tableLabels, testLabels);
         EXPECT_TRUE(win.toolbar.button("configure").enabled);
-        EXPECT_FALSE(win.state.currentIsIsotherm);
+        EXPECT_FALSE(dt.commands.state.currentIsIsotherm);
     }
 }
 
@@ -317,7 +317,8 @@ TEST_F(ControllerTest, FailedOpenAddsNothing) {
         EXPECT_EQ(*dt.docs.currentOpen(), a);
         EXPECT_EQ(win.title, title);
         EXPECT_EQ(win.tableRows, 3);
-        EXPECT_EQ(win.menuModel.isothermsMenu()->children.size(), 7u);  // 5 fixed + 2 documents
+        EXPECT_EQ(dt.commands.menuModel.isothermsMenu()->children.size(),
+                  7u);  // 5 fixed + 2 documents
         EXPECT_TRUE(win.toolbar.button("configure").enabled);
         // No pre-beta notice for a file that was not opened; the reason in the user's words.
         EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
@@ -400,22 +401,22 @@ TEST_F(ControllerTest, AxisDialogsStoreChoiceAndRedrawOnlyOnChange) {
 
 TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     dt.open(file("a.hyx"));
-    win.toggleTable();
-    EXPECT_TRUE(win.gridShown);
+    dt.toggleTable();
+    EXPECT_TRUE(dt.gridShown);
     EXPECT_EQ(win.toolbar.button("table").label, "Chart");
     int draws = win.draws;
     win.marks = {2};
-    win.toggleTable();
-    EXPECT_FALSE(win.gridShown);
+    dt.toggleTable();
+    EXPECT_FALSE(dt.gridShown);
     EXPECT_EQ(dt.view.hiddenRids, (std::vector<std::int64_t>{2}));
     EXPECT_EQ(win.draws, draws + 1);
-    win.toggleTable();
-    win.toggleTable();  // marks unchanged: no redraw
+    dt.toggleTable();
+    dt.toggleTable();  // marks unchanged: no redraw
     EXPECT_EQ(win.draws, draws + 1);
 
-    win.toggleTable();
+    dt.toggleTable();
     dt.view.axisSelections.clear();
-    win.toggleTable();
-    EXPECT_TRUE(win.gridShown);
+    dt.toggleTable();
+    EXPECT_TRUE(dt.gridShown);
     EXPECT_EQ(dialogs.shown.back(), "error:No Data To Chart");
 }

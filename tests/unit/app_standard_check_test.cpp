@@ -198,7 +198,7 @@ TEST_F(AppStandardCheckTest, ArmedCheckRunsOnceAtTheEndOfATest) {
     openRaisedReference(0.5, "1068-standard.hyx");
     const std::string path = tmp.file("1067-standard.hyx");
     dialogs.openPaths = {path};
-    win.runCommand(hyx::app::CommandId::StandardComparison);
+    dt.commands.run(hyx::app::CommandId::StandardComparison);
     EXPECT_EQ(dt.docs.openFiles().size(), 2u);
     EXPECT_NEAR(getWetMcPercentOffset(*dt.docs.document(path)), -0.3 + 0.3, 1e-9);
     EXPECT_TRUE(dt.standardComparisonArmed());

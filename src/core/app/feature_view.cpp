@@ -54,7 +54,7 @@ const std::vector<Command>& viewCommands() {
         {.id = CommandId::ToggleTableChart,
          .name = "_ToggleTableChart",
          .label = "View Chart/Table",
-         .handler = [](CommandContext& c) { c.win.toggleTable(); },
+         .handler = [](CommandContext& c) { c.dt.toggleTable(); },
          .tool = ToolSlot{"table", "table.png",
                           [](const CommandState& s) {
                               return s.gridShown ? ToolLook{"Chart", "chart.png"}

@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include "app/app_info.h"
+#include "app/features.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
 #include "model/quantities.h"
 #include "model/series_builder.h"
 #include "model/test_document.h"
+#include "model/time_base.h"
 #include "support/log.h"
 
 namespace hyx::app {
@@ -26,7 +28,7 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
     callAfter = [](std::function<void()> work) { work(); };
     session_.setEnvironmentSetup([this](const std::string& key) { setupEnvironment(key); });
     session_.setStatusSink([this](double percent, const std::string& text) {
-        if (maingui) maingui->updateStatus(static_cast<int>(std::lround(percent)), text);
+        window().showStatus(text == "Ready" ? Status::ready() : Status::working(text, percent));
     });
     session_.setStoreDefaultPort([this](const std::string& name) {
         settings["defaultPort"] = name;
@@ -45,9 +47,8 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
                                     [this](const NoData&) { OnUsbDeviceConnectionChange(); });
     // The chart's hover search asks for a label; the main window builds and shows it.
     tooltipSubscription_ =
-        Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
-            if (maingui) maingui->BuildTooltip(r);
-        });
+        Subscription(chart::topics::buildTooltip,
+                     [this](const chart::TooltipRequest& r) { buildTooltip(window(), r); });
     recordsSubscription_ = Subscription(topics::updateRecords,
                                         [this](const RecordsUpdate& msg) { updateRecords(msg); });
 }
@@ -92,12 +93,9 @@ std::string HYXDownloader::windowTitle() const {
 // --- Document manager -----------------------------------------------------------------------
 
 void HYXDownloader::afterDocumentChange(bool defaultLayout) {
-    if (maingui) {
-        maingui->UpdateDynamicMenus();
-        maingui->updateMenus();
-    }
+    refreshCommands(knownTestRunning());
     updatePlotAndTable(!defaultLayout, !defaultLayout);
-    if (maingui) maingui->setTitle(windowTitle());
+    window().setTitle(windowTitle());
 }
 
 void HYXDownloader::open(const std::string& fname, const std::optional<std::string>& override) {
@@ -181,24 +179,18 @@ void HYXDownloader::closeCurrent() {
 void HYXDownloader::closeOthers(const std::string& key) {
     docs.closeOthers(key);
     clearDisplay();
-    if (maingui) {
-        maingui->UpdateDynamicMenus();
-        maingui->updateMenus();
-    }
+    refreshCommands(knownTestRunning());
 }
 
 void HYXDownloader::closeAll() {
     docs.closeAll();
     clearDisplay();
-    if (maingui) {
-        maingui->UpdateDynamicMenus();
-        maingui->updateMenus();
-    }
+    refreshCommands(knownTestRunning());
 }
 
 void HYXDownloader::switchFiles() {
     updatePlotAndTable();
-    if (maingui) maingui->setTitle(windowTitle());
+    window().setTitle(windowTitle());
 }
 
 std::optional<bool> HYXDownloader::checkForSave() {
@@ -244,8 +236,7 @@ void HYXDownloader::OnSaveFile() {
 void HYXDownloader::OnSaveAsFile(bool rename) {
     if (!docs.hasCurrent()) return;
     std::string def = *docs.currentOpen();
-    if (rename && def.find("Untitled") != std::string::npos && maingui)
-        def = maingui->getDefaultFilename(".hyx");
+    if (rename && def.find("Untitled") != std::string::npos) def = getDefaultFilename(".hyx");
     std::filesystem::path defPath(def);
     FileTypes types;
     types.pattern = "*.hyx";
@@ -294,14 +285,13 @@ void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
         clearDisplay();
         return;
     }
-    if (!maingui) return;
-    maingui->drawPlot(data, preserveXaxis, preserveYaxes);
-    maingui->updateTable(std::move(*data.table), data.labels);
+    window().drawPlot(data, preserveXaxis, preserveYaxes);
+    window().updateTable(std::move(*data.table), data.labels);
 }
 
 void HYXDownloader::clearDisplay() {
     view.reset();
-    if (maingui) maingui->clearDisplay();
+    window().clearDisplay();
 }
 
 void HYXDownloader::principalaxis() {
@@ -325,13 +315,13 @@ void HYXDownloader::axisselection() {
 void HYXDownloader::OnToggleMultipleIsotherms() {
     view.viewMultipleIsotherms = !view.viewMultipleIsotherms;
     updatePlotAndTable(true, true);
-    if (maingui) maingui->updateMenus();
+    refreshCommands(knownTestRunning());
 }
 
 void HYXDownloader::OnToggleOverlapAxes() {
     view.overlapAxes = !view.overlapAxes;
     updatePlotAndTable(false, false);
-    if (maingui) maingui->updateMenus();
+    refreshCommands(knownTestRunning());
 }
 
 void HYXDownloader::calculateMoistureContent() {
@@ -350,11 +340,56 @@ void HYXDownloader::calculateMoistureContent() {
 // --- Refresh and status -----------------------------------------------------------------------
 
 void HYXDownloader::updateMenuAndToolbar(std::optional<bool> hasTestRunning) {
-    if (!maingui) return;
-    bool running = hasTestRunning ? *hasTestRunning : isTestRunning();
-    maingui->updateToolbar(running);
-    maingui->UpdateDynamicMenus();
-    maingui->updateMenus(running);
+    refreshCommands(hasTestRunning ? *hasTestRunning : isTestRunning());
+}
+
+void HYXDownloader::refreshCommands(bool testRunning) {
+    commands.show(commandState(testRunning), buildMenuList(docs.sortedKeys(), docs.currentOpen()),
+                  window());
+}
+
+CommandState HYXDownloader::commandState(bool testRunning) const {
+    CommandState s;
+    s.connected = hasLink();
+    s.testRunning = testRunning;
+    s.hasOpenFiles = !docs.openFiles().empty();
+    s.hasViewableData = hasViewableData();
+    s.hasStages = hasStages();
+    auto key = getOpenFullName();
+    s.currentIsIsotherm = key && isIsothermPath(*key);
+    s.viewMultipleIsotherms = view.viewMultipleIsotherms;
+    s.overlapAxes = view.overlapAxes;
+    s.gridShown = gridShown;
+    s.docs = &docs;
+    return s;
+}
+
+// --- Chart and grid ---------------------------------------------------------------------------
+
+bool HYXDownloader::updatePlotFromTable() {
+    auto marked = window().markedRecords();
+    if (marked == view.hiddenRids) return false;
+    view.hiddenRids = std::move(marked);
+    return true;
+}
+
+void HYXDownloader::toggleTable() {
+    if (gridShown) {
+        if (view.axisSelections.empty()) {
+            dialogs.showerror("No Data To Chart",
+                              "It appears that you have no data to chart.  Please correct "
+                              "this issue.");
+            return;
+        }
+        if (updatePlotFromTable()) ViewDefaultLayout();
+    }
+    gridShown = !gridShown;
+    window().showGrid(gridShown);
+    updateMenuAndToolbar();
+}
+
+std::string HYXDownloader::getDefaultFilename(const std::string& ext) const {
+    return getOpenName().value_or("") + "-" + quorToAsciiClean24Filename(getQuorSec()) + ext;
 }
 
 // --- Instrument link ---------------------------------------------------------------------------
@@ -377,7 +412,7 @@ void HYXDownloader::ToggleConnection() {
 }
 
 bool HYXDownloader::connect() {
-    std::string port = maingui ? maingui->getSelectedPort() : std::string();
+    std::string port = window().getSelectedPort();
     bool ok = false;
     try {
         ok = session_.connect(port);
@@ -401,7 +436,7 @@ void HYXDownloader::disconnect() {
     docs.setConnected(std::nullopt);
     testWasRunning_ = false;
     currentTestStage.reset();
-    if (maingui) maingui->setConnectionText("");
+    window().setConnectionText("");
 }
 
 void HYXDownloader::lostConnection() {
@@ -415,7 +450,7 @@ void HYXDownloader::lostConnection() {
 }
 
 void HYXDownloader::OnUsbDeviceConnectionChange() {
-    if (maingui) maingui->RefreshCommPortChoice();
+    window().RefreshCommPortChoice();
     if (!session_.comm() || usbPingRunning_) return;
     usbPingRunning_ = true;
     try {
@@ -451,6 +486,13 @@ bool HYXDownloader::shouldDownloadContinue() {
     afterDocumentChange(true);
     updateMenuAndToolbar();
     return true;
+}
+
+void HYXDownloader::OnDownload() {
+    bool running = isTestRunning();
+    if (running && comm()) comm()->doPing();
+    download();
+    updateMenuAndToolbar(running);
 }
 
 void HYXDownloader::download() {
@@ -506,7 +548,7 @@ void HYXDownloader::doDownload() {
     updateStatus(0, "Ready");
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
-        if (maingui) maingui->setStatusNote(result.note());
+        window().setStatusNote(result.note());
     }
 }
 
@@ -541,8 +583,8 @@ bool HYXDownloader::handleQuit() {
         }
         if (!checkForSave()) return false;
     }
-    if (maingui) {
-        WindowPlace p = maingui->place();
+    if (window_) {
+        WindowPlace p = window_->place();
         settings["posx"] = p.posx;
         settings["posy"] = p.posy;
         settings["sizex"] = p.sizex;
@@ -555,7 +597,7 @@ bool HYXDownloader::handleQuit() {
             logPrint(std::string("Failed to write the settings file: ") + e.what());
         }
     }
-    if (maingui) maingui->destroyAll();
+    window().destroyAll();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_dispatcher.h"
 #include "app/dialogs.h"
 #include "app/document_manager.h"
 #include "app/main_window.h"
@@ -35,8 +36,13 @@ public:
     HYXDownloader& operator=(const HYXDownloader&) = delete;
 
     Dialogs& dialogs;
-    MainWindow* maingui = nullptr;
     DocumentManager docs;
+    // The commands of menus, tool bar and keys, and what they show.
+    CommandDispatcher commands{*this};
+    // The desktop window, or a window that shows nothing.
+    MainWindow& window() { return window_ ? *window_ : nullWindow_; }
+    // The window attaches itself when it is built and detaches (nullptr) when it goes.
+    void attachWindow(MainWindow* window) { window_ = window; }
     nlohmann::json settings = nlohmann::json::object();
     // Writes the settings file; set by the program at start-up.
     std::function<void(const nlohmann::json&)> saveSettings;
@@ -71,6 +77,12 @@ public:
     std::optional<std::string> getOpenName() const { return docs.getOpenName(); }
     std::optional<std::string> getOpenFullName() const { return docs.getOpenFullName(); }
     std::string windowTitle() const;
+    // The test state last seen (by the keep-alive or a question to the instrument).
+    bool knownTestRunning() const { return testWasRunning_; }
+    // What the enable rules read, with the test state the caller knows.
+    CommandState commandState(bool testRunning) const;
+    // Default file name for the current document: name-23Dec2024-1433 + ext.
+    std::string getDefaultFilename(const std::string& ext) const;
 
     // --- Document manager ---
     // Reads a file and shows it as the current document. When it cannot be read or shown,
@@ -106,8 +118,20 @@ public:
     // The Configure form for the current document.
     void calculateMoistureContent();
 
+    // --- Chart and grid ---
+    bool gridShown = false;  // the grid page is shown instead of the chart
+    // Swaps chart and grid. Going to the chart takes the grid's hidden marks over (and shows
+    // the default layout when they changed); with no dependent axis selected it refuses.
+    void toggleTable();
+    // Takes the grid's hidden marks into the view state; true when they changed.
+    bool updatePlotFromTable();
+
     // --- Refresh and status ---
+    // The one refresh entry after any change of connection, test state or documents: tool
+    // bar, Isotherms menu and menus. Without a test state the instrument is asked.
     void updateMenuAndToolbar(std::optional<bool> hasTestRunning = std::nullopt);
+    // The same refresh with the test state the caller knows; never asks the instrument.
+    void refreshCommands(bool testRunning);
 
     // --- Instrument link ---
     // Connects to the port chosen in the main window, or disconnects; then refreshes menus,
@@ -126,6 +150,8 @@ public:
     // Downloads the new records into the connected document; every failure is shown as
     // "download Failed" with its reason and the status returns to "Ready".
     void download();
+    // Download Data: pings first when a test runs, then downloads and refreshes.
+    void OnDownload();
     // False when the user cancelled the conflict question.
     bool shouldDownloadContinue();
 
@@ -201,6 +227,8 @@ private:
     // The key of the standard check's test: the first open document that is not current.
     std::optional<std::string> standardTestKey() const;
 
+    MainWindow* window_ = nullptr;
+    MainWindow nullWindow_;
     ConnectionController session_;
     bool testWasRunning_ = false;
     bool usbPingRunning_ = false;

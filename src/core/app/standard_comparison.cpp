@@ -146,7 +146,7 @@ std::optional<StandardComparison> HYXDownloader::compareIsotherms() {
 
 std::optional<std::string> HYXDownloader::generateCalibrationComparisonReport(double error) {
     const auto testKey = standardTestKey();
-    const std::string def = maingui ? maingui->getDefaultFilename(".pdf") : "report.pdf";
+    const std::string def = getDefaultFilename(".pdf");
     FileTypes types;
     types.pattern = "*.pdf";
     const std::string chosen = dialogs.asksavefilename("", types, "Save report as", def, true);
@@ -175,7 +175,7 @@ std::optional<std::string> HYXDownloader::generateCalibrationComparisonReport(do
         dialogs.showerror("Error", "The report could not be written to " + pdf + ":\n" + e.what());
     }
     updatePlotAndTable(false, false);
-    if (maingui) maingui->updateMenus();
+    refreshCommands(knownTestRunning());
     return written;
 }
 

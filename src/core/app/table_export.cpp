@@ -69,7 +69,7 @@ void exportTable(HYXDownloader& dt) {
     std::optional<std::string> basis;
     if (!isotherm) basis = readMoistureSettings(*doc).basis;
 
-    std::string name = dt.maingui ? dt.maingui->getDefaultFilename("") : std::string("export");
+    std::string name = dt.getDefaultFilename("");
     FileTypes types;
     types.pairs = exportFilters();
     const auto choice = dt.dialogs.asksavefilenameAndFilter(
