@@ -1,5 +1,7 @@
 #include "stage_editor_panel.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -75,7 +77,11 @@ wxWindow* StageEditorPanel::buildList(wxWindow* parent) {
     }
     col->Add(head, 0, wxEXPAND | wxBOTTOM, 2);
     list = new wxListBox(box, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(215, 145)), 0, nullptr,
-                         wxLB_SINGLE);
+                         wxLB_SINGLE | wxLB_HSCROLL);
+    // The list keeps its width whatever the stages' texts are, so the fields beside it stay
+    // inside the window that holds the panel.
+    list->SetMinSize(FromDIP(wxSize(215, 145)));
+    list->SetMaxSize(FromDIP(wxSize(215, -1)));
     col->Add(list, 1, wxEXPAND);
     if (running_ && !editor_.readOnly) {
         endCurrentStage = new wxCheckBox(box, wxID_ANY, stagetext::kEndStageLabel);
@@ -187,7 +193,16 @@ void StageEditorPanel::build() {
     loopOn_ = new wxRadioButton(this, wxID_ANY, stagetext::kLoopChoices[1]);
     loop->Add(loopOff_, 0, wxRIGHT, 8);
     loop->Add(loopOn_);
-    grid->Add(loop);
+    grid->Add(loop, 0, wxALIGN_CENTER_VERTICAL);
+    // GTK draws a choice at least as wide as its longest entry plus the drop-down arrow,
+    // which it does not always report before the panel is shown: reserve that width.
+    for (wxChoice* c : {typeChoice_, triggerChoice_, unitChoice_}) {
+        if (!c) continue;
+        int widest = 0;
+        for (unsigned i = 0; i < c->GetCount(); ++i)
+            widest = std::max(widest, c->GetTextExtent(c->GetString(i)).x);
+        c->SetMinSize(wxSize(std::max(c->GetBestSize().x, widest + FromDIP(56)), -1));
+    }
     body->Add(grid, 1, wxEXPAND | wxALL, 4);
     top->Add(body, 1, wxEXPAND);
 
@@ -291,7 +306,9 @@ void StageEditorPanel::applyState() {
         const bool triggerOff = rule.key == triggertc && triggerEvents(form) == 0;
         row.text->Enable(st.fieldsEnabled && !emptied && !triggerOff);
         if (rule.key == timeouttc) unitChoice_->Enable(st.fieldsEnabled && !emptied);
-        row.text->SetForegroundColour(st.red.at(std::string(rule.key)) ? *wxRED : *wxBLACK);
+        // Red marks a value out of range; otherwise the theme's colour, which also shows a
+        // disabled field as disabled.
+        row.text->SetForegroundColour(st.red.at(std::string(rule.key)) ? *wxRED : wxNullColour);
         row.text->Refresh();
     }
     typeChoice_->Enable(st.fieldsEnabled);

@@ -1,9 +1,12 @@
 #include "test_wizard_window.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -59,6 +62,31 @@ WizardPage* centredTextPage(wxWizard* w, const wxString& title, const wxString& 
                                    wxALIGN_CENTRE_HORIZONTAL),
                   0, wxEXPAND | wxALL, 8);
     return p;
+}
+
+void invalidateBestSizes(wxWindow* w) {
+    w->InvalidateBestSize();
+    for (wxWindow* c : w->GetChildren()) invalidateBestSizes(c);
+}
+
+// Grows the wizard when a page, filled now, needs more room than the page area has (the stage
+// fields appear only once the instrument's stages are read), keeping it on its display.
+void fitPage(wxWizard* wiz, wxWindow* page) {
+    page->Layout();
+    invalidateBestSizes(page);
+    const wxSize need = page->GetSizer() ? page->GetSizer()->CalcMin() : page->GetBestSize();
+    const wxSize have = page->GetSize();
+    const wxSize more(std::max(0, need.x - have.x), std::max(0, need.y - have.y));
+    if (more.x == 0 && more.y == 0) return;
+    wxRect r(wiz->GetPosition(), wiz->GetSize() + more);
+    const wxRect screen = wxDisplay(wiz).GetClientArea();
+    r.width = std::min(r.width, screen.width);
+    r.height = std::min(r.height, screen.height);
+    r.x = std::clamp(r.x - more.x / 2, screen.x, screen.GetRight() - r.width + 1);
+    r.y = std::clamp(r.y - more.y / 2, screen.y, screen.GetBottom() - r.height + 1);
+    wiz->SetSize(r);
+    wiz->Layout();
+    page->Layout();
 }
 
 }  // namespace
@@ -138,8 +166,10 @@ void WxWizardWindows::run(app::TestWizard& tw, bool standard) {
     } else {
         wxWizardPageSimple::Chain(check, complete);
     }
-    wiz->GetPageAreaSizer()->Add(warning);
-    if (setup) wiz->GetPageAreaSizer()->Add(setup);
+    // Every page goes into the page area, so the wizard is sized and laid out for each one
+    // before it is first shown (a page left out is drawn over the buttons on its first showing).
+    for (WizardPage* page : {warning, check, setup, complete})
+        if (page) wiz->GetPageAreaSizer()->Add(page);
 
     auto current = [wiz]() { return dynamic_cast<WizardPage*>(wiz->GetCurrentPage()); };
     auto setButtons = [wiz](bool on) {
@@ -195,10 +225,17 @@ void WxWizardWindows::run(app::TestWizard& tw, bool standard) {
         } else if (page->role == 4) {
             tw.activateComplete();
         }
+        fitPage(wiz, page);
         if (onPageShown) onPageShown(wiz, page->title, &tw);
     });
 
     wiz->FitToPage(warning);
+    // The wizard centres itself on the screen when it lays out; it belongs over the window
+    // that opened it, once its size is known.
+    wiz->Bind(wxEVT_INIT_DIALOG, [wiz](wxInitDialogEvent& e) {
+        e.Skip();
+        wiz->CentreOnParent();
+    });
     const bool startAtSetup = tw.testRunning && setup;
     wiz->RunWizard(startAtSetup ? static_cast<wxWizardPage*>(setup) : warning);
     tw.closed();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/wizard.h>
 #include <wx/wx.h>
 
@@ -189,6 +190,78 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
     EXPECT_EQ(view.imc, "");
 
     frame->dt.commands.OnToolClick("connect");
+    guitest::settle();
+    frame->Close();
+    guitest::settle();
+}
+
+// A mouse user goes through the wizard: every page is laid out when it is first shown (the
+// buttons below the page, the page's fields inside it), and a click on Next moves on.
+TEST(DesktopWizard, MouseUserReachesTheStagesOnLaidOutPages) {
+    e2e::ScratchDir scratch;
+    e2e::Sim sim({"--speed", "60"}, scratch);
+    ::setenv("HYX_EXTRA_PORTS", sim.path().c_str(), 1);
+    auto shell = guitest::startShell();
+    HYXDownloaderGUI* frame = shell->frame;
+    guitest::settle();
+    for (unsigned i = 0; i < frame->portCH->GetCount(); ++i)
+        if (frame->portCH->GetString(i).utf8_string().rfind(sim.path() + " ", 0) == 0)
+            frame->portCH->SetSelection(static_cast<int>(i));
+    frame->OnToolClick("connect");
+    guitest::settle();
+    ASSERT_TRUE(shell->controller.hasLink());
+
+    auto* windows = dynamic_cast<WxWizardWindows*>(frame->wizardWindows());
+    ASSERT_NE(windows, nullptr);
+    std::vector<std::string> pages;
+    windows->onPageShown = [&](wxWindow* w, const wxString& title, app::TestWizard*) {
+        pages.push_back(title.utf8_string());
+        later([&, w, title] {
+            auto* wiz = dynamic_cast<wxWizard*>(w);
+            ASSERT_NE(wiz, nullptr);
+            wxWindow* page = wiz->GetCurrentPage();
+            wxWindow* next = wiz->FindWindow(wxID_FORWARD);
+            const wxRect pageRect = page->GetScreenRect();
+            // Nothing of the page lies under the buttons or outside the page.
+            EXPECT_LE(pageRect.GetBottom(), next->GetScreenRect().GetTop()) << title;
+            std::function<void(wxWindow*)> inside = [&](wxWindow* c) {
+                for (wxWindow* child : c->GetChildren()) {
+                    if (!child->IsShown()) continue;
+                    const wxRect r = child->GetScreenRect();
+                    EXPECT_TRUE(pageRect.Contains(r))
+                        << title << ": " << child->GetClassInfo()->GetClassName() << " at "
+                        << r.x << "," << r.y << " " << r.width << "x" << r.height;
+                    inside(child);
+                }
+            };
+            inside(page);
+            if (title == "Setup Stages") {
+                press(w, wxID_CANCEL);
+                return;
+            }
+            wxUIActionSimulator mouse;
+            const wxPoint centre = next->GetScreenRect().GetPosition() + next->GetSize() / 2;
+            mouse.MouseMove(centre);
+            guitest::settle();
+            mouse.MouseClick();
+            // A click that does not reach the button leaves the page as it is: give up on it
+            // rather than wait for a user.
+            const std::size_t shown = pages.size();
+            auto* watchdog = new wxTimer;
+            watchdog->Bind(wxEVT_TIMER, [&pages, w, shown, watchdog, title](wxTimerEvent&) {
+                if (pages.size() == shown) {
+                    ADD_FAILURE() << "the click on Next did not leave " << title;
+                    press(w, wxID_CANCEL);
+                }
+                wxTheApp->CallAfter([watchdog] { delete watchdog; });
+            });
+            watchdog->StartOnce(5000);
+        });
+    };
+    frame->runCommand(hyx::app::CommandId::TestWizard);
+    EXPECT_EQ(pages, (std::vector<std::string>{"Warning", "System Check", "Setup Stages"}));
+
+    frame->OnToolClick("connect");
     guitest::settle();
     frame->Close();
     guitest::settle();
