@@ -207,7 +207,7 @@ TEST(DesktopWizard, MouseUserReachesTheStagesOnLaidOutPages) {
     for (unsigned i = 0; i < frame->portCH->GetCount(); ++i)
         if (frame->portCH->GetString(i).utf8_string().rfind(sim.path() + " ", 0) == 0)
             frame->portCH->SetSelection(static_cast<int>(i));
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     ASSERT_TRUE(shell->controller.hasLink());
 
@@ -258,10 +258,10 @@ TEST(DesktopWizard, MouseUserReachesTheStagesOnLaidOutPages) {
             watchdog->StartOnce(5000);
         });
     };
-    frame->runCommand(hyx::app::CommandId::TestWizard);
+    frame->dt.commands.run(hyx::app::CommandId::TestWizard);
     EXPECT_EQ(pages, (std::vector<std::string>{"Warning", "System Check", "Setup Stages"}));
 
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     frame->Close();
     guitest::settle();
