@@ -80,9 +80,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     chartPane->SetBackgroundColour(wxColour("pink"));
     chartPane->SetMinSize(wxSize(-1, 200));
     plotPane = new ChartPanel(chartPane);
-    plotPane->plotter.publishStatus = [this](int percent, const std::string& text) {
-        dt.updateStatus(percent, text);
-    };
+    plotPane->plotter.publishStatus = [this](const Status& s) { dt.setStatus(s); };
     plotPane->onContextMenu = [this] { app::plotContextMenu(dt, *this); };
     plotPane->onDoubleClick = [this](chart::PointD p) { app::plotDoubleClick(dt, *this, p); };
     auto* ps = new wxBoxSizer(wxVERTICAL);

@@ -125,7 +125,7 @@ Shell::Shell(const ShellOptions& options) {
     frame->setTitle(app::titleWithVersion());
     usbWatch_ = std::make_unique<UsbWatch>();
     controller.updateMenuAndToolbar();
-    controller.updateStatus(0, "Ready");
+    controller.statusReady();
     if (options.benchOpen)
         startOpenBenchmark(options.files, options.benchFit);
     else

@@ -223,3 +223,12 @@ TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
     EXPECT_EQ(dialogs.shown.back(), "error:No Data To Chart");
     EXPECT_FALSE(dt.commands.buttonLocked());
 }
+
+TEST_F(CommandsTest, BusyFollowsTheStatusNotItsText) {
+    // A progress text that happens to read "Ready" keeps the program busy; a command's end
+    // is the ready state.
+    dt.updateStatus(0, "Ready");
+    EXPECT_TRUE(dt.status().busy);
+    dt.commands.OnToolClick("export");
+    EXPECT_EQ(dt.status(), Status::ready());
+}

@@ -75,7 +75,7 @@ void CommandDispatcher::OnToolClick(const std::string& key) {
         }
     }
     buttonLock_ = false;
-    dt_.updateStatus(0, "Ready");
+    dt_.statusReady();
 }
 
 bool CommandDispatcher::onMenuItem(int itemId) {

@@ -73,7 +73,7 @@ bool exportPlot(HYXDownloader& dt, MainWindow& win, const std::optional<std::str
             reason = e.what();
         }
     }
-    dt.updateStatus(0, "Ready");
+    dt.statusReady();
     if (written) {
         if (!given)
             dt.dialogs.showinfo("Export Successful",

@@ -27,9 +27,7 @@ const char* const kSaveChangesText = "Do you want to save changes before closing
 HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
     callAfter = [](std::function<void()> work) { work(); };
     session_.setEnvironmentSetup([this](const std::string& key) { setupEnvironment(key); });
-    session_.setStatusSink([this](double percent, const std::string& text) {
-        window().showStatus(text == "Ready" ? Status::ready() : Status::working(text, percent));
-    });
+    session_.setStatusSink([this](const Status& status) { window().showStatus(status); });
     session_.setStoreDefaultPort([this](const std::string& name) {
         settings["defaultPort"] = name;
         if (!saveSettings) return;
@@ -407,7 +405,7 @@ void HYXDownloader::ToggleConnection() {
     bool running = isTestRunning();
     updateMenuAndToolbar(running);
     updatePlotAndTable();
-    updateStatus(0, "Ready");
+    statusReady();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -446,7 +444,7 @@ void HYXDownloader::lostConnection() {
                      "device and try again.");
     disconnect();
     updateMenuAndToolbar(false);
-    updateStatus(0, "Ready");
+    statusReady();
 }
 
 void HYXDownloader::OnUsbDeviceConnectionChange() {
@@ -500,7 +498,7 @@ void HYXDownloader::download() {
         doDownload();
     } catch (const std::exception& e) {
         logFailure("download", e);
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs.showerror("download Failed", e.what());
         reportIfLineLost();
     }
@@ -545,7 +543,7 @@ void HYXDownloader::doDownload() {
         open(backup.string(), key);
         setDirty(*docs.document(key), true);
     }
-    updateStatus(0, "Ready");
+    statusReady();
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
         window().setStatusNote(result.note());

@@ -61,10 +61,13 @@ public:
     SerialCommHYX* comm() { return session_.comm(); }
     const std::string& connectedPort() const { return session_.connectedPort(); }
     std::vector<std::string> getPortOptions() { return session_.getPortOptions(); }
-    // "Status:  <message>" with the gauge at percent; anything but "Ready" is busy.
+    // "Status:  <message>" with the gauge at percent: the program is busy until statusReady.
     void updateStatus(double percent, const std::string& message) {
         session_.updateStatus(percent, message);
     }
+    void statusReady() { session_.statusReady(); }
+    void setStatus(const Status& status) { session_.setStatus(status); }
+    Status status() { return session_.status(); }
     std::string statusText() { return session_.statusText(); }
 
     // --- State queries ---

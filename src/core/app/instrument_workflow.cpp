@@ -99,10 +99,10 @@ void HYXDownloader::getinfo() {
     try {
         updateStatus(50, "Reading device information...");
         info = comm->getInfo();
-        updateStatus(0, "Ready");
+        statusReady();
     } catch (const std::exception& e) {
         logFailure("getinfo", e);
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs.showerror("getinfo Failed", e.what());
         reportIfLineLost();
         return;

@@ -93,7 +93,7 @@ void exportTable(HYXDownloader& dt) {
                                        });
         },
         [&dt, path, sheets](const JobOutcome& outcome) {
-            dt.updateStatus(0, STAT_READY);
+            dt.statusReady();
             if (outcome.failure) {
                 try {
                     std::rethrow_exception(outcome.failure);

@@ -16,6 +16,7 @@
 #include "comm/serial_comm_hyx.h"
 #include "model/dialogs.h"
 #include "support/job.h"
+#include "support/status.h"
 
 namespace hyx {
 
@@ -30,8 +31,8 @@ std::string downloadProgressText(double eta, long done, long total);
 
 class ConnectionController {
 public:
-    // Status sink: percent and text; "Ready" ends the busy state.
-    using StatusSink = std::function<void(double percent, const std::string& text)>;
+    // Status sink: every change of the status.
+    using StatusSink = std::function<void(const Status& status)>;
 
     explicit ConnectionController(Dialogs& dialogs);
     virtual ~ConnectionController();
@@ -53,10 +54,15 @@ public:
     IdentifyOptions& identifyOptions() { return identifyOptions_; }
     SerialCommOptions& commOptions() { return commOptions_; }
 
+    // The program is busy with message at percent.
     void updateStatus(double percent, const std::string& message);
-    std::string statusText();
-    double statusPercent();
-    bool isBusy() { return statusText() != "Ready"; }
+    // The one ready state: the busy state ends.
+    void statusReady();
+    void setStatus(const Status& status);
+    Status status();
+    std::string statusText() { return status().text; }
+    double statusPercent() { return status().percent; }
+    bool isBusy() { return status().busy; }
 
     // Download progress sink handed to the communicator: reported to the running job, or
     // straight to the status when no job runs.
@@ -113,8 +119,7 @@ private:
     IdentifyOptions identifyOptions_;
     SerialCommOptions commOptions_;
     std::mutex statusMutex_;
-    std::string statusText_ = "Ready";
-    double statusPercent_ = 0;
+    Status status_;
 };
 
 }  // namespace hyx
