@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app_fakes.h"
 #include "model/test_document.h"
+#include "support/log.h"
 #include "temp_dir.h"
 
 using namespace hyx;
@@ -114,7 +115,8 @@ TEST_F(CommandsTest, FailingCommandIsShownAndTheToolBarUnlocks) {
     dialogs.defaultYes = true;
     dt.commands.run(CommandId::EraseData);
     EXPECT_EQ(dialogs.boxes.back(),
-              "error|Error|The following error has occurred: No instrument is connected.");
+              "error|Erase Data Failed|The following error has occurred: No instrument is "
+              "connected.");
 
     dialogs.boxes.clear();
     dt.commands.OnToolClick("export");
@@ -231,4 +233,24 @@ TEST_F(CommandsTest, BusyFollowsTheStatusNotItsText) {
     EXPECT_TRUE(dt.status().busy);
     dt.commands.OnToolClick("export");
     EXPECT_EQ(dt.status(), Status::ready());
+}
+
+TEST_F(CommandsTest, ViewLogSaysWhereTheLogIsWhenNoViewerOpensIt) {
+    // Without a log file (headless, standard error) and with a viewer that fails, a box says
+    // where the log is; with a working viewer nothing is shown.
+    dt.commands.run(CommandId::ViewLog);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:View Log"});
+    testsupport::TempDir dir("hyx-viewlog");
+    ASSERT_TRUE(openLogFile(dir.file("run.log")));
+    win.viewerOpens = false;
+    dialogs.shown.clear();
+    dt.commands.run(CommandId::ViewLog);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:View Log"});
+    EXPECT_NE(dialogs.boxes.back().find(dir.file("run.log")), std::string::npos);
+    dialogs.shown.clear();
+    win.viewerOpens = true;
+    dt.commands.run(CommandId::ViewLog);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(win.viewCalls.back(), "open:" + dir.file("run.log"));
+    closeLogFile();
 }

@@ -79,7 +79,7 @@ TEST_F(ControllerTest, UnreadableFileKeepsTheCurrentDocument) {
     dt.OnOpenFile();
     EXPECT_EQ(*dt.docs.currentOpen(), a);
     EXPECT_EQ(dt.docs.openFiles().size(), 1u);
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Open Failed"});
     EXPECT_EQ(dialogs.texts,
               std::vector<std::string>{"Could not open bad.hyx.\nThe file is not a test file: it "
                                        "is a different kind of file."});
@@ -165,7 +165,7 @@ TEST_F(ControllerTest, SaveFailureKeepsKeyAndChanges) {
     dt.OnSaveAsFile();
     EXPECT_EQ(*dt.docs.currentOpen(), a);
     EXPECT_TRUE(isDirty(*dt.docs.current()));
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Save Failed"});
 }
 
 TEST_F(ControllerTest, PreviousAndNextWrapInSortedOrder) {
@@ -271,7 +271,7 @@ TEST_F(ControllerTest, CommandLineOpensTestAndIsothermFilesAndNamesTheOthers) {
     EXPECT_EQ(dt.docs.openFiles().count(a), 1u);
     EXPECT_EQ(*dt.docs.currentOpen(), iso);
     EXPECT_EQ(dt.view.principalAxis, "Water Activity");
-    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"error:Error", "warning:Not Opened"}));
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"error:Open Failed", "warning:Not Opened"}));
     EXPECT_EQ(dialogs.texts[0],
               "Could not open missing.hyx.\nThe file does not exist; it may have been moved, "
               "renamed or deleted.");
@@ -321,7 +321,7 @@ TEST_F(ControllerTest, FailedOpenAddsNothing) {
                   7u);  // 5 fixed + 2 documents
         EXPECT_TRUE(win.toolbar.button("configure").enabled);
         // No pre-beta notice for a file that was not opened; the reason in the user's words.
-        EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Open Failed"});
         EXPECT_NE(dialogs.texts.back().find("Record 3"), std::string::npos);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "app/command_registry.h"
 #include "app/hyx_downloader.h"
+#include "support/error.h"
 #include "support/log.h"
 
 namespace hyx::app {
@@ -42,15 +43,30 @@ ToolbarState toolbarFor(const CommandState& state) {
 
 CommandDispatcher::CommandDispatcher(HYXDownloader& dt) : toolbar(toolbarFor(state)), dt_(dt) {}
 
+std::string failureTitle(const Command& command) {
+    std::string label = stripMnemonic(command.label);
+    if (label.ends_with("...")) label.resize(label.size() - 3);
+    return label + " Failed";
+}
+
 void CommandDispatcher::run(CommandId id) {
     const Command& command = commandRegistry().get(id);
+    const std::string title = failureTitle(command);
+    const std::string intro = "The following error has occurred: ";
     try {
         CommandContext context{dt_, dt_.window()};
         command.handler(context);
-    } catch (const std::exception& e) {
+    } catch (const HyxError& e) {
         logPrint(std::string("Error in command ") + command.name + ": " + e.what());
-        dt_.dialogs.showerror("Error",
-                              std::string("The following error has occurred: ") + e.what());
+        dt_.dialogs.showerror(title, intro + e.what());
+    } catch (const std::exception& e) {
+        // Not one of ours: a defect, logged with where it happened.
+        logFailure(std::string("defect in command ") + command.name, e);
+        dt_.dialogs.showerror(title, intro + e.what());
+    } catch (...) {
+        logPrint(std::string("Defect in command ") + command.name + ": an unknown failure\n" +
+                 callStack());
+        dt_.dialogs.showerror(title, intro + "an unexpected failure (see the run log).");
     }
 }
 

@@ -21,8 +21,9 @@ public:
     CommandState state;
     ToolbarState toolbar;
 
-    // Runs a command. Our errors are shown as "Error" / "The following error has occurred:
-    // ..."; anything else is logged as a defect with its stack and shown the same way.
+    // Runs a command. A failure is shown titled after the command ("Erase Data Failed") as
+    // "The following error has occurred: ..."; one that is not our own error is logged as a
+    // defect with its stack.
     void run(CommandId id);
     // A tool-bar click: ignored while another tool command runs ("Sorry, locked!"); after it
     // the tool bar is refreshed (except for "configure" and "connect") and the status is

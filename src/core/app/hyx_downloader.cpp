@@ -133,7 +133,7 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
         return true;
     } catch (const std::exception& e) {
         logFailure("open " + fname, e);
-        dialogs.showerror("Error", openFailureText(fname, e));
+        dialogs.showerror("Open Failed", openFailureText(fname, e));
         return false;
     }
 }
@@ -163,7 +163,7 @@ bool HYXDownloader::saveAndReport(const std::string& path) {
         return true;
     } catch (const std::exception& e) {
         logPrint("Failed to save " + path + ": " + e.what());
-        dialogs.showerror("Error", saveFailureText(path, e));
+        dialogs.showerror("Save Failed", saveFailureText(path, e));
         return false;
     }
 }
@@ -265,7 +265,7 @@ void HYXDownloader::OnSaveAll() {
             if (options) docs.writeDocument(key, *options);
         } catch (const std::exception& e) {
             logPrint("Failed to save " + key + ": " + e.what());
-            dialogs.showerror("Error", saveFailureText(key, e));
+            dialogs.showerror("Save Failed", saveFailureText(key, e));
             return;
         }
     }

@@ -15,15 +15,16 @@
 #include "comm/port_discovery.h"
 #include "comm/serial_comm_hyx.h"
 #include "model/dialogs.h"
+#include "support/error.h"
 #include "support/job.h"
 #include "support/status.h"
 
 namespace hyx {
 
 // A connection failure that the control which started the connection shows.
-class ConnectionError : public std::runtime_error {
+class ConnectionError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // "Downloading %d of %d (...remaining)" for a progress report; hours are dropped.

@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "comm/transport.h"
+#include "support/error.h"
 #include "support/hooks.h"
 
 namespace hyx {
 
 // A failure of the instrument link; the message is shown to the user.
-class CommError : public std::runtime_error {
+class CommError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // Download progress: percent done, estimated seconds left, records so far, records in total.

@@ -9,7 +9,7 @@
 
 namespace hyx {
 
-ControlPointMismatch::ControlPointMismatch() : std::runtime_error(kControlPointMismatchText) {}
+ControlPointMismatch::ControlPointMismatch() : HyxError(kControlPointMismatchText) {}
 
 std::vector<double> controlPointMoisture(const Value& doc, std::vector<std::string>* warnings) {
     const ProcessedData processed = analyzeFileData(doc);

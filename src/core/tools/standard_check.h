@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 
 namespace hyx {
 
 // The control points of the two tests differ in number; title and text of the box.
-class ControlPointMismatch : public std::runtime_error {
+class ControlPointMismatch : public HyxError {
 public:
     ControlPointMismatch();
 };
