@@ -35,6 +35,7 @@
 #include "help_links.h"
 #include "model/quantities.h"
 #include "support/bus_topics.h"
+#include "support/data_dirs.h"
 #include "support/log.h"
 #include "support/resources.h"
 #include "tools/isotherm_models.h"
@@ -69,6 +70,14 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     int widths[] = {-1, -1};
     sb->SetStatusWidths(2, widths);
     gauge_ = new wxGauge(sb, wxID_ANY, 100);
+    // The status bar lays its fields out in its own size event, after the frame's: the gauge
+    // follows the field then, and once more when the event loop is idle again (maximising and
+    // restoring resize the bar after the frame's event has been handled).
+    sb->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        placeGauge();
+        CallAfter([this] { placeGauge(); });
+        e.Skip();
+    });
 
     mainPanel_ = new wxPanel(this);
     auto* v = new wxBoxSizer(wxVERTICAL);
@@ -407,14 +416,19 @@ void HYXDownloaderGUI::onClose(wxCloseEvent& e) {
     if (!dt.handleQuit() && e.CanVeto()) e.Veto();
 }
 
-void HYXDownloaderGUI::onSize(wxSizeEvent& e) {
-    if (gauge_) {
-        wxRect r;
-        if (GetStatusBar()->GetFieldRect(1, r)) {
-            r.Deflate(2);
-            gauge_->SetSize(r);
-        }
+void HYXDownloaderGUI::placeGauge() {
+    wxStatusBar* sb = GetStatusBar();
+    if (!gauge_ || !sb) return;
+    wxRect r;
+    if (sb->GetFieldRect(1, r)) {
+        r.Deflate(2);
+        if (gauge_->GetRect() != r) gauge_->SetSize(r);
     }
+}
+
+void HYXDownloaderGUI::onSize(wxSizeEvent& e) {
+    placeGauge();
+    CallAfter([this] { placeGauge(); });
     e.Skip();
 }
 
@@ -520,8 +534,12 @@ void HYXDownloaderGUI::showHelp() {
 void HYXDownloaderGUI::showAbout() {
     wxAboutDialogInfo info;
     info.SetName(app::kTitle);
-    info.SetVersion(wxs(app::versionStr()));
-    info.SetDescription(app::kTitle);
+    info.SetVersion(wxs(app::versionStr()), wxs(app::versionAndBuild()));
+    const std::filesystem::path logs = currentLogFile().empty()
+                                           ? getDataDir(APP_NAME)
+                                           : currentLogFile().parent_path();
+    info.SetDescription(wxs(app::aboutDetails(findInResourceFolders(app::kHelpFile), logs)));
+    info.SetLicence(wxs(app::kLicence));
     wxAboutBox(info, this);
 }
 

@@ -182,3 +182,26 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     for (const char* k : {"posx", "posy", "sizex", "sizey"}) EXPECT_TRUE(settings.contains(k)) << k;
     EXPECT_GE(settings["sizex"].get<int>(), 640);
 }
+
+// The gauge sits in the status bar's second field after every change of the window's size,
+// larger and smaller (maximising and restoring resize the bar the same way).
+TEST(Desktop, GaugeFollowsItsStatusBarField) {
+    auto shell = guitest::startShell({});
+    HYXDownloaderGUI* frame = shell->frame;
+    guitest::settle();
+    wxStatusBar* sb = frame->GetStatusBar();
+    wxGauge* gauge = nullptr;
+    for (wxWindow* w : sb->GetChildren())
+        if (auto* g = dynamic_cast<wxGauge*>(w)) gauge = g;
+    ASSERT_NE(gauge, nullptr);
+    for (const wxSize size : {wxSize(1200, 800), wxSize(700, 500), wxSize(1024, 600)}) {
+        frame->SetSize(size);
+        guitest::settle();
+        wxRect field;
+        ASSERT_TRUE(sb->GetFieldRect(1, field));
+        field.Deflate(2);
+        EXPECT_EQ(gauge->GetRect(), field) << size.x;
+    }
+    frame->Close(true);
+    guitest::settle();
+}

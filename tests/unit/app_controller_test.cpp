@@ -55,6 +55,42 @@ TEST_F(ControllerTest, OpenFilesTheDocumentAndShowsIt) {
     EXPECT_TRUE(dt.commands.menuModel.isothermsMenu()->children[5].checked);
 }
 
+TEST_F(ControllerTest, ReopeningAChangedDocumentAsksFirst) {
+    auto a = file("a.hyx");
+    auto b = file("b.hyx", 5);
+    dt.open(a);
+    dt.open(b);
+    markDirty(a);
+    // Keep: the changes stay and the document becomes the current one.
+    dialogs.openPaths = {a};
+    dialogs.yesNo = {false};
+    dt.OnOpenFile();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"yesno:Reload File"});
+    EXPECT_TRUE(isDirty(*dt.docs.document(a)));
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
+    // Reload: the file's content replaces the changes.
+    dialogs.shown.clear();
+    dialogs.openPaths = {a};
+    dialogs.yesNo = {true};
+    dt.OnOpenFile();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"yesno:Reload File"});
+    EXPECT_FALSE(isDirty(*dt.docs.document(a)));
+    // An unchanged open document is read again without a question.
+    dialogs.shown.clear();
+    dialogs.openPaths = {b};
+    dt.OnOpenFile();
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ControllerTest, CloseAllRefreshesTheToolBar) {
+    dt.open(file("a.hyx"));
+    ASSERT_TRUE(win.toolbar.button("export").enabled);
+    ASSERT_TRUE(win.toolbar.button("configure").enabled);
+    dt.commands.run(CommandId::CloseAll);
+    EXPECT_FALSE(win.toolbar.button("export").enabled);
+    EXPECT_FALSE(win.toolbar.button("configure").enabled);
+}
+
 TEST_F(ControllerTest, PreBetaNoticeForFilesWithoutFirmware) {
     dt.open(file("old.hyx", 2, false));
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Pre-Beta HYX File"});

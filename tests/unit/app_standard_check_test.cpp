@@ -99,7 +99,10 @@ TEST_F(AppStandardCheckTest, OffsetCopyAndReport) {
         const ValuePtr doc = dt.docs.document(test);
         ASSERT_TRUE(doc);
         EXPECT_NEAR(getWetMcPercentOffset(*doc), 0.0, 1e-9);
-        EXPECT_FALSE(isDirty(*doc));
+        // The stored offset is a change of the test (quitting asks about it); the copy in the
+        // data folder is the test as checked.
+        EXPECT_TRUE(isDirty(*doc));
+        EXPECT_FALSE(isDirty(*readTestFile(dt.lastStandardCopy())));
         const auto mc = controlPointMoisture(*doc, nullptr);
         const auto ref = controlPointMoisture(*dt.docs.document(*dt.docs.currentOpen()), nullptr);
         ASSERT_EQ(mc.size(), ref.size());

@@ -128,6 +128,17 @@ void HYXDownloader::open(const std::string& fname, const std::optional<std::stri
 }
 
 bool HYXDownloader::openAndReport(const std::string& fname) {
+    // A document already open with unsaved changes is read again only when the user agrees.
+    if (const ValuePtr open = docs.document(fname); open && isDirty(*open)) {
+        const std::string name = std::filesystem::path(fname).filename().string();
+        if (!dialogs.askyesno(kReloadTitle,
+                              name + " is already open and has unsaved changes.\nReload it "
+                                     "from the file and lose the changes?",
+                              Icon::Warning)) {
+            if (docs.select(fname)) afterDocumentChange(true);
+            return true;
+        }
+    }
     try {
         open(fname);
         return true;

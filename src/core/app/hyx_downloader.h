@@ -23,6 +23,7 @@
 namespace hyx::app {
 
 inline constexpr const char* kReadOnlyTitle = "Replace Read-Only File";
+inline constexpr const char* kReloadTitle = "Reload File";
 inline constexpr const char* kNotOpenedTitle = "Not Opened";
 inline constexpr const char* kNotOpenedText =
     "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "

@@ -108,6 +108,8 @@ void HYXDownloader::runStandardCheck() {
                                         "folder:\n") +
                                 e.what());
     }
+    // The offset is a change of the test: quitting asks before it is lost.
+    setDirty(*test, true);
 
     const auto report = generateCalibrationComparisonReport(result->rmsError);
     if (!report) return;
