@@ -13,6 +13,7 @@
 
 #include "app/command_dispatcher.h"
 #include "app/dialogs.h"
+#include "app/document_flow.h"
 #include "app/document_manager.h"
 #include "app/main_window.h"
 #include "comm/connection_controller.h"
@@ -22,8 +23,6 @@
 
 namespace hyx::app {
 
-inline constexpr const char* kReadOnlyTitle = "Replace Read-Only File";
-inline constexpr const char* kReloadTitle = "Reload File";
 inline constexpr const char* kNotOpenedTitle = "Not Opened";
 inline constexpr const char* kNotOpenedText =
     "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "
@@ -50,6 +49,15 @@ public:
 
     // Principal and dependent axes, all documents or one, hidden records, overlapping axes.
     ViewState view;
+    // Opening, saving, closing and switching documents, and the view refresh; the operations
+    // below of the same names are this flow's.
+    DocumentFlow documents{dialogs, docs, view, [this]() -> MainView& { return window(); },
+                           [this](bool ask) {
+                               if (ask)
+                                   updateMenuAndToolbar();
+                               else
+                                   refreshCommands(knownTestRunning());
+                           }};
 
     // Runs work after the current event has been handled (the desktop program queues it on
     // its event loop); by default it runs at once. Used where the work would otherwise
@@ -80,41 +88,49 @@ public:
     bool hasStages() const { return docs.hasStages(); }
     std::optional<std::string> getOpenName() const { return docs.getOpenName(); }
     std::optional<std::string> getOpenFullName() const { return docs.getOpenFullName(); }
-    std::string windowTitle() const;
+    std::string windowTitle() const { return documents.windowTitle(); }
     // The test state last seen (by the keep-alive or a question to the instrument).
     bool knownTestRunning() const { return testWasRunning_; }
     // What the enable rules read, with the test state the caller knows.
     CommandState commandState(bool testRunning) const;
     // Default file name for the current document: name-23Dec2024-1433 + ext.
-    std::string getDefaultFilename(const std::string& ext) const;
+    std::string getDefaultFilename(const std::string& ext) const {
+        return documents.getDefaultFilename(ext);
+    }
 
     // --- Document manager ---
     // Reads a file and shows it as the current document. When it cannot be read or shown,
     // throws and leaves the documents and the view as they were.
-    void open(const std::string& fname, const std::optional<std::string>& override = {});
-    bool save(const std::string& fname, const WriteOptions& options = {});
-    void closeCurrent();
-    void closeOthers(const std::string& key);
-    void closeAll();
-    void switchFiles();
+    void open(const std::string& fname, const std::optional<std::string>& override = {}) {
+        documents.open(fname, override);
+    }
+    bool save(const std::string& fname, const WriteOptions& options = {}) {
+        return documents.save(fname, options);
+    }
+    void closeCurrent() { documents.closeCurrent(); }
+    void closeOthers(const std::string& key) { documents.closeOthers(key); }
+    void closeAll() { documents.closeAll(); }
+    void switchFiles() { documents.switchFiles(); }
     // false: nothing to save or No; true: saved; nullopt: Cancel (or the save did not happen).
-    std::optional<bool> checkForSave();
+    std::optional<bool> checkForSave() { return documents.checkForSave(); }
 
     // --- Commands of the File and Isotherms menus ---
-    void OnOpenFile();
-    void OnCloseFile();
-    void OnSaveFile();
-    void OnSaveAsFile(bool rename = true);
-    void OnPreviousFile();
-    void OnNextFile();
-    void OnCloseAll();
-    void OnSaveAll();
-    void selectDocument(const std::string& key);
+    void OnOpenFile() { documents.OnOpenFile(); }
+    void OnCloseFile() { documents.OnCloseFile(); }
+    void OnSaveFile() { documents.OnSaveFile(); }
+    void OnSaveAsFile(bool rename = true) { documents.OnSaveAsFile(rename); }
+    void OnPreviousFile() { documents.OnPreviousFile(); }
+    void OnNextFile() { documents.OnNextFile(); }
+    void OnCloseAll() { documents.OnCloseAll(); }
+    void OnSaveAll() { documents.OnSaveAll(); }
+    void selectDocument(const std::string& key) { documents.selectDocument(key); }
 
     // --- View state ---
-    void updatePlotAndTable(bool preserveXaxis = true, bool preserveYaxes = true);
+    void updatePlotAndTable(bool preserveXaxis = true, bool preserveYaxes = true) {
+        documents.updatePlotAndTable(preserveXaxis, preserveYaxes);
+    }
     void ViewDefaultLayout() { updatePlotAndTable(false, false); }
-    void clearDisplay();
+    void clearDisplay() { documents.clearDisplay(); }
     void principalaxis();
     void axisselection();
     void OnToggleMultipleIsotherms();
@@ -212,14 +228,8 @@ public:
     void setupEnvironment(const std::string& key);
 
 private:
-    void afterDocumentChange(bool defaultLayout);
-    bool openAndReport(const std::string& fname);
-    // Saves the current document to path, asking first when path is a read-only file; a
-    // failure is logged and shown. False when nothing was saved.
-    bool saveAndReport(const std::string& path);
-    // How a file may be written: replacing a read-only file only when the user agrees;
-    // nullopt when the user said No.
-    std::optional<WriteOptions> askHowToWrite(const std::string& path);
+    void afterDocumentChange(bool defaultLayout) { documents.afterDocumentChange(defaultLayout); }
+    bool openAndReport(const std::string& fname) { return documents.openAndReport(fname); }
     void doDownload();
     // After a failed instrument command: a line that is gone is reported as lost at once
     // (the keep-alive is stopped after a failed download and would never notice).
