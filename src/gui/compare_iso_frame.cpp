@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "calc_chart.h"
 #include "list_input.h"
 #include "support/log.h"
 
@@ -84,6 +85,9 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
 
     chartPanel = new ChartPanel(p);
     chartPanel->SetMinSize(wxSize(400, 250));
+    chartPanel->plotter.emptyHint = "Add isotherm files to the list to compare them here.";
+    chartPanel->onHome = [this] { drawPlots(); };
+    column->Add(new ChartNavigation(p, dialogs, {chartPanel}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(chartPanel, 1, wxEXPAND | wxALL, 5);
 
     auto* cancel = new wxButton(p, wxID_CANCEL, "Cancel");

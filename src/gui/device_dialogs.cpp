@@ -1,5 +1,7 @@
 #include "device_dialogs.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -31,13 +33,13 @@ HYXInfoGUI::HYXInfoGUI(wxWindow* parent, const DeviceInfo& info,
     wxFont bold = GetFont().Bold();
     auto rows = app::deviceInfoRows(info);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* label = new wxStaticText(this, wxID_ANY, wxs(rows[i].first), wxDefaultPosition,
-                                       wxSize(180, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+        // Labels and values take the width of their text (a date with its AM/PM, a count
+        // with its unit); the column widths are only a floor.
+        auto* label = new wxStaticText(this, wxID_ANY, wxs(rows[i].first));
         label->SetFont(bold);
-        auto* value = new wxStaticText(this, wxID_ANY, wxs(rows[i].second), wxDefaultPosition,
-                                       wxSize(120, -1));
-        value->SetMinSize(wxSize(120, -1));
-        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+        auto* value = new wxStaticText(this, wxID_ANY, wxs(rows[i].second));
+        value->SetMinSize(wxSize(std::max(value->GetBestSize().x, FromDIP(120)), -1));
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
         grid->Add(value, 0, wxALIGN_CENTER_VERTICAL);
         if (i + 1 == rows.size()) timeText_ = value;
     }
@@ -60,6 +62,8 @@ void HYXInfoGUI::updateTime() {
     try {
         std::string now = updateTimeCallback_();
         timeText_->SetLabel(wxs(now));
+        timeText_->SetMinSize(wxSize(std::max(timeText_->GetBestSize().x, FromDIP(120)), -1));
+        Fit();
         Layout();
     } catch (const std::exception& e) {
         logFailure("Update Time", e);
@@ -81,6 +85,7 @@ ViewScreenDialog::ViewScreenDialog(wxWindow* parent, SerialCommHYX& comm)
     sizer->Add(area_, 0, wxALL, 8);
     auto* capture = new wxButton(this, wxID_ANY, "Capture Screenshot");
     sizer->Add(capture, 0, wxALIGN_CENTER | wxBOTTOM, 8);
+    SetEscapeId(wxID_CANCEL);
     SetSizerAndFit(sizer);
 
     area_->Bind(wxEVT_PAINT, &ViewScreenDialog::onPaint, this);
@@ -144,7 +149,13 @@ void ViewScreenDialog::pressKey(int keyCode) {
 }
 
 void ViewScreenDialog::onKey(wxKeyEvent& e) {
+    // The picture keeps the focus so digits reach the instrument; Escape still closes.
+    if (e.GetKeyCode() == WXK_ESCAPE) {
+        EndModal(wxID_CANCEL);
+        return;
+    }
     pressKey(e.GetKeyCode());
+    e.Skip();
 }
 
 bool ViewScreenDialog::savePicture(const wxString& path) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/calc_form.h"
+#include "calc_chart.h"
 #include "chart_panel.h"
 #include "main_frame.h"
 #include "support/log.h"
@@ -356,38 +357,6 @@ app::GenerationSource ImportTableFrame::makeSource() {
 
 // ---- Selection window ----
 
-namespace {
-
-// Box dragging over the selection chart: pushed onto the chart so it sees the pointer first;
-// what it does not take goes on to the chart's own pan and hover.
-class BoxDrag : public wxEvtHandler {
-public:
-    explicit BoxDrag(SelectDataFrame& frame) : frame_(frame) {
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-            from_ = {double(e.GetX()), double(e.GetY())};
-            down_ = true;
-            e.Skip(!frame_.boxDrag);
-            if (frame_.boxDrag) frame_.chart->SetFocus();
-        });
-        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-            if (!down_) return e.Skip();
-            down_ = false;
-            const chart::PointD to{double(e.GetX()), double(e.GetY())};
-            const bool click = std::abs(to.x - from_.x) < 4 && std::abs(to.y - from_.y) < 4;
-            if (frame_.boxDrag || click) frame_.chartDrag(from_, to);
-            e.Skip(!frame_.boxDrag);
-        });
-        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { e.Skip(!(frame_.boxDrag && down_)); });
-    }
-
-private:
-    SelectDataFrame& frame_;
-    chart::PointD from_;
-    bool down_ = false;
-};
-
-}  // namespace
-
 SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
                                  const app::GenerationSource& source)
     : wxFrame(), model(source), dialogs_(dialogs) {
@@ -446,11 +415,22 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     chart->SetMinSize(wxSize(400, 260));
     chart->plotter.xAxisType = "Water Activity";
     chart->plotter.axis_colors = {chart::kBlack};
-    chart->PushEventHandler(new BoxDrag(*this));
+    // Dragging draws a box that ticks the rows inside it (Q switches to panning); a click
+    // shows a point's values.
+    chart->plotter.pointer.setMode(chart::PointerState::Mode::Box);
+    chart->plotter.onBoxSelected = [this](chart::PointD from, chart::PointD to) {
+        chartDrag(from, to);
+    };
+    chart->plotter.onClick = [this](chart::PointD at) { chartDrag(at, at); };
+    chart->onHome = [this] {
+        homeShown_ = false;
+        refresh();
+    };
     chart->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
         if (!homeShown_) CallAfter([this] { refresh(); });
     });
+    column->Add(new ChartNavigation(panel, dialogs, {chart}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(chart, 1, wxEXPAND | wxALL, 5);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
@@ -469,10 +449,7 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     CreateStatusBar(1);
     Bind(wxEVT_CHAR_HOOK, &SelectDataFrame::onChartKey, this);
     Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
-        if (e.GetWindow() == this && chart) {
-            chart->PopEventHandler(true);
-            chart = nullptr;
-        }
+        if (e.GetWindow() == this) chart = nullptr;
         e.Skip();
     });
     refresh();
@@ -576,6 +553,9 @@ void SelectDataFrame::chartDrag(chart::PointD from, chart::PointD to) {
 
 void SelectDataFrame::toggleBoxDrag() {
     boxDrag = !boxDrag;
+    if (chart)
+        chart->plotter.pointer.setMode(boxDrag ? chart::PointerState::Mode::Box
+                                               : chart::PointerState::Mode::Pan);
     refresh();
 }
 
@@ -636,6 +616,8 @@ ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
     curves->SetMinSize(wxSize(std::max(320, size.x - 40), 300));
     curves->plotter.xAxisType = "Water Activity";
     curves->plotter.axis_colors = {chart::kBlack};
+    curves->onHome = [this] { drawCurves(); };
+    column->Add(new ChartNavigation(scroll, dialogs, {curves}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(curves, 0, wxEXPAND | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* exportB = button(scroll, Words::text("BTN_EXPORT"));

@@ -33,6 +33,8 @@
 #include "device_dialogs.h"
 #include "grid_pane.h"
 #include "help_links.h"
+#include "report_dialog.h"
+#include "window_placement.h"
 #include "model/quantities.h"
 #include "support/bus_topics.h"
 #include "support/data_dirs.h"
@@ -89,6 +91,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     chartPane->SetBackgroundColour(wxColour("pink"));
     chartPane->SetMinSize(wxSize(-1, 200));
     plotPane = new ChartPanel(chartPane);
+    plotPane->plotter.emptyHint = chart::kOpenDocumentHint;
     plotPane->plotter.publishStatus = [this](const Status& s) { dt.setStatus(s); };
     plotPane->onContextMenu = [this] { app::plotContextMenu(dt, *this); };
     plotPane->onDoubleClick = [this](chart::PointD p) { app::plotDoubleClick(dt, *this, p); };
@@ -367,6 +370,7 @@ void HYXDownloaderGUI::updateTable(TableRows rows, const std::vector<std::string
 
 void HYXDownloaderGUI::clearDisplay() {
     plotPane->plotter.reset();
+    plotPane->plotter.emptyHint = chart::kOpenDocumentHint;
     plotPane->plotter.clear();
     largeGridPane->updateTable({}, {});
 }
@@ -508,7 +512,7 @@ void HYXDownloaderGUI::viewModels() {
                             std::string(TableData::kTimeSelectionText));
         return;
     }
-    dt.dialogs.showinfo("Isotherm Models", *report);
+    showReport(this, "Isotherm Models", *report);
 }
 
 void HYXDownloaderGUI::showHelp() {
@@ -523,11 +527,18 @@ void HYXDownloaderGUI::showHelp() {
                                          " is missing; reinstalling the program restores it.");
         return;
     }
-    if (!help_) {
+    const bool first = !help_;
+    if (first) {
         help_ = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
         help_->AddBook(wxFileName(wxs(book.string())));
     }
     help_->DisplayContents();
+    // The help opens over the program the first time, then where the user left it; either way
+    // wholly on the display.
+    if (first)
+        placeOverParent(help_->GetFrame(), this);
+    else
+        keepOnScreen(help_->GetFrame());
     routeHelpLinks(*help_);
 }
 

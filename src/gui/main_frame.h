@@ -82,7 +82,10 @@ public:
     void showHelp() override;
     void showAbout() override;
     bool openCalculator(const std::string& id) override;      // in calc_windows.cpp
+    bool openKinetics() override;                             // in analysis_open.cpp
+    bool openModelLibrary() override;                         // in analysis_open.cpp
     bool openIsothermSource(const std::string& id) override;  // in isotherm_generation_windows.cpp
+    bool openCatalogWindow(app::CatalogWindow which) override;  // in catalog_windows.cpp
     void showConsole() override;
     bool openWithDefaultApplication(const std::string& path) override;
     app::WizardWindows* wizardWindows() override;

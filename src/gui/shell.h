@@ -47,6 +47,7 @@ public:
 private:
     void takeScreenshot(const std::string& path);
     void startOpenBenchmark(const std::vector<std::string>& files, bool fit);
+    void startCatalog();
     int instanceSocket_ = -1;
     std::unique_ptr<UsbWatch> usbWatch_;
     std::unique_ptr<wxTimer> screenshotTimer_;

@@ -1,5 +1,8 @@
 #include "wx_dialogs.h"
 
+#include <wx/display.h>
+#include <wx/listbox.h>
+
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
@@ -131,6 +134,9 @@ void WxDialogs::showerror(const std::string& t, const std::string& m) {
 bool WxDialogs::askyesno(const std::string& t, const std::string& m, app::Icon icon) {
     return box(parent, t, m, wxYES_NO | iconStyle(icon)) == wxID_YES;
 }
+bool WxDialogs::askyesnoDefaultNo(const std::string& t, const std::string& m, app::Icon icon) {
+    return box(parent, t, m, wxYES_NO | wxNO_DEFAULT | iconStyle(icon)) == wxID_YES;
+}
 std::optional<bool> WxDialogs::askyesnocancel(const std::string& t, const std::string& m) {
     int r = box(parent, t, m, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
     if (r == wxID_YES) return true;
@@ -174,12 +180,31 @@ std::optional<std::string> WxDialogs::promptString(const std::string& title,
     return str(*answer);
 }
 
+namespace {
+// A choice dialog's list tall enough for every entry (within most of the display), so none is
+// half hidden behind the list's edge.
+void showAllChoices(wxDialog& dlg) {
+    wxListBox* w = nullptr;
+    for (wxWindow* child : dlg.GetChildren())
+        if ((w = dynamic_cast<wxListBox*>(child))) break;
+    if (!w) return;
+    const int rows = static_cast<int>(w->GetCount());
+    const int rowHeight = w->GetCharHeight() + dlg.FromDIP(12);
+    const int limit = wxDisplay(&dlg).GetClientArea().height * 3 / 5;
+    const int height = std::min(limit, (rows + 1) * rowHeight);
+    w->SetMinSize(wxSize(std::max(w->GetBestSize().x, dlg.FromDIP(260)), height));
+    dlg.Fit();
+    dlg.CentreOnParent();
+}
+}  // namespace
+
 std::optional<int> WxDialogs::singleChoice(const std::string& title, const std::string& text,
                                            const std::vector<std::string>& choices, int selection) {
     wxArrayString items;
     for (const auto& c : choices) items.Add(wxs(c));
     wxSingleChoiceDialog dlg(parent, wxs(text), wxs(title), items);
     dlg.SetSelection(selection);
+    showAllChoices(dlg);
     if (dlg.ShowModal() != wxID_OK) return std::nullopt;
     return dlg.GetSelection();
 }
@@ -191,6 +216,7 @@ std::optional<std::vector<int>> WxDialogs::multiChoice(const std::string& title,
     wxArrayString items;
     for (const auto& c : choices) items.Add(wxs(c));
     wxMultiChoiceDialog dlg(parent, wxs(text), wxs(title), items);
+    showAllChoices(dlg);
     wxArrayInt sel;
     for (int i : selections) sel.Add(i);
     dlg.SetSelections(sel);

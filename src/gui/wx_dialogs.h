@@ -15,6 +15,8 @@ public:
     void showwarning(const std::string& title, const std::string& message) override;
     void showerror(const std::string& title, const std::string& message) override;
     bool askyesno(const std::string& title, const std::string& message, app::Icon icon) override;
+    bool askyesnoDefaultNo(const std::string& title, const std::string& message,
+                           app::Icon icon) override;
     std::optional<bool> askyesnocancel(const std::string& title,
                                        const std::string& message) override;
     std::string askopenfilename(const std::string& initDir, const app::FileTypes& types,

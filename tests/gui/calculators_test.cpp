@@ -58,8 +58,8 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
     frame->dt.commands.run(hyx::app::CommandId::GroverSolute);
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    frame->dt.commands.run(hyx::app::CommandId::Kinetics);  // never has a window
-    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
+    frame->dt.commands.run(hyx::app::CommandId::Kinetics);  // without a document: says why
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Kinetics of Isotherm"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();
     std::size_t first = log.find("Calculate Shelf Life[");

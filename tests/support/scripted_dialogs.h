@@ -41,6 +41,11 @@ public:
         record("yesno", t, m);
         return take(yesNo, defaultYes);
     }
+    // Recorded as "yesno-default-no": the question's default button is No.
+    bool askyesnoDefaultNo(const std::string& t, const std::string& m, Icon) override {
+        record("yesno-default-no", t, m);
+        return take(yesNo, defaultYes);
+    }
     std::optional<bool> askyesnocancel(const std::string& t, const std::string& m) override {
         record("yesnocancel", t, m);
         return take(yesNoCancel, std::optional<bool>{});

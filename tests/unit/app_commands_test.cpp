@@ -57,8 +57,9 @@ TEST_F(CommandsTest, EveryMenuToolbarAndKeyEntryResolves) {
     // The live bar carries the command of every item.
     std::function<void(const std::vector<MenuItem>&)> walk = [&](const auto& items) {
         for (const auto& it : items) {
-            if (!it.separator && !it.isSubMenu)
+            if (!it.separator && !it.isSubMenu) {
                 EXPECT_TRUE(it.command.has_value() || !it.document.empty()) << it.label;
+            }
             walk(it.children);
         }
     };
@@ -98,7 +99,7 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
         {CommandId::SuiteHelp, {}, {"help"}},
         {CommandId::ShowConsole, {}, {"console"}},
         {CommandId::PrincipalAxis, {"single:Principal Axis"}, {}},
-        {CommandId::EraseData, {"yesno:Confirm Erase"}, {}},
+        {CommandId::EraseData, {"yesno-default-no:Confirm Erase"}, {}},
     };
     for (const auto& c : cases) {
         const char* name = commandRegistry().get(c.id).name;
@@ -215,7 +216,7 @@ TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
     EXPECT_EQ(win.toolbar.button("table").label, "Table");
     EXPECT_GT(win.draws, draws);
     EXPECT_FALSE(win.lastPreserve);
-    EXPECT_EQ(dt.view.hiddenRids, std::vector<std::int64_t>{2});
+    EXPECT_EQ(dt.view.hiddenSet(dir.file("a.hyx")), std::unordered_set<std::int64_t>{2});
 
     // No dependent axis: the grid stays and says why.
     dt.commands.OnToolClick("table");

@@ -435,6 +435,30 @@ TEST_F(ControllerTest, AxisDialogsStoreChoiceAndRedrawOnlyOnChange) {
     EXPECT_EQ(win.draws, draws + 2);
 }
 
+TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
+    auto a = file("a.hyx"), b = file("b.hyx");
+    dt.open(a);
+    dt.toggleTable();
+    win.marks = {2};
+    dt.toggleTable();  // the marks of a.hyx are taken over
+    dt.open(b);
+    dt.toggleTable();
+    win.marks = {};
+    dt.toggleTable();  // b.hyx has none; a.hyx keeps its own
+    EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
+    EXPECT_TRUE(dt.view.hiddenSet(b).empty());
+
+    dt.selectDocument(a);
+    auto renamed = (dir / "renamed.hyx").string();
+    ASSERT_TRUE(dt.save(renamed));
+    EXPECT_EQ(dt.view.hiddenSet(renamed), (std::unordered_set<std::int64_t>{2}));
+    EXPECT_TRUE(dt.view.hiddenSet(a).empty());
+
+    dt.closeCurrent();
+    dt.open(renamed);  // opened afresh: nothing hidden
+    EXPECT_TRUE(dt.view.hiddenRids.empty());
+}
+
 TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     dt.open(file("a.hyx"));
     dt.toggleTable();
@@ -444,7 +468,7 @@ TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     win.marks = {2};
     dt.toggleTable();
     EXPECT_FALSE(dt.gridShown);
-    EXPECT_EQ(dt.view.hiddenRids, (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(dt.view.hiddenSet(*dt.docs.currentOpen()), (std::unordered_set<std::int64_t>{2}));
     EXPECT_EQ(win.draws, draws + 1);
     dt.toggleTable();
     dt.toggleTable();  // marks unchanged: no redraw

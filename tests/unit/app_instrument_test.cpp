@@ -159,7 +159,7 @@ TEST_F(InstrumentWorkflowTest, StopAsksFirst) {
     dialogs.yesNo = {false};
     dt.stop();
     EXPECT_EQ(dialogs.boxes.back(),
-              "yesno|Stop Test|Are you sure you want to stop the current test?\nThere is no way "
+              "yesno-default-no|Stop Test|Are you sure you want to stop the current test?\nThere is no way "
               "to continue a test once it has been stopped.");
     EXPECT_EQ(fake.count("stop"), 0u);
     EXPECT_TRUE(win.toolbar.button("stop").enabled);

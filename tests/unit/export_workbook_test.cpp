@@ -293,7 +293,7 @@ TEST(ExportWorkbook, RegionalPatternsBecomeWorkbookFormats) {
     const char* saved = std::getenv("LC_ALL");
     std::string keep = saved ? saved : "";
     setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(getLocaleFormat(), "d MMM yyy H:mm:ss AM/PM");
+    EXPECT_EQ(getLocaleFormat(), "d MMM yyyy H:mm:ss AM/PM");
     if (saved)
         setenv("LC_ALL", keep.c_str(), 1);
     else
@@ -339,9 +339,42 @@ TEST(ExportWorkbook, LongTableContinuesOnFurtherSheets) {
     EXPECT_EQ(book[1]["rows"]["34465"][0][1], 99999.0);
     checkTable(built->table, book[1], 65535, kDefaultDateFormat);
 
-    // The new format has no row limit.
+    // An .xlsx sheet holds these rows on one sheet.
     names = BuildExcelFile(dir.file("big.xlsx"), {sheet}, headerStyle(), WorkbookFormat::Xlsx, {});
     EXPECT_EQ(names, std::vector<std::string>{"HYX Export"});
+}
+
+// Past 1,048,575 data rows an .xlsx sheet continues on a further one too, and no row is lost.
+TEST(ExportWorkbook, XlsxContinuesPastItsRowLimit) {
+    TempDir dir;
+    ExcelSheet sheet;
+    sheet.name = kExportSheetName;
+    ExcelColumn column({"Record"}, CellType::Float, textStyle(), 8.43);
+    const std::size_t rows = 1048575 + 2;
+    column.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i) column.addNumber(static_cast<double>(i));
+    sheet.columns.push_back(std::move(column));
+    const auto names =
+        BuildExcelFile(dir.file("long.xlsx"), {sheet}, headerStyle(), WorkbookFormat::Xlsx, {});
+    EXPECT_EQ(names, (std::vector<std::string>{"HYX Export", "HYX Export (2)"}));
+    EXPECT_EQ(exportSuccessText("/t/a.xlsx", names),
+              "Export to /t/a.xlsx completed successfully!\nA sheet of this format holds at most "
+              "1,048,576 rows: the table continues on \"HYX Export (2)\".");
+    auto res = hyx::testsupport::runPython(R"PY(
+import sys, zipfile, re
+z = zipfile.ZipFile(sys.argv[1])
+print(re.findall(r'<sheet name="([^"]*)"', z.read('xl/workbook.xml').decode()))
+for n in (1, 2):
+    s = z.read('xl/worksheets/sheet%d.xml' % n).decode()
+    v = re.findall(r'<c r="A([0-9]+)"[^>]*><v>([0-9.]+)</v>', s)
+    print(len(re.findall(r'<row ', s)), v[0], v[-1])
+)PY",
+                                           {dir.file("long.xlsx")});
+    ASSERT_EQ(res.exitCode, 0) << res.output;
+    EXPECT_EQ(res.output,
+              "['HYX Export', 'HYX Export (2)']\n"
+              "1048576 ('2', '0') ('1048576', '1048574')\n"
+              "3 ('2', '1048575') ('3', '1048576')\n");
 }
 
 // The .xlsx parts: one sheet frozen below row 1, the widths, the number formats and the grey
@@ -360,7 +393,7 @@ styles = z.read('xl/styles.xml').decode()
 print(re.findall(r'<sheet name="([^"]*)"', book))
 print(re.search(r'<pane [^>]*/>', sheet).group(0))
 print(re.findall(r'<col min="1" max="1" width="([0-9.]+)"', sheet))
-print('0.00&quot;%&quot;' in styles, 'd MMM yyy H:mm:ss AM/PM' in styles, 'FFC0C0C0' in styles)
+print('0.00&quot;%&quot;' in styles, 'd MMM yyyy H:mm:ss AM/PM' in styles, 'FFC0C0C0' in styles)
 print(re.search(r'<c r="B2"[^>]*><v>([0-9.]+)</v>', sheet).group(1))
 )PY",
                                            {dir.file("t.xlsx")});

@@ -23,7 +23,7 @@ const std::vector<const std::vector<Command>*>& allCommandLists() {
         &wizardCommands(),       &exportCommands(),
         &calculatorCommands(),   &isothermGenerationCommands(),
         &isothermViewCommands(), &isothermCompareCommands(),
-        &comingCommands(),
+        &comingCommands(),       &analysisCommands(),      &catalogCommands(),
     };
     return lists;
 }

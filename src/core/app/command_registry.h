@@ -47,6 +47,8 @@ const std::vector<Command>& isothermGenerationCommands();
 const std::vector<Command>& isothermViewCommands();
 const std::vector<Command>& isothermCompareCommands();
 const std::vector<Command>& comingCommands();
+const std::vector<Command>& analysisCommands();
+const std::vector<Command>& catalogCommands();
 
 // The title of a command's failure box: its label and " Failed".
 std::string failureTitle(const Command& command);

@@ -3,11 +3,15 @@
 #include <filesystem>
 
 #include "app/app_info.h"
+#include "app/catalog_service.h"
+#include "app/model_curves.h"
+#include "comm/connection_controller.h"
 #include "model/file_messages.h"
 #include "model/series_builder.h"
 #include "model/test_document.h"
 #include "model/time_base.h"
 #include "support/log.h"
+#include "support/write_events.h"
 
 namespace hyx::app {
 
@@ -18,11 +22,18 @@ const char* const kSaveChangesText = "Do you want to save changes before closing
 
 }  // namespace
 
+bool neverSaved(const std::string& key) {
+    return !std::filesystem::path(key).has_parent_path() &&
+           (key.find("Untitled") != std::string::npos || key.ends_with(kStandardSuffix));
+}
+
 DocumentFlow::DocumentFlow(Dialogs& dialogs, DocumentManager& documents, ViewState& viewState,
+                           std::shared_ptr<CatalogService>& catalog,
                            std::function<MainView&()> view, std::function<void(bool)> refresh)
     : dialogs(dialogs),
       docs(documents),
       view(viewState),
+      catalog(catalog),
       view_(std::move(view)),
       refresh_(std::move(refresh)) {}
 
@@ -64,6 +75,7 @@ void DocumentFlow::open(const std::string& fname, const std::optional<std::strin
         }
         throw;
     }
+    if (catalog) catalog->fileFile(fname);
     if (preBeta) {
         dialogs.showinfo("Pre-Beta HYX File",
                          "The file you just opened is from an Beta version.\n"
@@ -94,8 +106,18 @@ bool DocumentFlow::openAndReport(const std::string& fname) {
 }
 
 bool DocumentFlow::save(const std::string& fname, const WriteOptions& options) {
+    const std::string oldKey = docs.currentOpen().value_or("");
     bool refiled = docs.save(fname, options);
-    if (refiled) afterDocumentChange(false);
+    if (refiled) {
+        // The grid's marks follow the document to its new name.
+        auto marks = view.hiddenRids.find(oldKey);
+        if (marks != view.hiddenRids.end()) {
+            auto rids = std::move(marks->second);
+            view.hiddenRids.erase(marks);
+            view.setHidden(fname, std::move(rids));
+        }
+        afterDocumentChange(false);
+    }
     return refiled;
 }
 
@@ -179,7 +201,7 @@ void DocumentFlow::OnCloseFile() {
 void DocumentFlow::OnSaveFile() {
     if (!docs.hasCurrent()) return;
     const std::string key = *docs.currentOpen();
-    if (key.find("Untitled") != std::string::npos) {
+    if (neverSaved(key)) {
         OnSaveAsFile(true);
         return;
     }
@@ -197,6 +219,7 @@ void DocumentFlow::OnSaveAsFile(bool rename) {
                                                "Save file as", defPath.filename().string(), true);
     if (path.empty()) return;
     if (!hasTestExtension(path)) path += std::string(kTestExtension);
+    WriteCommandScope audited("save as");
     saveAndReport(path);
 }
 
@@ -215,6 +238,12 @@ void DocumentFlow::OnCloseAll() {
 
 void DocumentFlow::OnSaveAll() {
     for (const auto& key : docs.sortedKeys()) {
+        if (neverSaved(key)) {
+            if (!docs.select(key)) continue;
+            afterDocumentChange(false);
+            OnSaveAsFile(true);
+            continue;
+        }
         try {
             auto options = askHowToWrite(key);
             if (options) docs.writeDocument(key, *options);
@@ -233,7 +262,9 @@ void DocumentFlow::selectDocument(const std::string& key) {
 // --- View state -------------------------------------------------------------------------------
 
 void DocumentFlow::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
+    view.forgetHiddenExcept(docs.sortedKeys());  // a closed document's marks go with it
     RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
+    addModelCurves(data, docs.openFiles(), view);
     if (data.cleared()) {
         clearDisplay();
         return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,19 +16,28 @@
 
 namespace hyx::app {
 
+class CatalogService;
+
 inline constexpr const char* kReadOnlyTitle = "Replace Read-Only File";
 inline constexpr const char* kReloadTitle = "Reload File";
+
+// A document the instrument filed that has never been saved under a name of the user's: it
+// is saved through the save dialog, never into the program's working folder.
+bool neverSaved(const std::string& key);
 
 class DocumentFlow {
 public:
     // refresh(askInstrument) is the controller's refresh of tool bar and menus; with false
     // it uses the test state the controller knows.
     DocumentFlow(Dialogs& dialogs, DocumentManager& documents, ViewState& viewState,
-                 std::function<MainView&()> view, std::function<void(bool)> refresh);
+                 std::shared_ptr<CatalogService>& catalog, std::function<MainView&()> view,
+                 std::function<void(bool)> refresh);
 
     Dialogs& dialogs;
     DocumentManager& docs;
     ViewState& view;
+    // The controller's lab catalog the opened files are filed into (empty: none).
+    std::shared_ptr<CatalogService>& catalog;
 
     std::string windowTitle() const;
     // Default file name for the current document: name-23Dec2024-1433 + ext.

@@ -63,8 +63,6 @@ const std::vector<Command>& calculatorCommands() {
              "maingui.OnChemStability"),
         tool(Id::SurfaceArea, "_SurfaceArea", "Surface Area - Coming Soon",
              "maingui.OnSurfaceArea"),
-        tool(Id::Kinetics, "_Kinetics", "Kinetics of Isotherm - Coming Soon", "maingui.OnKinetics",
-             AlwaysDisabled),
     };
     return commands;
 }

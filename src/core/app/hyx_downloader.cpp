@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "app/app_info.h"
+#include "app/catalog_service.h"
 #include "app/features.h"
+#include "app/model_curves.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
@@ -14,12 +16,22 @@
 #include "model/test_document.h"
 #include "model/time_base.h"
 #include "support/log.h"
+#include "support/write_events.h"
 
 namespace hyx::app {
 
 HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
     callAfter = [](std::function<void()> work) { work(); };
     session_.setEnvironmentSetup([this](const std::string& key) { setupEnvironment(key); });
+    session_.setRecordsDownloaded([this](SerialCommHYX& comm, long held) {
+        for (const auto& key : docs.sortedKeys()) {
+            const ValuePtr doc = docs.document(key);
+            if (doc && doc->kind() == Kind::Map && static_cast<long>(recordCount(*doc)) >= held &&
+                recordCount(*doc) > 0 && !deviceHasOtherData(comm, *doc))
+                return true;
+        }
+        return false;
+    });
     session_.setStatusSink([this](const Status& status) { window().showStatus(status); });
     session_.setStoreDefaultPort([this](const std::string& name) {
         settings["defaultPort"] = name;
@@ -105,6 +117,25 @@ void HYXDownloader::OnToggleOverlapAxes() {
     refreshCommands(knownTestRunning());
 }
 
+void HYXDownloader::OnToggleModelCurves() {
+    view.modelCurves = !view.modelCurves;
+    settings["modelCurves"] = view.modelCurves;
+    if (saveSettings) {
+        try {
+            saveSettings(settings);
+        } catch (const std::exception& e) {
+            logPrint(std::string("Failed to write the settings file: ") + e.what());
+        }
+    }
+    updatePlotAndTable(true, false);
+    refreshCommands(knownTestRunning());
+}
+
+void HYXDownloader::restoreViewSettings() {
+    auto it = settings.find("modelCurves");
+    view.modelCurves = it != settings.end() && it->is_boolean() && it->get<bool>();
+}
+
 void HYXDownloader::calculateMoistureContent() {
     ValuePtr doc = docs.current();
     auto answer = dialogs.configure(configureChoiceFromDocument(doc.get()));
@@ -140,6 +171,7 @@ CommandState HYXDownloader::commandState(bool testRunning) const {
     s.currentIsIsotherm = key && isIsothermPath(*key);
     s.viewMultipleIsotherms = view.viewMultipleIsotherms;
     s.overlapAxes = view.overlapAxes;
+    s.modelCurves = view.modelCurves;
     s.gridShown = gridShown;
     s.docs = &docs;
     return s;
@@ -148,10 +180,9 @@ CommandState HYXDownloader::commandState(bool testRunning) const {
 // --- Chart and grid ---------------------------------------------------------------------------
 
 bool HYXDownloader::updatePlotFromTable() {
-    auto marked = window().markedRecords();
-    if (marked == view.hiddenRids) return false;
-    view.hiddenRids = std::move(marked);
-    return true;
+    auto key = docs.currentOpen();
+    if (!key) return false;
+    return view.setHidden(*key, window().markedRecords());
 }
 
 void HYXDownloader::toggleTable() {
@@ -244,22 +275,29 @@ bool HYXDownloader::shouldDownloadContinue() {
     if (!docs.currentConnected()) return true;
     const std::string key = *docs.currentConnected();
     const ValuePtr old = docs.document(key);
-    if (!old || key.find("Untitled") == std::string::npos) return true;
-    if (!session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
+    // A saved document is checked too: after an erase and a new test the instrument's
+    // records would otherwise be appended to another test's.
+    if (!old || !session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
     auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
     if (!answer) return false;
+    const std::string untitled = instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
     if (*answer) {
         docs.select(key);
         afterDocumentChange(false);
-        OnSaveAsFile(true);
+        if (neverSaved(key))
+            OnSaveAsFile(true);
+        else if (isDirty(*old))
+            saveAndReport(key);
         // Records that were not saved are never thrown away: a cancelled or failed save
         // stops the download instead.
-        const ValuePtr still = docs.document(key);
-        if (still && still == old) return false;
-        docs.setConnected(key);
+        if (isDirty(*old)) return false;
+        if (neverSaved(key) && docs.document(key) == old) return false;
     }
-    docs.put(key, createEmptyData());
-    docs.select(key);
+    // A saved document stays open as it is (its file holds its records); the instrument's
+    // data set goes into a new untitled document.
+    docs.put(untitled, createEmptyData());
+    docs.setConnected(untitled);
+    docs.select(untitled);
     afterDocumentChange(true);
     updateMenuAndToolbar();
     return true;
@@ -281,6 +319,9 @@ void HYXDownloader::download() {
         dialogs.showerror("download Failed", e.what());
         reportIfLineLost();
     }
+    // Whenever the link stays up the keep-alive runs: it downloads new readings, shows the
+    // stage and notices a pulled cable, whatever became of this download.
+    if (session_.comm() && !session_.comm()->lineLost()) session_.comm()->startTimer();
 }
 
 void HYXDownloader::reportIfLineLost() {
@@ -296,7 +337,7 @@ void HYXDownloader::doDownload() {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected()) docs.setConnected(session_.comm()->getSerial() + "-Untitled.hyx");
+    if (!docs.currentConnected()) docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
     const std::string key = *docs.currentConnected();
     if (!docs.isOpen(key)) {
         docs.put(key, createEmptyData());
@@ -310,7 +351,6 @@ void HYXDownloader::doDownload() {
     session_.runLineJob("Downloading...", [&](Progress&) { result = downloadInto(comm, doc); });
     if (result.added == 0) {
         dialogs.showinfo("Nothing to Download", "No new records are available for download.");
-        if (session_.comm() && isTestRunning()) session_.comm()->startTimer();
         return;
     }
     std::filesystem::path backup = docs.backupFile().empty() ? backupPath() : docs.backupFile();
@@ -326,6 +366,8 @@ void HYXDownloader::doDownload() {
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
         window().setStatusNote(result.note());
+        if (!result.unreadValues.empty())
+            dialogs.showwarning("Download Incomplete", result.note());
     }
 }
 

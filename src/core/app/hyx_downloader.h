@@ -28,6 +28,8 @@ inline constexpr const char* kNotOpenedText =
     "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "
     "Not opened:";
 
+class CatalogService;
+
 class HYXDownloader {
 public:
     explicit HYXDownloader(Dialogs& dialogs);
@@ -49,9 +51,14 @@ public:
 
     // Principal and dependent axes, all documents or one, hidden records, overlapping axes.
     ViewState view;
+    // The lab catalog the opened files are filed into (and the files written are audited
+    // through); none in tests that do not ask for one.
+    std::shared_ptr<CatalogService> catalog;
+
     // Opening, saving, closing and switching documents, and the view refresh; the operations
     // below of the same names are this flow's.
-    DocumentFlow documents{dialogs, docs, view, [this]() -> MainView& { return window(); },
+    DocumentFlow documents{dialogs, docs, view, catalog,
+                           [this]() -> MainView& { return window(); },
                            [this](bool ask) {
                                if (ask)
                                    updateMenuAndToolbar();
@@ -135,6 +142,10 @@ public:
     void axisselection();
     void OnToggleMultipleIsotherms();
     void OnToggleOverlapAxes();
+    // View > Model Curves: fitted model curves over the moisture points; remembered in the
+    // settings ("modelCurves"), read back by restoreViewSettings() at start-up.
+    void OnToggleModelCurves();
+    void restoreViewSettings();
     // The Configure form for the current document.
     void calculateMoistureContent();
 
@@ -230,6 +241,7 @@ public:
 private:
     void afterDocumentChange(bool defaultLayout) { documents.afterDocumentChange(defaultLayout); }
     bool openAndReport(const std::string& fname) { return documents.openAndReport(fname); }
+    bool saveAndReport(const std::string& path) { return documents.saveAndReport(path); }
     void doDownload();
     // After a failed instrument command: a line that is gone is reported as lost at once
     // (the keep-alive is stopped after a failed download and would never notice).

@@ -72,7 +72,7 @@ void HYXDownloader::stop() {
         updateMenuAndToolbar();
         return;
     }
-    if (!dialogs.askyesno(kStopTitle, kStopText, Icon::Question)) {
+    if (!dialogs.askyesnoDefaultNo(kStopTitle, kStopText, Icon::Question)) {
         updateMenuAndToolbar(true);
         return;
     }

@@ -40,6 +40,9 @@ struct ToolbarState {
 };
 ToolbarState toolbarFor(const CommandState& state);
 
+// The windows of the lab catalog.
+enum class CatalogWindow { FindTests, CheckHistory, AuditTrail, Settings };
+
 class MainWindow : public MainView {
 public:
     // MainView: nothing is shown.
@@ -89,6 +92,12 @@ public:
     // Opens the Generate Isotherm source window of a source id ("From Current File" on the
     // current document); false where there is none (headless).
     virtual bool openIsothermSource(const std::string& /*id*/) { return false; }
+    // The analysis windows over the current document (the kinetics of its DVS steps, the
+    // isotherm model library over the grid's selection); false where there are none (headless).
+    virtual bool openKinetics() { return false; }
+    virtual bool openModelLibrary() { return false; }
+    // Opens a window of the lab catalog; false where there is none (headless).
+    virtual bool openCatalogWindow(CatalogWindow /*which*/) { return false; }
     // The developer console (Ctrl+E).
     virtual void showConsole() {}
     // Opens a file with the system's viewer; false when no viewer could open it.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "export/table_text.h"
 #include "export/workbook.h"
 #include "model/table_data.h"
 
@@ -48,8 +49,5 @@ std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
 inline constexpr const char* kExportSuccessText = "Export to %s completed successfully!";
 // The success message: the file, and the sheets a long .xls table continued on.
 std::string exportSuccessText(const std::string& path, const std::vector<std::string>& sheets);
-
-// One CSV field, quoted when it holds a comma, a quote or a line break.
-void appendCsvField(std::string& out, const std::string& text);
 
 }  // namespace hyx

@@ -1,7 +1,7 @@
 // Office Open XML workbooks through libxlsxwriter, in its constant-memory mode (rows are
 // written in order and leave memory once written). The library writes to a file name, so the
-// workbook is made in a private scratch folder and read back; BuildExcelFile then puts it in
-// place atomically.
+// workbook is made in a private scratch folder and copied from there; BuildExcelFile puts it
+// in place atomically.
 #include <stdlib.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -19,23 +19,6 @@ namespace hyx {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "hyx-xlsx-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw WorkbookError("no scratch folder for the workbook");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 lxw_color_t rgbOf(const Rgb& c) {
     return (static_cast<lxw_color_t>(c.r) << 16) | (static_cast<lxw_color_t>(c.g) << 8) | c.b;
@@ -58,7 +41,7 @@ public:
     }
 
     void genSheet(const SheetPart& part, const CellStyle& headerStyle) override;
-    void finish(const std::function<void(std::string_view)>& consume) override;
+    void finish(const std::function<void(const ContentWriter&)>& consume) override;
 
 private:
     lxw_format* formatFor(const CellStyle& style);
@@ -116,26 +99,34 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         sheet.writeHeader ? static_cast<lxw_row_t>(std::max(sheet.numHeaderRows, 0)) : 0;
     if (headerRows > 0) worksheet_freeze_panes(ws, headerRows, 0);
     for (lxw_col_t c = 0; c < ncols; ++c)
-        if (auto w = columns[c].widthUnits()) worksheet_set_column(ws, c, c, *w / 256.0, nullptr);
+        if (auto w = columns[c].widthUnits())
+            if (worksheet_set_column(ws, c, c, *w / 256.0, nullptr) != LXW_NO_ERROR)
+                throw WorkbookError("the columns of \"" + part.name + "\" could not be set");
     lxw_format* header = formatFor(headerStyle);
     std::vector<lxw_format*> formats;
     for (lxw_col_t c = 0; c < ncols; ++c) formats.push_back(formatFor(columns[c].cellStyle));
 
+    // Every write is checked: a cell the library refuses fails the export.
+    auto check = [&](lxw_error err) {
+        if (err != LXW_NO_ERROR)
+            throw WorkbookError("the sheet \"" + part.name + "\" could not be written (" +
+                                lxw_strerror(err) + ")");
+    };
     auto text = [&](lxw_row_t r, lxw_col_t c, const std::string& t, lxw_format* f) {
         if (t.empty()) {
-            worksheet_write_blank(ws, r, c, f);
+            check(worksheet_write_blank(ws, r, c, f));
         } else if (worksheet_write_string(ws, r, c, t.c_str(), f) != LXW_NO_ERROR) {
-            worksheet_write_string(ws, r, c, kUnwritableText, f);
+            check(worksheet_write_string(ws, r, c, kUnwritableText, f));
         }
     };
     auto number = [&](lxw_row_t r, lxw_col_t c, double v, lxw_format* f) {
         if (std::isfinite(v))
-            worksheet_write_number(ws, r, c, v, f);
+            check(worksheet_write_number(ws, r, c, v, f));
         else
-            worksheet_write_string(ws, r, c, kNotANumberText, f);
+            check(worksheet_write_string(ws, r, c, kNotANumberText, f));
     };
     for (lxw_row_t r = 0; r < headerRows; ++r) {
-        worksheet_set_row(ws, r, 12.75 * headerLines(sheet), nullptr);
+        check(worksheet_set_row(ws, r, 12.75 * headerLines(sheet), nullptr));
         for (lxw_col_t c = 0; c < ncols; ++c)
             text(r, c, r < columns[c].header.size() ? columns[c].header[r] : std::string(), header);
     }
@@ -145,13 +136,13 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         for (lxw_col_t c = 0; c < ncols; ++c) {
             const ExcelColumn& col = columns[c];
             if (row >= col.size()) {
-                worksheet_write_blank(ws, r, c, formats[c]);
+                check(worksheet_write_blank(ws, r, c, formats[c]));
                 continue;
             }
             const ExcelValue& v = col.cell(row);
             switch (v.kind) {
                 case ExcelValue::Empty:
-                    worksheet_write_blank(ws, r, c, formats[c]);
+                    check(worksheet_write_blank(ws, r, c, formats[c]));
                     break;
                 case ExcelValue::Number:
                     number(r, c, v.number, formats[c]);
@@ -167,14 +158,11 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
     }
 }
 
-void XlsxWriter::finish(const std::function<void(std::string_view)>& consume) {
+void XlsxWriter::finish(const std::function<void(const ContentWriter&)>& consume) {
     const lxw_error err = workbook_close(book_);
     book_ = nullptr;
     if (err != LXW_NO_ERROR) throw WorkbookError(lxw_strerror(err));
-    std::ifstream in(file_, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw WorkbookError("the workbook could not be read back");
-    consume(bytes);
+    consume([this](int fd) { return copyFileInto(file_, fd); });
 }
 
 }  // namespace

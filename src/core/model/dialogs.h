@@ -38,6 +38,12 @@ public:
     virtual void showerror(const std::string& title, const std::string& message) = 0;
     virtual bool askyesno(const std::string& title, const std::string& message,
                           Icon icon = Icon::Information) = 0;
+    // The question of an irreversible command: No is the default button, so Return does not
+    // confirm it.
+    virtual bool askyesnoDefaultNo(const std::string& title, const std::string& message,
+                                   Icon icon = Icon::Question) {
+        return askyesno(title, message, icon);
+    }
     // true for Yes, false for No, nullopt for Cancel or the close box.
     virtual std::optional<bool> askyesnocancel(const std::string& title,
                                                const std::string& message) = 0;

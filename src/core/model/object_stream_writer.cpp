@@ -221,7 +221,7 @@ void Writer::wide(std::string_view utf8, const Value* key) {
     out_ += 'V';
     std::size_t chars = 0;
     for (std::size_t i = 0; i < utf8.size(); ++chars) {
-        char32_t cp = osforms::nextCodePoint(utf8, i);
+        char32_t cp = osforms::nextWideCodePoint(utf8, i);
         if (cp == '\\' || cp == '\n' || cp == '\r') {
             escape(cp);
         } else if (cp < 256) {

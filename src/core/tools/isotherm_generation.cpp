@@ -125,7 +125,45 @@ ValuePtr isothermRowsFromTest(const Value& doc, bool useDDI, const MoistureInput
     return Value::list(std::move(rows));
 }
 
+bool recordsMethodIsDDI(const Value& testDoc) {
+    const Value::List* records = nullptr;
+    try {
+        records = recordList(testDoc);
+    } catch (const std::exception&) {
+        return true;  // Import gives the message
+    }
+    if (!records) return true;
+    bool dvs = false;
+    for (const auto& item : *records) {
+        if (!item || !item->isText()) return true;
+        const auto fields = splitRecord(item->asText());
+        if (fields.size() != RECORD_FIELD_COUNT) return true;
+        const auto method = parseDecimal(fields[9]);
+        const auto type = parseDecimal(fields[8]);
+        if (method == 0.0 && type != 12.0) return true;
+        dvs = dvs || (method == 1.0 && (type == 5.0 || type == 4.0 || type == 6.0));
+    }
+    return !dvs;
+}
+
+bool rowsMethodIsDDI(const Value::List& rows) {
+    bool dvs = false;
+    for (const auto& row : rows) {
+        if (!row || !row->isSequence()) continue;
+        const auto method = cellNumber(row->items(), isorow::method);
+        if (method == 0.0) return true;
+        dvs = dvs || method == 1.0;
+    }
+    return !dvs;
+}
+
 ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const MoistureInput& input) {
+    std::optional<bool> method = useDDI;
+    return isothermRowsFromFile(path, method, input);
+}
+
+ValuePtr isothermRowsFromFile(const std::string& path, std::optional<bool>& useDDI,
+                              const MoistureInput& input) {
     if (path.empty()) throw IsothermGenerationError("Missing file to open!");
     const bool isotherm = path.ends_with(".isotherm");
     if (!isotherm && !path.ends_with(".hyx"))
@@ -140,9 +178,11 @@ ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const Moistu
     if (!data) throw IsothermGenerationError("Invalid file: Missing data!");
     if (isotherm) {
         if (!data->isSequence()) throw IsothermGenerationError("Invalid file: Missing data!");
+        if (!useDDI) useDDI = rowsMethodIsDDI(data->items());
         return data;
     }
-    return isothermRowsFromTest(*root, useDDI, input, true);
+    if (!useDDI) useDDI = recordsMethodIsDDI(*root);
+    return isothermRowsFromTest(*root, *useDDI, input, true);
 }
 
 std::string dataTypeName(std::optional<double> code) {

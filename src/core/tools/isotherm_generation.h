@@ -55,8 +55,17 @@ struct MoistureInput {
 ValuePtr isothermRowsFromTest(const Value& testDoc, bool useDDI, const MoistureInput& input,
                               bool fromFile);
 
-// The source rows of a ".hyx" or ".isotherm" file as "From File" reads them.
+// The source rows of a ".hyx" or ".isotherm" file as "From File" reads them. Without a method
+// (useDDI empty) the one the file's records have is taken and stored in useDDI: DDI when it
+// has DDI readings (or none of either kind), else DVS.
 ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const MoistureInput& input);
+ValuePtr isothermRowsFromFile(const std::string& path, std::optional<bool>& useDDI,
+                              const MoistureInput& input);
+
+// The method of a test document's records (true: DDI) as isothermRowsFromFile chooses it.
+bool recordsMethodIsDDI(const Value& testDoc);
+// The same for the rows of an isotherm file (position 9: 0 DDI, 1 DVS).
+bool rowsMethodIsDDI(const Value::List& isothermRows);
 
 // --- Selection window ------------------------------------------------------------------
 
