@@ -11,8 +11,7 @@ namespace hyx {
 
 ControlPointMismatch::ControlPointMismatch() : HyxError(kControlPointMismatchText) {}
 
-MissingMoistureSettings::MissingMoistureSettings()
-    : std::runtime_error(kMissingMoistureSettingsText) {}
+MissingMoistureSettings::MissingMoistureSettings() : HyxError(kMissingMoistureSettingsText) {}
 
 bool hasMoistureSettings(const Value& doc) {
     return getDryWeight(doc).has_value() || getInitMcPercent(doc).has_value();
@@ -57,8 +56,7 @@ StandardComparison compareControlPoints(const std::vector<double>& reference,
 StandardComparison compareIsotherms(Value& reference, const Value& test,
                                     std::vector<std::string>* warnings) {
     if (!hasMoistureSettings(test)) throw MissingMoistureSettings();
-    if (!hasMoistureSettings(reference))
-        setInitMcPercent(reference, kReferenceInitialMoisture);
+    if (!hasMoistureSettings(reference)) setInitMcPercent(reference, kReferenceInitialMoisture);
     const auto ref = controlPointMoisture(reference, warnings);
     const auto tst = controlPointMoisture(test, warnings);
     return compareControlPoints(ref, tst);

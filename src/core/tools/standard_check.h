@@ -24,7 +24,7 @@ inline constexpr const char* kControlPointMismatchText =
 
 // The test has neither a dry weight nor an initial moisture content, so its moisture
 // contents (and any offset) would be made up; title and text of the box.
-class MissingMoistureSettings : public std::runtime_error {
+class MissingMoistureSettings : public HyxError {
 public:
     MissingMoistureSettings();
 };
