@@ -224,7 +224,7 @@ Reply Instrument::handle(const std::string& command) {
     // Firmware older than 1.27.21 knows neither the ping nor the rate change.
     if (!w.empty() && (w[0] == "ping" || (w[0] == "set" && w.size() > 1 && w[1] == "-baud"))) {
         auto version = hyx::parseFirmwareVersion(options_.firmware == "?" ? options_.helpVersion
-                                                                           : options_.firmware);
+                                                                          : options_.firmware);
         if (version && !hyx::versionAtLeast(*version, {1, 27, 21})) return error();
     }
     // A scripted answer still lets the command do its work (an erase whose answer is lost).

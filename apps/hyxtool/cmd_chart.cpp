@@ -119,7 +119,9 @@ hyxtool::Register reg{
      "  \"Cumulative Time (hr)\", \"Absolute Time\"; default: water activity for isotherm\n"
      "  files, cumulative time for tests). --dependent lists the y axes to draw (default:\n"
      "  all), e.g. \"Water Activity,Weight\". --overlap lets every y axis span the full\n"
-     "  height instead of stacking them in bands.\n",
+     "  height instead of stacking them in bands. The legend is drawn as printed, without\n"
+     "  check boxes. When there is nothing to draw (no records, no data on the chosen axes,\n"
+     "  or a size too small for a chart) nothing is written and the exit status is 1.\n",
      runChart}};
 
 }  // namespace

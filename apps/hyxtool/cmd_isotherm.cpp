@@ -54,8 +54,8 @@ int runIsotherm(const std::vector<std::string>& args) {
     if (!method.empty()) useDDI = method == "ddi";
 
     try {
-        const hyx::ValuePtr source = hyx::isothermRowsFromFile(file, useDDI, input);
-        auto table = hyx::selectionRows(source->items(), *useDDI);
+        const hyx::IsothermSource source = hyx::readIsothermSource(file, useDDI, input);
+        auto table = hyx::selectionRows(source.rows->items(), source.useDDI);
         if (rows == "all") {
             hyx::selectAll(table, true);
         } else if (rows == "adsorption") {
@@ -76,7 +76,7 @@ int runIsotherm(const std::vector<std::string>& args) {
         }
         const hyx::Value::List ticked = hyx::tickedRows(table);
         const hyx::ModelResults models = hyx::resultsModels(ticked, true);
-        const std::string written = hyx::exportIsotherm(out, ticked, models);
+        const std::string written = hyx::exportIsotherm(out, ticked, models, source.basis);
         std::cout << written << ": " << ticked.size() << " rows; DLP "
                   << (models.dlp ? "fitted" : "not fitted") << ", GAB fitted, BET "
                   << (models.bet ? "fitted" : "not fitted") << "\n";

@@ -1,5 +1,7 @@
 #include "calc_chart.h"
 
+#include <wx/mstream.h>
+
 #include <wx/button.h>
 #include <wx/image.h>
 
@@ -8,6 +10,7 @@
 
 #include "chart/chart_file.h"
 #include "chart/point_pick.h"
+#include "support/file_writer.h"
 
 namespace hyx::gui {
 
@@ -53,17 +56,8 @@ CalcChart::CalcChart(wxWindow* parent, const std::string& title, wxSize size,
     panel_->onHome = [this] { home(); };
     column->Add(panel_, 1, wxEXPAND);
     SetSizer(column);
-    // A press and release at the same place is a click on a point; a drag pans.
-    panel_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-        pressedAt_ = {double(e.GetX()), double(e.GetY())};
-        e.Skip();
-    });
-    panel_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-        e.Skip();
-        const chart::PointD at{double(e.GetX()), double(e.GetY())};
-        if (std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) < 3)
-            CallAfter([this, at] { click(at); });
-    });
+    // A press and release at one place is a click on a point; a drag pans.
+    panel_->plotter.onClick = [this](chart::PointD at) { CallAfter([this, at] { click(at); }); };
     // Resting on a marker shows its label as a click does; lines are not points.
     hover_ = Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
         if (r.chart != &canvas() || !r.trace || r.trace->attr.marker == "none") return;
@@ -300,7 +294,18 @@ bool ChartNavigation::save(const std::string& path) const {
     if (name.Lower().EndsWith(".bmp")) type = wxBITMAP_TYPE_BMP;
     if (name.Lower().EndsWith(".jpg") || name.Lower().EndsWith(".jpeg")) type = wxBITMAP_TYPE_JPEG;
     if (!wxImage::FindHandler(type)) wxInitAllImageHandlers();
-    return all.SaveFile(name, type);
+    // Encoded in memory, then written as every other file is (whole or not at all, and
+    // recorded in the audit trail).
+    wxMemoryOutputStream encoded;
+    if (!all.SaveFile(encoded, type)) return false;
+    std::string bytes(encoded.GetLength(), '\0');
+    encoded.CopyTo(bytes.data(), bytes.size());
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace hyx::gui

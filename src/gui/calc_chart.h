@@ -59,7 +59,6 @@ private:
                    const std::string& text);
     wxStaticText* title_;
     ChartPanel* panel_;
-    chart::PointD pressedAt_;
     Label label_;
     Subscription hover_;
     // The ranges of the last picture, to which Home returns (absent: from the data).

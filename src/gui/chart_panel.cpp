@@ -93,6 +93,7 @@ bool ChartPanel::copyToClipboard() {
 }
 
 void ChartPanel::onPaint(wxPaintEvent&) {
+    shownOnce_ = true;
     wxAutoBufferedPaintDC dc(this);
     refreshBitmap();
     dc.DrawBitmap(shown_, 0, 0);
@@ -137,7 +138,12 @@ void ChartPanel::onSize(wxSizeEvent& e) {
          s.y != static_cast<int>(picture_->height()))) {
         picture_->resize(s.x, s.y);
         stale_ = true;
-        plotter.OnSize();
+        // Until the chart has been on screen there is no scale the user has seen to keep: a
+        // window that is laid out or placed after its document was drawn shows all the data.
+        if (shownOnce_ || !plotter.hasDrawing())
+            plotter.OnSize();
+        else
+            home();
     }
     e.Skip();
 }

@@ -76,6 +76,7 @@ private:
     std::unique_ptr<chart::CairoPainter> picture_;
     wxBitmap shown_;
     bool stale_ = true;
+    bool shownOnce_ = false;
     wxTimer idle_timer;
 };
 

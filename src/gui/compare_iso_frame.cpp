@@ -13,6 +13,7 @@
 #include "calc_chart.h"
 #include "list_input.h"
 #include "support/log.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
@@ -99,10 +100,10 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
     const int display = wxDisplay::GetFromWindow(owner ? owner : static_cast<wxWindow*>(this));
     const wxRect screen =
         wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    const wxSize least = GetBestSize();
+    const wxSize least = contentSize();
     SetSize(std::max(least.x, screen.width * 3 / 7), std::max(least.y, screen.height * 4 / 5));
     Layout();
-    Centre(wxBOTH);
+    placeToolWindow(this);
     // A new size shows all points again (after the panel has resized its picture).
     chartPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();

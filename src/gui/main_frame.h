@@ -17,6 +17,7 @@
 
 class wxButton;
 class wxChoice;
+class wxComboBox;
 class wxGauge;
 class wxMenu;
 class wxMenuItem;
@@ -42,7 +43,9 @@ public:
     LargeGridPane* largeGridPane = nullptr;
     wxPanel* graphAndMiniGridPane = nullptr;
     ChartPanel* plotPane = nullptr;  // the chart pane
-    wxChoice* portCH = nullptr;
+    // The port choice: the listed ports, or a device path typed by the user.
+    wxComboBox* portCH = nullptr;
+    wxButton* portRefresh = nullptr;
     wxStaticText* selectionTxt = nullptr;
     wxStaticText* selectionFirmwareTxt = nullptr;  // the caption's later lines
     std::map<std::string, wxButton*> toolbaritems;
@@ -97,6 +100,8 @@ private:
     std::unique_ptr<WxWizardWindows> wizardWindows_;
     // First filling of the port choice: the remembered port when listed, else the first.
     void fillPortChoice();
+    // Shows the ports as the controller lists them now, keeping what the choice shows.
+    void applyPortChoice(const std::string& current);
     void bindAccelerators();
     void createMenus();
     void fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items);

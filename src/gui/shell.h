@@ -40,6 +40,7 @@ public:
 
     WxDialogs dialogs;
     app::HYXDownloader controller{dialogs};
+    bool formsSet_ = (controller.forms = &dialogs, true);
     HYXDownloaderGUI* frame = nullptr;
     ValuePtr prefs;  // the main window's preferences, read at start
     wxWindow* topWindow() const;

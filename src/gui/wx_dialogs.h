@@ -4,10 +4,11 @@
 #include <wx/window.h>
 
 #include "app/dialogs.h"
+#include "app/feature_forms.h"
 
 namespace hyx::gui {
 
-class WxDialogs : public app::Dialogs {
+class WxDialogs : public app::Dialogs, public app::FeatureForms {
 public:
     wxWindow* parent = nullptr;  // boxes are centred on it (or on the screen)
 
@@ -36,7 +37,7 @@ public:
                                                 const std::vector<std::string>& choices,
                                                 const std::vector<int>& selections) override;
     std::optional<ConfigureChoice> configure(const ConfigureChoice& start) override;
-    void showStageInformation(const StageViewData& data) override;
+    void showStageInformation(const app::StageViewData& data) override;
 };
 
 inline wxString wxs(const std::string& s) {

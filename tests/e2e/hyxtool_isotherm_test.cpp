@@ -122,10 +122,10 @@ TEST(HyxtoolIsotherm, DefaultMethodIsTheOneTheRecordsHave) {
         double method;  // of every written row
     };
     const std::vector<Case> cases = {
-        {{samples + "sample.hyx"}, 0, "300 rows", 1.0},      // DVS readings only
-        {{samples + "sample-ddi.hyx"}, 0, "60 rows", 0.0},   // DDI readings
-        {{kReference}, 0, "184 rows", 0.0},                  // both: DDI, as the window starts
-        {{dvsIsotherm}, 0, "300 rows", 1.0},                 // an isotherm of DVS rows
+        {{samples + "sample.hyx"}, 0, "300 rows", 1.0},     // DVS readings only
+        {{samples + "sample-ddi.hyx"}, 0, "60 rows", 0.0},  // DDI readings
+        {{kReference}, 0, "184 rows", 0.0},                 // both: DDI, as the window starts
+        {{dvsIsotherm}, 0, "300 rows", 1.0},                // an isotherm of DVS rows
         {{samples + "sample.hyx", "--method", "ddi"}, 1, "Missing data!", 0.0},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -142,6 +142,50 @@ TEST(HyxtoolIsotherm, DefaultMethodIsTheOneTheRecordsHave) {
         const hyx::ValuePtr rows = hyx::readTestFile(out)->get("data");
         ASSERT_TRUE(rows);
         for (const auto& row : rows->items()) ASSERT_EQ(row->items()[9]->asDouble(), c.method);
+    }
+}
+
+// Generation records the basis of the moisture contents; the grid and the export label the
+// isotherm's moisture column from it, "(db)" for files that record none.
+TEST(HyxtoolIsotherm, TheFileRecordsItsMoistureBasis) {
+    hyx::testsupport::TempDir dir;
+    hyx::ValuePtr dry = hyx::readTestFile(kReference);
+    hyx::setBasis(*dry, hyx::Basis::Dry);
+    const std::string dryTest = dir.file("dry.hyx");
+    hyx::writeTestFile(dryTest, dry);
+    struct Case {
+        std::string source;
+        std::optional<std::string> recorded;
+        std::string label, exportLine;
+    };
+    const std::vector<Case> cases = {
+        {kReference, "Wet Basis", "% Moisture Content (wb)", "(wb)"},
+        {dryTest, "Dry Basis", "% Moisture Content (db)", "(db)"},
+        {std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm", std::nullopt,
+         "% Moisture Content (db)", "(db)"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.source);
+        std::string file = c.source;
+        if (c.recorded) {
+            file = dir.file("made" + std::to_string(i) + ".isotherm");
+            auto r = e2e::hyxtool({"isotherm", c.source, "-o", file});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const hyx::ValuePtr basis = hyx::readTestFile(file)->get("basis");
+            ASSERT_TRUE(basis);
+            EXPECT_EQ(basis->asText(), *c.recorded);
+        }
+        auto table = e2e::hyxtool({"table", file, "--format", "json"});
+        ASSERT_EQ(table.exitCode, 0) << table.err;
+        EXPECT_NE(table.out.find("\"" + c.label + "\""), std::string::npos)
+            << table.out.substr(0, 400);
+        const std::string csv = dir.file("t" + std::to_string(i) + ".csv");
+        auto exported = e2e::hyxtool({"export", file, "-o", csv});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        const std::string text = hyx::testsupport::readWholeFile(csv);
+        EXPECT_NE(text.find(c.exportLine), std::string::npos) << text.substr(0, 300);
+        EXPECT_EQ(text.find(c.exportLine == "(wb)" ? "(db)" : "(wb)"), std::string::npos);
     }
 }
 

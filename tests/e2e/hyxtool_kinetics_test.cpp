@@ -228,7 +228,8 @@ TEST(HyxtoolModels, RanksEveryModelAndKeepsTheFitCommandsCoefficients) {
 }
 
 TEST(HyxtoolModels, HysteresisOfBothBranchesAndTheShapeOfFailedModels) {
-    const std::string standard = std::string(HYX_SOURCE_DIR) + "/resources/HYX MCC Standard Check.hyx";
+    const std::string standard =
+        std::string(HYX_SOURCE_DIR) + "/resources/HYX MCC Standard Check.hyx";
     const json out = run({"models", standard, "--format", "json"});
     const auto& h = out["hysteresis"];
     ASSERT_TRUE(h.is_object());

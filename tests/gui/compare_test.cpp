@@ -82,6 +82,8 @@ TEST(CompareIsotherms, ThreeFilesAxesListAndScreenshot) {
     EXPECT_NE(f->chartPanel->plotter.emptyHint, "");
     EXPECT_NE(wxWindow::FindWindowByName("Home", f), nullptr);
     EXPECT_NE(wxWindow::FindWindowByName("Save Image", f), nullptr);
+    f->chartPanel->bitmap().SaveFile(std::string(HYX_BINARY_DIR) + "/gui-compare-empty-chart.png",
+                                     wxBITMAP_TYPE_PNG);
     std::deque<std::optional<app::CompareRow>> answers = {
         app::CompareRow{true, "MCC DVS", dvs},
         app::CompareRow{true, "MCC adsorption", up},

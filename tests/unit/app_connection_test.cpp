@@ -3,8 +3,6 @@
 // state and the download into the connected document.
 #include <gtest/gtest.h>
 
-#include "support/text.h"
-
 #include <filesystem>
 #include <functional>
 
@@ -15,6 +13,7 @@
 #include "model/test_document.h"
 #include "support/bus_topics.h"
 #include "support/monotonic_clock.h"
+#include "support/text.h"
 #include "temp_dir.h"
 
 using namespace hyx;
@@ -336,6 +335,11 @@ TEST_F(AppConnectionTest, InstrumentNamesAreSafeAndUntitledIsSavedThroughTheDial
     EXPECT_EQ(key.find(".."), std::string::npos) << key;
     EXPECT_TRUE(key.ends_with("-Untitled.hyx")) << key;
     dt.OnDownload();
+    // The test name the instrument gave, as the default file name of the save dialogs.
+    dt.docs.current()->set("name", Value::text("../../up/test"));
+    const std::string suggested = dt.getDefaultFilename(".hyx");
+    EXPECT_EQ(suggested.find('/'), std::string::npos) << suggested;
+    EXPECT_EQ(suggested.rfind("_._up_test-", 0), 0u) << suggested;
     const std::string chosen = (dir / "chosen.hyx").string();
     dialogs.savePaths = {chosen};
     dt.OnSaveAll();
@@ -345,8 +349,9 @@ TEST_F(AppConnectionTest, InstrumentNamesAreSafeAndUntitledIsSavedThroughTheDial
 
     struct Case {
         std::string name, safe;
-    } cases[] = {{"HYX1067", "HYX1067"},     {"../../x", "_._x"},  {"a/b\\c", "a_b_c"},
-                 {"..", ""},                 {"t\x01\n", "t__"}, {"My Test: 1?", "My Test_ 1_"},
+    } cases[] = {{"HYX1067", "HYX1067"}, {"../../x", "_._x"},
+                 {"a/b\\c", "a_b_c"},    {"..", ""},
+                 {"t\x01\n", "t__"},     {"My Test: 1?", "My Test_ 1_"},
                  {" .hidden", "hidden"}};
     for (const auto& c : cases) EXPECT_EQ(safeFileNamePart(c.name), c.safe) << c.name;
 }

@@ -35,7 +35,9 @@ protected:
     hyx::testsupport::TempDir tmp{"hyx-app"};
     fs::path dir;
     ScriptedDialogs dialogs;
+    hyx::testsupport::ScriptedForms forms{dialogs};
     HYXDownloader dt{dialogs};
+    bool formsSet = (dt.forms = &forms, true);
     FakeWindow win{dt};
     std::optional<nlohmann::json> savedSettings;
 };
@@ -400,9 +402,9 @@ TEST_F(ControllerTest, ConfigureStoresAnswersAndMarksChanged) {
     choice.basis = "Dry Basis";
     choice.dryWeightChosen = true;
     choice.moistureText = "900";
-    dialogs.configures.push_back(choice);
+    forms.configures.push_back(choice);
     dt.calculateMoistureContent();
-    EXPECT_EQ(dialogs.lastConfigureStart->moistureText.substr(0, 1), "4");
+    EXPECT_EQ(forms.lastConfigureStart->moistureText.substr(0, 1), "4");
     auto& doc = *dt.docs.current();
     EXPECT_TRUE(isDirty(doc));
     EXPECT_FALSE(getInitMcPercent(doc));
@@ -448,7 +450,14 @@ TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
     EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
     EXPECT_TRUE(dt.view.hiddenSet(b).empty());
 
+    // Marks made in the grid and then another document chosen: they stay with their own.
+    dt.toggleTable();
+    win.marks = {1};
     dt.selectDocument(a);
+    EXPECT_EQ(dt.view.hiddenSet(b), (std::unordered_set<std::int64_t>{1}));
+    EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
+    win.marks = {2};  // what the grid now shows for a.hyx
+    dt.toggleTable();
     auto renamed = (dir / "renamed.hyx").string();
     ASSERT_TRUE(dt.save(renamed));
     EXPECT_EQ(dt.view.hiddenSet(renamed), (std::unordered_set<std::int64_t>{2}));
@@ -456,7 +465,8 @@ TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
 
     dt.closeCurrent();
     dt.open(renamed);  // opened afresh: nothing hidden
-    EXPECT_TRUE(dt.view.hiddenRids.empty());
+    EXPECT_TRUE(dt.view.hiddenSet(renamed).empty());
+    EXPECT_EQ(dt.view.hiddenSet(b), (std::unordered_set<std::int64_t>{1}));
 }
 
 TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {

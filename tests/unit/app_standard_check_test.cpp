@@ -190,9 +190,9 @@ TEST_F(AppStandardCheckTest, TestWithoutMoistureSettingsIsRefused) {
             EXPECT_TRUE(fs::exists(tmp.file("report.pdf")));
             continue;
         }
-        EXPECT_THAT(dialogs.boxes, ElementsAre(std::string("error|") +
-                                               kMissingMoistureSettingsTitle + "|" +
-                                               kMissingMoistureSettingsText));
+        EXPECT_THAT(dialogs.boxes,
+                    ElementsAre(std::string("error|") + kMissingMoistureSettingsTitle + "|" +
+                                kMissingMoistureSettingsText));
         EXPECT_THAT(kMissingMoistureSettingsText, HasSubstr("dry weight"));
         EXPECT_THAT(kMissingMoistureSettingsText, HasSubstr("initial moisture content"));
         EXPECT_NEAR(getWetMcPercentOffset(*doc), -0.3, 1e-12);

@@ -173,8 +173,9 @@ TEST_F(ConnectionTest, EraseAsksFirstAndIsJudgedByTheRecordCount) {
     fake.records = {record(0), record(1)};
     ctrl.eraseData();
     EXPECT_EQ(fake.count("erase -y"), 0u);
-    const std::string question = "yesno-default-no|Confirm Erase|Are you sure you want to erase "
-                                 "the data on the device?";
+    const std::string question =
+        "yesno-default-no|Confirm Erase|Are you sure you want to erase "
+        "the data on the device?";
     // Records no open document holds are named in the question.
     EXPECT_EQ(dialogs.boxes.back(), question +
                                         "\n\nThe device holds 2 records that no open document has "
@@ -287,6 +288,38 @@ TEST(PortNames, DisplayNamesAndTheirPorts) {
         EXPECT_EQ(c.port.isHyxCable(), c.cable);
     }
     EXPECT_EQ(portFromDisplayName(""), "");
+}
+
+TEST(PortNames, ChoiceMarksAndPreselectsTheCable) {
+    const std::vector<PortInfo> ports = {
+        {"/dev/ttyACM0", "", "", "2341", "0043", false},
+        {"/dev/ttyUSB1", "/dev/serial/by-id/usb-hyx", "CP2102", "10c4", "ea60", false},
+        {"/dev/ttyUSB2", "", "", "", "", true},
+    };
+    const std::string cable = "/dev/ttyUSB1 CP2102 [HYX cable]";
+    struct Case {
+        const char* what;
+        std::string current, defaultPort;
+        int selection;
+        std::string typed;
+    } cases[] = {
+        {"nothing chosen: the cable", "", "", 1, ""},
+        {"the last port connected to", "", "/dev/ttyUSB2 Unknown Serial Port", 2, ""},
+        {"what is shown stays, busy mark or not", "/dev/ttyUSB2 Unknown Serial Port", "", 2, ""},
+        {"a vanished port gives way to the default", "/dev/ttyUSB9 Gone", cable, 1, ""},
+        {"a typed path stays as typed", "/dev/ttyS4", cable, -1, "/dev/ttyS4"},
+        {"a typed stable name is that port", "/dev/serial/by-id/usb-hyx", "", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortChoice choice = portChoice(ports, c.current, c.defaultPort);
+        ASSERT_EQ(choice.items.size(), 3u);
+        EXPECT_EQ(choice.items[1], cable);
+        EXPECT_EQ(choice.items[2], "/dev/ttyUSB2 Unknown Serial Port (busy)");
+        EXPECT_EQ(choice.selection, c.selection);
+        EXPECT_EQ(choice.typed, c.typed);
+    }
+    EXPECT_EQ(portChoice({}, "", "").selection, -1);
 }
 
 }  // namespace

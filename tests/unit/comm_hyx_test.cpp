@@ -470,8 +470,8 @@ TEST_F(HyxTest, ConflictCheckComparesTheFirstRecord) {
     EXPECT_EQ(fake.count("dump -all 1"), 2u);
     // The same first record, but the instrument no longer holds the document's last one
     // (erased, and a shorter new test): another test.
-    doc->set(key::data, Value::list({Value::text(record(0)), Value::text(record(1)),
-                                     Value::text(record(2))}));
+    doc->set(key::data,
+             Value::list({Value::text(record(0)), Value::text(record(1)), Value::text(record(2))}));
     EXPECT_TRUE(deviceHasOtherData(*comm, *doc));
     fake.records.push_back(record(2));
     EXPECT_FALSE(deviceHasOtherData(*comm, *doc));

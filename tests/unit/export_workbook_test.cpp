@@ -217,7 +217,10 @@ TEST(ExportWorkbook, MoistureLineFollowsTheBasis) {
     EXPECT_EQ(moistureBasisLine(false, "Wet Basis"), "(wb)");
     EXPECT_EQ(moistureBasisLine(false, "Dry Basis"), "(db)");
     EXPECT_EQ(moistureBasisLine(false, std::nullopt), std::nullopt);
-    EXPECT_EQ(moistureBasisLine(true, "Wet Basis"), "(db)");
+    // An isotherm's line follows the basis its file records; none recorded: dry basis.
+    EXPECT_EQ(moistureBasisLine(true, "Wet Basis"), "(wb)");
+    EXPECT_EQ(moistureBasisLine(true, "Dry Basis"), "(db)");
+    EXPECT_EQ(moistureBasisLine(true, std::nullopt), "(db)");
 }
 
 // Cells the grid shows as "***", texts in number columns, texts beyond a cell's limit, and a
@@ -366,7 +369,7 @@ z = zipfile.ZipFile(sys.argv[1])
 print(re.findall(r'<sheet name="([^"]*)"', z.read('xl/workbook.xml').decode()))
 for n in (1, 2):
     s = z.read('xl/worksheets/sheet%d.xml' % n).decode()
-    v = re.findall(r'<c r="A([0-9]+)"[^>]*><v>([0-9.]+)</v>', s)
+    v = re.findall(r'<c r="A([0-9]+)"(?![^>]*t=)[^>]*><v>([0-9.]+)</v>', s)
     print(len(re.findall(r'<row ', s)), v[0], v[-1])
 )PY",
                                            {dir.file("long.xlsx")});
@@ -435,6 +438,36 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
     for (std::size_t r = 0; r < table.rowCount(); ++r)
         for (std::size_t c = 1; c < table.columns.size(); ++c)
             ASSERT_EQ(rows[r + 1][c - 1], cellText(table.columns[c], r)) << r << " " << c;
+}
+
+// Texts that XML must escape, a control character, blanks at the ends and a text longer than a
+// cell holds: every part is well-formed XML and the shared strings read back as written.
+TEST(ExportWorkbook, XlsxTextsAreEscaped) {
+    TempDir dir;
+    ExcelSheet sheet;
+    sheet.name = "A & <B>";
+    ExcelColumn column({"Text"}, CellType::Text, textStyle());
+    const std::vector<std::string> texts{"a & b < c > \"d\"", "bell\x07", " blank ", "x,y\nz",
+                                         std::string(40000, 'w')};
+    for (const auto& t : texts) column.addText(t);
+    sheet.columns.push_back(std::move(column));
+    BuildExcelFile(dir.file("t.xlsx"), {sheet}, headerStyle(), WorkbookFormat::Xlsx, {});
+    auto res = hyx::testsupport::runPython(R"PY(
+import sys, zipfile, json
+import xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+for n in z.namelist(): ET.fromstring(z.read(n))
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+sst = [si.find('m:t', ns).text for si in ET.fromstring(z.read('xl/sharedStrings.xml'))]
+book = ET.fromstring(z.read('xl/workbook.xml'))
+print(json.dumps({'names': [s.get('name') for s in book.iter('{%s}sheet' % ns['m'])], 'sst': sst}))
+)PY",
+                                           {dir.file("t.xlsx")});
+    ASSERT_EQ(res.exitCode, 0) << res.output;
+    const json out = json::parse(res.output);
+    EXPECT_EQ(out["names"], json::array({"A & <B>"}));
+    EXPECT_EQ(out["sst"], json::array({"Text", "a & b < c > \"d\"", "bell_x0007_", " blank ",
+                                       "x,y\nz", "???"}));
 }
 
 // LibreOffice reads both workbooks alike and shows the cells as the grid does, with the

@@ -286,6 +286,25 @@ TEST(FileWriter, NextWriteRemovesStaleTemporariesOfItsTarget) {
     for (const auto& c : cases) EXPECT_EQ(!fs::exists(dir.path() / c.name), c.removed) << c.name;
 }
 
+// Content made in pieces: the pieces in order; a producer that fails half-way changes nothing
+// and leaves no temporary file.
+TEST(FileWriter, PiecesAreWrittenInOrderAndAFailedProducerChangesNothing) {
+    hyx::testsupport::TempDir dir;
+    const fs::path target = dir.path() / "a.hyx";
+    writeFileAtomically(target, [](const ByteSink& sink) {
+        for (const char* piece : {"one ", "two ", "three"}) sink(piece);
+    });
+    EXPECT_EQ(readAll(target), "one two three");
+    EXPECT_THROW(writeFileAtomically(target,
+                                     [](const ByteSink& sink) {
+                                         sink("partial");
+                                         throw std::runtime_error("the writer failed");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(readAll(target), "one two three");
+    EXPECT_EQ(leftovers(dir.path()), 0);
+}
+
 TEST(FileWriter, ReadOnlyMeansNoWritePermission) {
     hyx::testsupport::TempDir dir("hyx-writer");
     const fs::path f = dir.path() / "f.hyx";

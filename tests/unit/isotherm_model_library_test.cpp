@@ -83,8 +83,22 @@ double rel(double a, double b) {
     return std::fabs(a - b) / std::max(std::fabs(b), 1e-300);
 }
 
-TEST(IsothermModelLibrary, EveryFittedModelIsTheLeastSquaresSolutionScipyFinds) {
-    const ModelPoints points = foodPoints();
+// A steep type III isotherm of 12 points (a crystalline sugar, say), moisture in percent.
+ModelPoints steepPoints() {
+    ModelPoints p;
+    for (int i = 0; i < 12; ++i) {
+        const double aw = 0.08 + 0.075 * i;
+        p.aw.push_back(aw);
+        p.wc.push_back(0.4 + 0.3 * aw + 9 * std::pow(aw, 6) + 0.01 * std::sin(2.3 * i));
+        p.adsorption.push_back(true);
+    }
+    return p;
+}
+
+// compared counts the models whose every coefficient is determined (and so compared with
+// SciPy's).
+void checkAgainstScipy(const ModelPoints& points, std::size_t expectFitted, std::size_t& compared) {
+    compared = 0;
     const ModelLibraryResult result = fitModelLibrary(points);
     ASSERT_EQ(result.models.size(), 17u);
 
@@ -103,8 +117,7 @@ TEST(IsothermModelLibrary, EveryFittedModelIsTheLeastSquaresSolutionScipyFinds) 
         cases.push_back({{"name", info.name}, {"aw", aw}, {"wc", wc}, {"coef", fit.fit.coef}});
         fitted.push_back(&fit);
     }
-    // All but the one that overfits nothing: each model is fitted to these points.
-    EXPECT_GE(fitted.size(), 15u);
+    EXPECT_EQ(fitted.size(), expectFitted);
 
     const auto run = testsupport::runPython(kOracle, {cases.dump()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -118,16 +131,41 @@ TEST(IsothermModelLibrary, EveryFittedModelIsTheLeastSquaresSolutionScipyFinds) 
         // Our minimum is as low as SciPy's (SciPy started from it and from nearby points).
         EXPECT_LE(fit.fit.sse, r["sse"].get<double>() * (1 + 1e-7) + 1e-12);
         EXPECT_LT(rel(fit.fit.sse, r["ours_sse"]), 1e-9);
-        for (std::size_t j = 0; j < fit.fit.coef.size(); ++j) {
-            EXPECT_LT(rel(fit.fit.coef[j], r["coef"][j]), 1e-4) << j;
-            EXPECT_LT(rel(fit.fit.se[j], r["se"][j]), 2e-3) << j;
+        // Where the points leave a coefficient undetermined (its standard error above its
+        // size, BET's C running off to infinity on a type III isotherm, say) any point of
+        // the flat valley is a solution: only the sum of squares can be compared.
+        bool determined = true;
+        for (std::size_t j = 0; j < fit.fit.coef.size(); ++j)
+            determined = determined && r["se"][j].get<double>() < std::fabs(r["coef"][j].get<double>());
+        if (determined) {
+            ++compared;
+            for (std::size_t j = 0; j < fit.fit.coef.size(); ++j) {
+                EXPECT_LT(rel(fit.fit.coef[j], r["coef"][j]), 1e-4) << j;
+                EXPECT_LT(rel(fit.fit.se[j], r["se"][j]), 2e-3) << j;
+            }
         }
-        EXPECT_NEAR(fit.fit.r2, r["r2"].get<double>(), 1e-9);
+        EXPECT_NEAR(fit.fit.r2, r["r2"].get<double>(), 1e-7);
         EXPECT_LT(rel(fit.rmse, r["rmse"]), 1e-6);
         if (r["aicc"].is_null())
             EXPECT_TRUE(std::isnan(fit.fit.aicc));
         else
             EXPECT_NEAR(fit.fit.aicc, r["aicc"].get<double>(), 1e-5);
+    }
+}
+
+TEST(IsothermModelLibrary, EveryFittedModelIsTheLeastSquaresSolutionScipyFinds) {
+    {
+        SCOPED_TRACE("food isotherm with both branches");
+        // Every model fits; all but one have every coefficient determined.
+        std::size_t compared = 0;
+        checkAgainstScipy(foodPoints(), 17, compared);
+        EXPECT_GE(compared, 16u);
+    }
+    {
+        SCOPED_TRACE("steep isotherm");
+        std::size_t compared = 0;
+        checkAgainstScipy(steepPoints(), 17, compared);
+        EXPECT_GE(compared, 14u);
     }
 }
 

@@ -383,13 +383,13 @@ TEST(ObjectStreamReader, LoneSurrogatesSurviveARoundTrip) {
         const char* written;  // what the writer gives back (LF line ends)
     };
     const Case cases[] = {
-        {"V\\ud800\n.", "V\\ud800\n."},                // a lone high half
-        {"V\\udc00\n.", "V\\udc00\n."},                // a lone low half
+        {"V\\ud800\n.", "V\\ud800\n."},                    // a lone high half
+        {"V\\udc00\n.", "V\\udc00\n."},                    // a lone low half
         {"Va\\udbffb\n.", "Va\\udbffb\np1\n."},            // between other characters
         {"V\\udc00\\ud800\n.", "V\\udc00\\ud800\np1\n."},  // two halves in the wrong order
         {"V\\ud800\\ud800\n.", "V\\ud800\\ud800\np1\n."},  // two high halves
-        {"V\\ud83d\\ude00\n.", "V\\ud83d\\ude00\n."},  // a real pair stays one character
-        {"V\\U0001f600\n.", "V\\ud83d\\ude00\n."},     // the same character spelled long
+        {"V\\ud83d\\ude00\n.", "V\\ud83d\\ude00\n."},      // a real pair stays one character
+        {"V\\U0001f600\n.", "V\\ud83d\\ude00\n."},         // the same character spelled long
         {"V\xed\xa0\x80\n.", "V\xed\xa0\x80\np1\n."},      // raw bytes stay bytes
     };
     for (const auto& c : cases) {

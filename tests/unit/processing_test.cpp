@@ -294,9 +294,10 @@ TEST(Configure, FillsFromDocument) {
         bool dryWeightChosen;
         const char* text;
     };
-    const Case cases[] = {{0.0, 900.0, false, "0.0"},          {0.0, std::nullopt, false, "0.0"},
-                          {std::nullopt, 900.0, true, "900.0"}, {std::nullopt, 0.0, true, "0.0"},
-                          {-1.0, 900.0, true, "900.0"},         {std::nullopt, std::nullopt, false, ""}};
+    const Case cases[] = {
+        {0.0, 900.0, false, "0.0"},           {0.0, std::nullopt, false, "0.0"},
+        {std::nullopt, 900.0, true, "900.0"}, {std::nullopt, 0.0, true, "0.0"},
+        {-1.0, 900.0, true, "900.0"},         {std::nullopt, std::nullopt, false, ""}};
     for (const auto& k : cases) {
         doc->set("init_mc_percent", k.initMc ? Value::real(*k.initMc) : Value::none());
         doc->set("dry_weight", k.dryWeight ? Value::real(*k.dryWeight) : Value::none());

@@ -125,9 +125,9 @@ TEST(ScreenForm, AnswersThatAreNoScreenAreNamed) {
         {"get scr", std::string(128, 'z') + "\r" + std::string(128, 'z'), "2 rows instead of 64."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(screenAnswerProblem(c.command, c.answer),
-                  "The instrument's answer to '" + c.command + "' is not a screen image: " +
-                      c.problem)
+        EXPECT_EQ(
+            screenAnswerProblem(c.command, c.answer),
+            "The instrument's answer to '" + c.command + "' is not a screen image: " + c.problem)
             << c.answer;
     }
 }

@@ -243,8 +243,8 @@ TEST(TestBuilder, InitialWeightRowComesFirst) {
 
 TEST(TestBuilder, InitialWeightRowIsNoPointOfAnIsothermAxis) {
     // A DDI test: every reading but the pre-test ones is an isotherm point.
-    const std::vector<Rec> ddi = {{1, 0.20, 1000.0, 3, 0}, {2, 0.30, 1010.0, 3, 0},
-                                  {3, 0.40, 1020.0, 3, 0}};
+    const std::vector<Rec> ddi = {
+        {1, 0.20, 1000.0, 3, 0}, {2, 0.30, 1010.0, 3, 0}, {3, 0.40, 1020.0, 3, 0}};
     struct Case {
         const char* principal;
         std::size_t points;  // drawn rows
@@ -288,8 +288,21 @@ TEST(IsothermBuilder, ColumnsAreFormattedByTheirOwnQuantity) {
     TableData t = tableOf(*built, labels);
     ASSERT_EQ(t.GetNumberCols(), 18);
     ASSERT_EQ(labels.size(), 18u);
-    EXPECT_EQ(labels[7], "% Moisture Content (db)");
+    EXPECT_EQ(labels[7], "% Moisture Content (db)");  // no basis recorded: dry basis
     EXPECT_EQ(labels[12], "Stage");
+    struct BasisCase {
+        ValuePtr basis;
+        const char* label;
+    };
+    const BasisCase bases[] = {{Value::wide("Wet Basis"), "% Moisture Content (wb)"},
+                               {Value::wide("Dry Basis"), "% Moisture Content (db)"},
+                               {Value::none(), "% Moisture Content (db)"},
+                               {Value::text("neither"), "% Moisture Content (db)"}};
+    for (const auto& b : bases) {
+        auto recorded = dvsIsotherm();
+        recorded->set("basis", b.basis);
+        EXPECT_EQ(genTableLabels("x.isotherm", recorded.get())[7], b.label);
+    }
     EXPECT_EQ(labels[15], "DLP");
 
     std::vector<std::string> row;

@@ -42,9 +42,8 @@ const std::vector<Command>& instrumentCommands();
 const std::vector<Command>& chartCommands();
 const std::vector<Command>& wizardCommands();
 const std::vector<Command>& exportCommands();
-const std::vector<Command>& calculatorCommands();
-const std::vector<Command>& isothermGenerationCommands();
-const std::vector<Command>& isothermViewCommands();
+// The Tools menu's windows, declared from the tool table (tool_table.h).
+const std::vector<Command>& toolCommands();
 const std::vector<Command>& isothermCompareCommands();
 const std::vector<Command>& comingCommands();
 const std::vector<Command>& analysisCommands();

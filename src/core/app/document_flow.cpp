@@ -11,6 +11,7 @@
 #include "model/test_document.h"
 #include "model/time_base.h"
 #include "support/log.h"
+#include "support/text.h"
 #include "support/write_events.h"
 
 namespace hyx::app {
@@ -279,7 +280,9 @@ void DocumentFlow::clearDisplay() {
 }
 
 std::string DocumentFlow::getDefaultFilename(const std::string& ext) const {
-    return docs.getOpenName().value_or("") + "-" + quorToAsciiClean24Filename(getQuorSec()) + ext;
+    // The open name may be the test name the instrument gave: never a folder or "..".
+    return safeFileNamePart(docs.getOpenName().value_or("")) + "-" +
+           quorToAsciiClean24Filename(getQuorSec()) + ext;
 }
 
 }  // namespace hyx::app

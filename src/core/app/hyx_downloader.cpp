@@ -138,7 +138,8 @@ void HYXDownloader::restoreViewSettings() {
 
 void HYXDownloader::calculateMoistureContent() {
     ValuePtr doc = docs.current();
-    auto answer = dialogs.configure(configureChoiceFromDocument(doc.get()));
+    if (!forms) return;
+    auto answer = forms->configure(configureChoiceFromDocument(doc.get()));
     if (answer && doc) {
         try {
             storeConfigureChoice(*doc, *answer);
@@ -280,7 +281,8 @@ bool HYXDownloader::shouldDownloadContinue() {
     if (!old || !session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
     auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
     if (!answer) return false;
-    const std::string untitled = instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
+    const std::string untitled =
+        instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
     if (*answer) {
         docs.select(key);
         afterDocumentChange(false);
@@ -337,7 +339,8 @@ void HYXDownloader::doDownload() {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected()) docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
+    if (!docs.currentConnected())
+        docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
     const std::string key = *docs.currentConnected();
     if (!docs.isOpen(key)) {
         docs.put(key, createEmptyData());
@@ -366,8 +369,7 @@ void HYXDownloader::doDownload() {
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
         window().setStatusNote(result.note());
-        if (!result.unreadValues.empty())
-            dialogs.showwarning("Download Incomplete", result.note());
+        if (!result.unreadValues.empty()) dialogs.showwarning("Download Incomplete", result.note());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "app/dialogs.h"
 #include "app/document_flow.h"
 #include "app/document_manager.h"
+#include "app/feature_forms.h"
 #include "app/main_window.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
@@ -38,6 +39,8 @@ public:
     HYXDownloader& operator=(const HYXDownloader&) = delete;
 
     Dialogs& dialogs;
+    // The Configure form and the stage viewer; absent headless, where they show nothing.
+    FeatureForms* forms = nullptr;
     DocumentManager docs;
     // The commands of menus, tool bar and keys, and what they show.
     CommandDispatcher commands{*this};
@@ -77,6 +80,14 @@ public:
     SerialCommHYX* comm() { return session_.comm(); }
     const std::string& connectedPort() const { return session_.connectedPort(); }
     std::vector<std::string> getPortOptions() { return session_.getPortOptions(); }
+    // The port choice read afresh, keeping current (what it shows now) or else preselecting
+    // the last port connected to ("defaultPort") or the HYX cable.
+    PortChoice getPortChoice(const std::string& current) {
+        auto it = settings.find("defaultPort");
+        return session_.getPortChoice(current, it != settings.end() && it->is_string()
+                                                   ? it->get<std::string>()
+                                                   : std::string());
+    }
     // "Status:  <message>" with the gauge at percent: the program is busy until statusReady.
     void updateStatus(double percent, const std::string& message) {
         session_.updateStatus(percent, message);
@@ -130,7 +141,11 @@ public:
     void OnNextFile() { documents.OnNextFile(); }
     void OnCloseAll() { documents.OnCloseAll(); }
     void OnSaveAll() { documents.OnSaveAll(); }
-    void selectDocument(const std::string& key) { documents.selectDocument(key); }
+    void selectDocument(const std::string& key) {
+        // Marks made in the grid belong to the document it shows: kept before another is shown.
+        if (gridShown) updatePlotFromTable();
+        documents.selectDocument(key);
+    }
 
     // --- View state ---
     void updatePlotAndTable(bool preserveXaxis = true, bool preserveYaxes = true) {

@@ -158,7 +158,7 @@ void HYXDownloader::OnViewStages() {
         data.initialMC = "1.0";
     }
     data.stages = doc->get(key::stages);
-    dialogs.showStageInformation(data);
+    if (forms) forms->showStageInformation(data);
 }
 
 }  // namespace hyx::app

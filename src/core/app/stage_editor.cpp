@@ -174,10 +174,9 @@ ValuePtr StageEditor::extraData() const {
 }
 
 void StageEditor::saveTestConfig(long long now) {
-    const std::string path =
-        dialogs.asksavefilename("", FileTypes{stagetext::kConfigFilter, {}}, "Save file as",
-                                safeFileNamePart(name) + "-" + quorToAsciiClean24Filename(now) +
-                                    ".hconfig");
+    const std::string path = dialogs.asksavefilename(
+        "", FileTypes{stagetext::kConfigFilter, {}}, "Save file as",
+        safeFileNamePart(name) + "-" + quorToAsciiClean24Filename(now) + ".hconfig");
     if (path.empty()) return;
     stages.extraData = extraData();
     try {

@@ -58,7 +58,9 @@ double markerInset(const GraphicsList& list) {
     double half = 0;
     for (const auto& a : list.axes)
         for (const auto& t : a.objects)
-            if (t->attr.marker != "none") half = std::max(half, t->symExtent(a.printerScale));
+            if (t->attr.marker != "none")
+                half = std::max(half,
+                                t->symExtent(a.printerScale) + t->attr.width * a.printerScale / 2);
     return half > 0 ? std::ceil(half) + 1 : 0;
 }
 

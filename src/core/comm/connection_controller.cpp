@@ -164,7 +164,8 @@ void ConnectionController::handleUnknownDevice(const std::string& deviceType) {
 }
 
 void ConnectionController::setupEnvironment() {
-    if (environmentSetup_) environmentSetup_(instrumentDocumentKey(comm_->getSerial(), kUntitledSuffix));
+    if (environmentSetup_)
+        environmentSetup_(instrumentDocumentKey(comm_->getSerial(), kUntitledSuffix));
 }
 
 std::string ConnectionController::updateDeviceTime() {
@@ -270,6 +271,12 @@ void ConnectionController::doErase() {
 std::vector<std::string> ConnectionController::getPortOptions(
     const std::vector<std::string>& extraPorts) {
     return portList(extraPorts, connectedPort_);
+}
+
+PortChoice ConnectionController::getPortChoice(const std::string& current,
+                                               const std::string& defaultPort,
+                                               const std::vector<std::string>& extraPorts) {
+    return portChoice(enumeratePorts(extraPorts, connectedPort_), current, defaultPort);
 }
 
 }  // namespace hyx

@@ -106,6 +106,10 @@ public:
     static constexpr double kEraseSeconds = 15;
 
     std::vector<std::string> getPortOptions(const std::vector<std::string>& extraPorts = {});
+    // The port choice read afresh (the connected port is not marked busy); current is what
+    // the choice shows now, defaultPort the last port connected to.
+    PortChoice getPortChoice(const std::string& current, const std::string& defaultPort,
+                             const std::vector<std::string>& extraPorts = {});
 
     SerialCommHYX* comm() { return comm_.get(); }
     bool hasLink() const { return comm_ != nullptr; }

@@ -96,20 +96,21 @@ DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
         if (!i) throw CommError("The instrument gave no test description.");
         return *i;
     });
-    auto dvsType = readOrNote("the type of the first stage", unread,
-                              [&] { return comm.getDVSType(); });
-    auto firmware = readOrNote("the firmware version", unread,
-                               [&] { return comm.getFirmwareVersion(); });
-    auto weightref =
-        readOrNote("the weight reference", unread, [&] { return calibration(comm.getWeightRef()); });
-    auto balance = readOrNote("the balance offset", unread, [&] { return calibration(comm.getBalance()); });
+    auto dvsType =
+        readOrNote("the type of the first stage", unread, [&] { return comm.getDVSType(); });
+    auto firmware =
+        readOrNote("the firmware version", unread, [&] { return comm.getFirmwareVersion(); });
+    auto weightref = readOrNote("the weight reference", unread,
+                                [&] { return calibration(comm.getWeightRef()); });
+    auto balance =
+        readOrNote("the balance offset", unread, [&] { return calibration(comm.getBalance()); });
     auto dewpoint =
         readOrNote("the dew-point offset", unread, [&] { return calibration(comm.getDewPoint()); });
-    auto capacitive =
-        readOrNote("the capacitive offset", unread, [&] { return calibration(comm.getCapacitive()); });
+    auto capacitive = readOrNote("the capacitive offset", unread,
+                                 [&] { return calibration(comm.getCapacitive()); });
     std::vector<std::string> unreadableStages;
-    auto stages = readOrNote("the stages", unread,
-                             [&] { return comm.getStages(false, &unreadableStages); });
+    auto stages =
+        readOrNote("the stages", unread, [&] { return comm.getStages(false, &unreadableStages); });
     auto serial = readOrNote("the serial number", unread, [&] { return comm.getSerial(); });
     auto wtfactory = readOrNote("the factory weight calibration", unread,
                                 [&] { return calibration(comm.getFactoryWeightCalibration()); });

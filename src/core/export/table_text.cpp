@@ -143,7 +143,7 @@ bool writeRowBlocks(std::size_t rows, const RowBlockFormat& format,
 
     // Blocks in flight are bounded: a block is formatted only when its slot of the ring has
     // been written.
-    const std::size_t ring = 4 * threads;
+    const std::size_t ring = 2 * threads;
     struct Slot {
         std::string text;
         bool ready = false;

@@ -56,8 +56,7 @@ CellStyle textStyle() {
 
 std::optional<std::string> moistureBasisLine(bool isotherm,
                                              const std::optional<std::string>& basis) {
-    if (isotherm) return "(db)";
-    if (!basis) return std::nullopt;
+    if (!basis) return isotherm ? std::optional<std::string>("(db)") : std::nullopt;
     return *basis == kWetBasis ? "(wb)" : "(db)";
 }
 

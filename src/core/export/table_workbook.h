@@ -21,8 +21,8 @@ CellStyle headerStyle();
 // The base of every data cell: Arial, wrapped, centred both ways, thin left and right borders.
 CellStyle textStyle();
 
-// The moisture header's third line: "(wb)" for a wet-basis test, "(db)" for a dry-basis test
-// and for every isotherm, none for a test without a basis.
+// The moisture header's third line: "(wb)" for a wet-basis document, "(db)" for a dry-basis
+// one and for an isotherm whose basis is not given, none for a test without a basis.
 std::optional<std::string> moistureBasisLine(bool isotherm,
                                              const std::optional<std::string>& basis);
 

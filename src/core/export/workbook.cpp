@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "export/workbook_writer.h"
-#include "support/file_writer.h"
 #include "support/fd_io.h"
+#include "support/file_writer.h"
 #include "support/log.h"
 
 namespace hyx {
@@ -106,7 +106,8 @@ int copyFileInto(const std::filesystem::path& path, int fd) {
             return errno;
         }
         if (n == 0) return 0;
-        if (const int err = writeFully(fd, std::string_view(buf.data(), static_cast<std::size_t>(n))))
+        if (const int err =
+                writeFully(fd, std::string_view(buf.data(), static_cast<std::size_t>(n))))
             return err;
     }
 }

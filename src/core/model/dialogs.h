@@ -21,14 +21,6 @@ struct FileTypes {
     std::vector<std::pair<std::string, std::string>> pairs;
 };
 
-// What the read-only stage viewer shows of a downloaded test.
-struct StageViewData {
-    std::string name;
-    std::string basis;      // "Wet Basis" or "Dry Basis"
-    std::string initialMC;  // percent, as text
-    ValuePtr stages;        // list of stage descriptions
-};
-
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -81,10 +73,6 @@ public:
                                                         const std::string& text,
                                                         const std::vector<std::string>& choices,
                                                         const std::vector<int>& selections) = 0;
-    // The Configure form, started from the given answers; nullopt on Cancel.
-    virtual std::optional<ConfigureChoice> configure(const ConfigureChoice& start) = 0;
-    // The read-only "Stage Information" viewer of a test's stages; returns when it closes.
-    virtual void showStageInformation(const StageViewData& data) = 0;
 };
 
 // Filter text in the platform form: "desc (*ext)|*ext| desc2 (*ext2)|*ext2", or the pattern.

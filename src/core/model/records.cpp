@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
-#include <utility>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "model/time_base.h"
 

@@ -374,7 +374,7 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
                                                                      const ViewState& view,
-                                                           const HiddenRecords& hidden) {
+                                                                     const HiddenRecords& hidden) {
     const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;
@@ -458,6 +458,12 @@ std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& fil
     return genPlotAndTableData(filedata, view, hidden);
 }
 
+std::optional<std::string> documentBasis(std::string_view key, const Value& filedata) {
+    if (isIsothermPath(key)) return isothermBasis(filedata);
+    if (filedata.kind() != Kind::Map) return std::nullopt;
+    return readMoistureSettings(filedata).basis;
+}
+
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata) {
     const auto& all = labels();
     const std::string& moistureLabel = all[static_cast<std::size_t>(Column::MoistureContent)];
@@ -473,10 +479,12 @@ std::vector<std::string> genTableLabels(std::string_view currentKey, const Value
                                                         : all[i]);
         }
     } else {
+        const bool wet = filedata && isothermBasis(*filedata) == std::string(kWetBasis);
         for (std::size_t i = 0; i < all.size(); ++i) {
             auto id = static_cast<Column>(i);
             if (id == Column::WeightChange || id == Column::DmDt) continue;
-            out.push_back(id == Column::MoistureContent ? moistureLabel + " (db)" : all[i]);
+            out.push_back(id == Column::MoistureContent ? moistureLabel + (wet ? " (wb)" : " (db)")
+                                                        : all[i]);
         }
     }
     return out;

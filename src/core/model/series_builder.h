@@ -55,6 +55,10 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view);
 
+// The basis of a document's moisture column: a test's own (absent when it has none), an
+// isotherm file's recorded one ("Dry Basis" when the file records none).
+std::optional<std::string> documentBasis(std::string_view key, const Value& filedata);
+
 // Column labels for the current document (key and content decide which columns it has).
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata);
 

@@ -341,8 +341,7 @@ std::vector<std::int64_t> TableData::markedRecords() const {
     const TableColumn* record = findColumn(Column::Record);
     if (!mark || !record) return rids;
     for (std::size_t r = 0; r < rows_.rowCount(); ++r)
-        if (mark->values[r] != 0 && !record->isNull(r))
-            rids.push_back(codeOf(record->values[r]));
+        if (mark->values[r] != 0 && !record->isNull(r)) rids.push_back(codeOf(record->values[r]));
     return rids;
 }
 

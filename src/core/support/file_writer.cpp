@@ -124,7 +124,14 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
         (void)::fchmod(fd.get(), existing->st_mode & 07777);
         if (::geteuid() == 0) (void)::fchown(fd.get(), existing->st_uid, existing->st_gid);
     }
-    err = writeContent(fd.get());
+    try {
+        err = writeContent(fd.get());
+    } catch (...) {
+        // Content that could not be made leaves nothing behind.
+        ::close(fd.release());
+        ::unlink(tmp.c_str());
+        throw;
+    }
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
     if (::close(fd.release()) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
@@ -146,7 +153,13 @@ void writeStraight(const fs::path& path, const ContentWriter& writeContent) {
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    int err = writeContent(fd.get());
+    int err = 0;
+    try {
+        err = writeContent(fd.get());
+    } catch (...) {
+        ::close(fd.release());
+        throw;
+    }
     if (::close(fd.release()) != 0 && err == 0 && errno != EINTR) err = errno;  // EINTR: closed
     if (err != 0) throw FileWriteError(path, FileWriteError::Problem::System, err);
 }
@@ -178,7 +191,8 @@ std::string_view FileWriteError::reasonText(Problem problem) {
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes,
                          const WriteOptions& options) {
-    writeFileAtomically(path, [bytes](int fd) { return writeFully(fd, bytes); }, options);
+    writeFileAtomically(
+        path, [bytes](int fd) { return writeFully(fd, bytes); }, options);
 }
 
 void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent,
@@ -217,6 +231,19 @@ void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent
     } else {
         throw FileWriteError(path, Problem::NotAFile);
     }
+}
+
+void writeFileAtomically(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
+                         const WriteOptions& options) {
+    const ContentWriter pieces = [&produce](int fd) {
+        // The first failure's errno; the pieces after it are dropped.
+        int err = 0;
+        produce([&](std::string_view piece) {
+            if (err == 0) err = writeFully(fd, piece);
+        });
+        return err;
+    };
+    writeFileAtomically(path, pieces, options);
 }
 
 bool isReadOnlyFile(const fs::path& path) {

@@ -157,13 +157,20 @@ bool rowsMethodIsDDI(const Value::List& rows) {
     return !dvs;
 }
 
-ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const MoistureInput& input) {
-    std::optional<bool> method = useDDI;
-    return isothermRowsFromFile(path, method, input);
+std::string testMoistureBasis(const Value& doc, const MoistureInput& input) {
+    try {
+        if (auto b = getBasis(doc)) return std::string(basisText(*b));
+    } catch (const std::exception&) {
+    }
+    return input.basis;
 }
 
-ValuePtr isothermRowsFromFile(const std::string& path, std::optional<bool>& useDDI,
-                              const MoistureInput& input) {
+ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const MoistureInput& input) {
+    return readIsothermSource(path, useDDI, input).rows;
+}
+
+IsothermSource readIsothermSource(const std::string& path, std::optional<bool> useDDI,
+                                  const MoistureInput& input) {
     if (path.empty()) throw IsothermGenerationError("Missing file to open!");
     const bool isotherm = path.ends_with(".isotherm");
     if (!isotherm && !path.ends_with(".hyx"))
@@ -176,13 +183,18 @@ ValuePtr isothermRowsFromFile(const std::string& path, std::optional<bool>& useD
     }
     const ValuePtr data = root->get("data");
     if (!data) throw IsothermGenerationError("Invalid file: Missing data!");
+    IsothermSource out;
     if (isotherm) {
         if (!data->isSequence()) throw IsothermGenerationError("Invalid file: Missing data!");
-        if (!useDDI) useDDI = rowsMethodIsDDI(data->items());
-        return data;
+        out.useDDI = useDDI ? *useDDI : rowsMethodIsDDI(data->items());
+        out.basis = isothermBasis(*root);
+        out.rows = data;
+        return out;
     }
-    if (!useDDI) useDDI = recordsMethodIsDDI(*root);
-    return isothermRowsFromTest(*root, *useDDI, input, true);
+    out.useDDI = useDDI ? *useDDI : recordsMethodIsDDI(*root);
+    out.basis = testMoistureBasis(*root, input);
+    out.rows = isothermRowsFromTest(*root, out.useDDI, input, true);
+    return out;
 }
 
 std::string dataTypeName(std::optional<double> code) {
@@ -196,6 +208,7 @@ std::string dataTypeName(std::optional<double> code) {
 
 std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
     std::vector<SelectionRow> out;
+    out.reserve(rows.size());
     std::optional<double> t0;
     bool first = true;
     for (const auto& row : rows) {
@@ -330,9 +343,9 @@ ModelResults resultsModels(const Value::List& ticked, bool runBET) {
 }
 
 std::string exportIsotherm(std::string fileName, const Value::List& ticked,
-                           const ModelResults& models) {
+                           const ModelResults& models, const std::optional<std::string>& basis) {
     if (!fileName.ends_with(".isotherm")) fileName += ".isotherm";
-    CreateIsoFileNoAdd(fileName, Value::list(ticked), models);
+    CreateIsoFileNoAdd(fileName, Value::list(ticked), models, basis);
     return fileName;
 }
 

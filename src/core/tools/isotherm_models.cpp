@@ -329,8 +329,8 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     first = std::max(first, 0);
     last = std::min(last, table.GetNumberRows() - 1);
     if (last < first) return rows;
-    // Only the four cells a model row takes are formatted, and the numbers only of the rows a
-    // fit uses (the others keep their method and data type).
+    // Only the five cells a model row takes are formatted, and the numbers and direction only
+    // of the rows a fit uses (the others keep their method and data type).
     const auto cols = static_cast<std::size_t>(std::max(table.GetNumberCols(), 0));
     const auto at = modelCells(isothermDocument);
     auto cell = [&](int r, std::size_t c) {
@@ -338,11 +338,11 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     };
     rows.reserve(static_cast<std::size_t>(last - first + 1));
     for (int r = first; r <= last; ++r) {
-        // The type and method decide first, so rows left out are never formatted.
-        GridModelRow row{{}, {}, cell(r, at[2]), cell(r, at[3]), cell(r, at[4])};
+        GridModelRow row{{}, {}, cell(r, at[2]), cell(r, at[3]), {}};
         if (!leftOutOfFit(row.method, row.dataType)) {
             row.aw = cell(r, at[0]);
             row.moisture = cell(r, at[1]);
+            row.sorption = cell(r, at[4]);
         }
         rows.push_back(std::move(row));
     }
