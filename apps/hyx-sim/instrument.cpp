@@ -59,8 +59,12 @@ std::vector<WireStage> standardStages() {
             WireStage{{"6144", "0.0300", "0.9500", "25.00", "0.0100", "-1", "100.0", "-1"}}};
 }
 
-Reply error() { return Reply{"ERROR"}; }
-Reply ok() { return Reply{"OK"}; }
+Reply error() {
+    return Reply{"ERROR"};
+}
+Reply ok() {
+    return Reply{"OK"};
+}
 
 }  // namespace
 
@@ -91,7 +95,8 @@ Instrument::Instrument(const Options& options)
       clock_(options.speed),
       rate_(options.rate) {
     sample_.setShift(options.sampleShift);
-    wizard_ = TestDescription{"Standard_Test", 0, 0.0, -1.0, std::round(sample_.weight() * 10) / 10};
+    wizard_ =
+        TestDescription{"Standard_Test", 0, 0.0, -1.0, std::round(sample_.weight() * 10) / 10};
     wizardStages_ = standardStages();
     if (options_.records > 0) {
         // A finished standard test whose last reading was taken a few minutes ago. A dry run
@@ -265,7 +270,8 @@ Reply Instrument::stageCommand(const std::vector<std::string>& w) {
     WireStage stage;
     if (!WireStage::parse(w, 3, stage)) return error();
     if (options_.refuseStage && *options_.refuseStage == i) return error();
-    if (static_cast<std::size_t>(i) > wizardStages_.size() || static_cast<std::size_t>(i) >= kMaxStages)
+    if (static_cast<std::size_t>(i) > wizardStages_.size() ||
+        static_cast<std::size_t>(i) >= kMaxStages)
         return error();
     if (static_cast<std::size_t>(i) == wizardStages_.size()) {
         wizardStages_.push_back(stage);

@@ -16,10 +16,10 @@
 namespace hyxsim {
 
 struct Reply {
-    std::string text;         // the answer before the prompt
-    bool prompt = true;       // ends with '>'
-    int newRate = 0;          // the instrument switches to this rate once the answer is out
-    double busySeconds = 0;   // time the instrument works before answering
+    std::string text;        // the answer before the prompt
+    bool prompt = true;      // ends with '>'
+    int newRate = 0;         // the instrument switches to this rate once the answer is out
+    double busySeconds = 0;  // time the instrument works before answering
 };
 
 // The instrument clock in quorseconds, running at the simulation speed.

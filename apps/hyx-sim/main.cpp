@@ -25,26 +25,39 @@ namespace {
 
 volatile sig_atomic_t gStop = 0;
 
-void onSignal(int) { gStop = 1; }
+void onSignal(int) {
+    gStop = 1;
+}
 
 int speedToRate(speed_t s) {
     switch (s) {
-        case B9600: return 9600;
-        case B19200: return 19200;
-        case B38400: return 38400;
-        case B57600: return 57600;
-        case B115200: return 115200;
-        default: return 0;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        default:
+            return 0;
     }
 }
 
 speed_t rateToSpeed(int rate) {
     switch (rate) {
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B9600;
     }
 }
 
@@ -107,8 +120,8 @@ public:
             std::size_t chunk = bytes.size() - done;
             if (paceRate > 0) {
                 chunk = std::min<std::size_t>(chunk, 16);
-                auto due = start + std::chrono::microseconds(static_cast<long long>(
-                                       done * 10.0 * 1e6 / paceRate));
+                auto due = start + std::chrono::microseconds(
+                                       static_cast<long long>(done * 10.0 * 1e6 / paceRate));
                 std::this_thread::sleep_until(due);
                 giveUp = clock::now() + std::chrono::seconds(3);
             }
@@ -136,7 +149,8 @@ private:
 
 class Simulator {
 public:
-    Simulator(const Options& options) : options_(options), instrument_(options), line_(options.rate) {}
+    Simulator(const Options& options)
+        : options_(options), instrument_(options), line_(options.rate) {}
 
     int run() {
         if (!options_.transcript.empty()) {
@@ -267,10 +281,11 @@ private:
 
     bool makeLink() {
         if (options_.link.empty()) return true;
-        struct stat st{};
+        struct stat st {};
         if (lstat(options_.link.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode)) {
-                std::fprintf(stderr, "hyx-sim: '%s' exists and is not a symbolic link; not replaced\n",
+                std::fprintf(stderr,
+                             "hyx-sim: '%s' exists and is not a symbolic link; not replaced\n",
                              options_.link.c_str());
                 return false;
             }
@@ -323,7 +338,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hyx-sim: %s\n(see hyx-sim --help)\n", e.what());
         return 2;
     }
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);

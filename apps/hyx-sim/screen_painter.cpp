@@ -13,54 +13,14 @@ namespace {
 // 3 x 5 glyphs, 15 bits read row by row from the top left.
 const std::map<char, unsigned>& font() {
     static const std::map<char, unsigned> glyphs = {
-    {'0', 0x7b6f},
-    {'1', 0x2c97},
-    {'2', 0x73e7},
-    {'3', 0x72cf},
-    {'4', 0x5bc9},
-    {'5', 0x79cf},
-    {'6', 0x79ef},
-    {'7', 0x7292},
-    {'8', 0x7bef},
-    {'9', 0x7bcf},
-    {'A', 0x2bed},
-    {'B', 0x6bae},
-    {'C', 0x3923},
-    {'D', 0x6b6e},
-    {'E', 0x79a7},
-    {'F', 0x79a4},
-    {'G', 0x396b},
-    {'H', 0x5bed},
-    {'I', 0x7497},
-    {'J', 0x126a},
-    {'K', 0x5bad},
-    {'L', 0x4927},
-    {'M', 0x5fed},
-    {'N', 0x6b6d},
-    {'O', 0x2b6a},
-    {'P', 0x6ba4},
-    {'Q', 0x2b73},
-    {'R', 0x6bad},
-    {'S', 0x388e},
-    {'T', 0x7492},
-    {'U', 0x5b6f},
-    {'V', 0x5b6a},
-    {'W', 0x5bfd},
-    {'X', 0x5aad},
-    {'Y', 0x5a92},
-    {'Z', 0x72a7},
-    {' ', 0x0000},
-    {'.', 0x0002},
-    {':', 0x0410},
-    {'-', 0x01c0},
-    {'%', 0x52a5},
-    {'/', 0x12a4},
-    {'(', 0x2922},
-    {')', 0x224a},
-    {'>', 0x4454},
-    {'+', 0x05d0},
-    {'=', 0x0e38},
-    {'_', 0x0007},
+        {'0', 0x7b6f}, {'1', 0x2c97}, {'2', 0x73e7}, {'3', 0x72cf}, {'4', 0x5bc9}, {'5', 0x79cf},
+        {'6', 0x79ef}, {'7', 0x7292}, {'8', 0x7bef}, {'9', 0x7bcf}, {'A', 0x2bed}, {'B', 0x6bae},
+        {'C', 0x3923}, {'D', 0x6b6e}, {'E', 0x79a7}, {'F', 0x79a4}, {'G', 0x396b}, {'H', 0x5bed},
+        {'I', 0x7497}, {'J', 0x126a}, {'K', 0x5bad}, {'L', 0x4927}, {'M', 0x5fed}, {'N', 0x6b6d},
+        {'O', 0x2b6a}, {'P', 0x6ba4}, {'Q', 0x2b73}, {'R', 0x6bad}, {'S', 0x388e}, {'T', 0x7492},
+        {'U', 0x5b6f}, {'V', 0x5b6a}, {'W', 0x5bfd}, {'X', 0x5aad}, {'Y', 0x5a92}, {'Z', 0x72a7},
+        {' ', 0x0000}, {'.', 0x0002}, {':', 0x0410}, {'-', 0x01c0}, {'%', 0x52a5}, {'/', 0x12a4},
+        {'(', 0x2922}, {')', 0x224a}, {'>', 0x4454}, {'+', 0x05d0}, {'=', 0x0e38}, {'_', 0x0007},
     };
     return glyphs;
 }
@@ -145,7 +105,8 @@ hyx::ScreenImage paintScreen(const ScreenState& s) {
     }
     hline(image, 56);
     std::string footer = "1 STATUS 2 INFO 3 PLOT";
-    if (s.lastKey == 0 || s.lastKey >= 4) footer = "KEY " + std::to_string(s.lastKey) + " - NO MENU";
+    if (s.lastKey == 0 || s.lastKey >= 4)
+        footer = "KEY " + std::to_string(s.lastKey) + " - NO MENU";
     drawText(image, 0, 58, footer);
     return image;
 }

@@ -25,7 +25,8 @@ double parseReal(const std::string& option, const std::string& text, double min,
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used != text.size() || text.empty() || !std::isfinite(value) || value < min || value > max) {
+    if (used != text.size() || text.empty() || !std::isfinite(value) || value < min ||
+        value > max) {
         throw OptionError(option + ": expected a number from " + std::to_string(min) + " to " +
                           std::to_string(max) + ", got '" + text + "'");
     }
@@ -151,7 +152,8 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
             std::size_t start = 0;
             while (start <= list.size()) {
                 auto comma = list.find(',', start);
-                std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                std::string item = list.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
                 o.badChecksum.insert(parseLong(a, item, 1, 1000000000));
                 if (comma == std::string::npos) break;
                 start = comma + 1;

@@ -29,7 +29,9 @@ double toward(double from, double to, double step) {
 
 }  // namespace
 
-int WireStage::bits() const { return static_cast<int>(number(0)); }
+int WireStage::bits() const {
+    return static_cast<int>(number(0));
+}
 
 double WireStage::number(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) return -1;

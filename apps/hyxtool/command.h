@@ -9,8 +9,8 @@ namespace hyxtool {
 
 struct Command {
     std::string name;
-    std::string summary;  // one line for the command list
-    std::string usage;    // the --help text of the command
+    std::string summary;                                           // one line for the command list
+    std::string usage;                                             // the --help text of the command
     std::function<int(const std::vector<std::string>& args)> run;  // args after the name
 };
 

@@ -1,9 +1,8 @@
 #include "calc_chart.h"
 
-#include <wx/mstream.h>
-
 #include <wx/button.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 #include <cmath>
 #include <limits>

@@ -248,8 +248,10 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         RefreshCommPortChoice();
         e.Skip();
     });
-    portCH->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { dt.refreshCommands(dt.knownTestRunning()); });
-    portCH->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { dt.refreshCommands(dt.knownTestRunning()); });
+    portCH->Bind(wxEVT_COMBOBOX,
+                 [this](wxCommandEvent&) { dt.refreshCommands(dt.knownTestRunning()); });
+    portCH->Bind(wxEVT_TEXT,
+                 [this](wxCommandEvent&) { dt.refreshCommands(dt.knownTestRunning()); });
     auto* portRow = new wxBoxSizer(wxHORIZONTAL);
     portRow->Add(portCH, 0, wxALIGN_CENTER_VERTICAL);
     portRefresh = new wxButton(panel, wxID_ANY, wxString::FromUTF8("\u21bb"), wxDefaultPosition,
@@ -558,9 +560,8 @@ void HYXDownloaderGUI::showAbout() {
     wxAboutDialogInfo info;
     info.SetName(app::kTitle);
     info.SetVersion(wxs(app::versionStr()), wxs(app::versionAndBuild()));
-    const std::filesystem::path logs = currentLogFile().empty()
-                                           ? getDataDir(APP_NAME)
-                                           : currentLogFile().parent_path();
+    const std::filesystem::path logs =
+        currentLogFile().empty() ? getDataDir(APP_NAME) : currentLogFile().parent_path();
     info.SetDescription(wxs(app::aboutDetails(findInResourceFolders(app::kHelpFile), logs)));
     info.SetLicence(wxs(app::kLicence));
     wxAboutBox(info, this);

@@ -170,9 +170,7 @@ Shell::~Shell() {
 void Shell::startCatalog() {
     auto note = [this](const std::string& text) {
         if (!wxTheApp) return;
-        wxTheApp->CallAfter([this, text] {
-            controller.window().setStatusNote(text);
-        });
+        wxTheApp->CallAfter([this, text] { controller.window().setStatusNote(text); });
     };
     controller.catalog = std::make_shared<app::CatalogService>(
         app::desktopCatalogLocation(controller.settings), note);

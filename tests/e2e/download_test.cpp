@@ -68,13 +68,16 @@ TEST(Download, RecoversFromBadPacketsAndAckErrors) {
         const char* name;
         std::vector<std::string> simArgs;
         std::vector<std::string> commands;  // the download commands received first
-        bool fails = false;  // a packet that never verifies is refused, not stored
+        bool fails = false;                 // a packet that never verifies is refused, not stored
     };
     const Case cases[] = {
-        {"first packet fails twice", {"--bad-checksum", "1,2"},
+        {"first packet fails twice",
+         {"--bad-checksum", "1,2"},
          {"dump -all 30", "dump -all 15", "dump -all 8", "ack"}},
-        {"first packet always fails", {"--bad-checksum", "1,2,3"},
-         {"dump -all 30", "dump -all 15", "dump -all 8"}, true},
+        {"first packet always fails",
+         {"--bad-checksum", "1,2,3"},
+         {"dump -all 30", "dump -all 15", "dump -all 8"},
+         true},
         {"later packet repeated", {"--bad-checksum", "2"}, {"dump -all 30", "ack", "nack", "ack"}},
         {"ERROR to ack", {"--ack-error", "2"}, {"dump -all 30", "ack", "ack", "ack", "ack"}},
     };

@@ -211,7 +211,8 @@ TEST_F(AppStandardCheckTest, ReferenceKeepsItsName) {
     const std::string reference = *dt.docs.currentOpen();
     EXPECT_EQ(fs::path(reference).filename(), "HYX MCC Standard Check.hyx");
     std::vector<std::string> labels;
-    for (const auto& entry : dt.commands.menuModel.isothermsMenu()->children) labels.push_back(entry.label);
+    for (const auto& entry : dt.commands.menuModel.isothermsMenu()->children)
+        labels.push_back(entry.label);
     EXPECT_THAT(labels, ::testing::Contains("HYX MCC Standard Check.hyx"));
 }
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "isotherm_fixtures.h"
 #include "model/processing.h"
 #include "model/test_document.h"
 #include "support/resources.h"
 #include "tools/isotherm_compare.h"
 #include "tools/standard_check.h"
-#include "isotherm_fixtures.h"
 
 namespace hyx {
 namespace {

@@ -136,7 +136,8 @@ void checkAgainstScipy(const ModelPoints& points, std::size_t expectFitted, std:
         // the flat valley is a solution: only the sum of squares can be compared.
         bool determined = true;
         for (std::size_t j = 0; j < fit.fit.coef.size(); ++j)
-            determined = determined && r["se"][j].get<double>() < std::fabs(r["coef"][j].get<double>());
+            determined =
+                determined && r["se"][j].get<double>() < std::fabs(r["coef"][j].get<double>());
         if (determined) {
             ++compared;
             for (std::size_t j = 0; j < fit.fit.coef.size(); ++j) {

@@ -175,7 +175,7 @@ TEST(AnalyzeFileData, InitialWeightRowOnlyForInitialWeightReference) {
     ASSERT_TRUE(p.hasInitialWeightRow);
     ASSERT_EQ(c.size(), 5u);
     EXPECT_EQ(c.indices[0], 4);
-    EXPECT_EQ(c.timestamps[0], 900);  // the test's start: 1000 - 100
+    EXPECT_EQ(c.timestamps[0], 900);    // the test's start: 1000 - 100
     EXPECT_TRUE(std::isnan(c.aws[0]));  // nothing was measured at the start
     EXPECT_TRUE(std::isnan(c.mpas[0]));
     EXPECT_EQ(c.pump_durations[0], 0.0);

@@ -10,7 +10,9 @@ using namespace hyx;
 
 namespace {
 
-std::string colons(int n) { return std::string(static_cast<std::size_t>(n), ':'); }
+std::string colons(int n) {
+    return std::string(static_cast<std::size_t>(n), ':');
+}
 
 std::vector<std::pair<int, int>> litDots(const ScreenImage& image) {
     std::vector<std::pair<int, int>> dots;
@@ -48,8 +50,8 @@ TEST(FastScreen, DecodesDotsAndRuns) {
 }
 
 TEST(FastScreen, RejectsWrongColumnCount) {
-    for (const std::string& answer : {std::string(), colons(127), colons(129), std::string("ERROR"),
-                                      "?2:" + colons(126)}) {
+    for (const std::string& answer :
+         {std::string(), colons(127), colons(129), std::string("ERROR"), "?2:" + colons(126)}) {
         EXPECT_FALSE(decodeFastScreen(answer).has_value()) << answer;
     }
 }
@@ -72,7 +74,8 @@ TEST(SlowScreen, DropsDotsOutsideTheImage) {
     std::string answer;
     for (int r = 0; r < 70; ++r) answer += std::string(130, 'x') + "\r";
     ScreenImage image = decodeSlowScreen(answer);
-    EXPECT_EQ(image.litCount(), static_cast<std::size_t>(ScreenImage::kWidth * ScreenImage::kHeight));
+    EXPECT_EQ(image.litCount(),
+              static_cast<std::size_t>(ScreenImage::kWidth * ScreenImage::kHeight));
 }
 
 TEST(ScreenForms, EncodersRoundTrip) {

@@ -20,7 +20,6 @@ void DocumentManager::remove(const std::string& key) {
     openFiles_.erase(key);
 }
 
-
 bool DocumentManager::hasCurrent() const {
     return currentOpen_ && !currentOpen_->empty() && openFiles_.count(*currentOpen_);
 }

@@ -60,7 +60,10 @@ public:
 
     // Opening, saving, closing and switching documents, and the view refresh; the operations
     // below of the same names are this flow's.
-    DocumentFlow documents{dialogs, docs, view, catalog,
+    DocumentFlow documents{dialogs,
+                           docs,
+                           view,
+                           catalog,
                            [this]() -> MainView& { return window(); },
                            [this](bool ask) {
                                if (ask)

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "chart/point_pick.h"
-#include "chart/point_pick.h"
 #include "support/log.h"
 
 namespace hyx::app {

@@ -40,10 +40,10 @@ MenuDecl top(std::string label, std::vector<MenuDecl> children) {
 
 MenuDecl buildDecl() {
     auto file =
-        top("&File",
-            {cmd(Id::OpenFile), cmd(Id::CloseFile), cmd(Id::SaveFile), cmd(Id::SaveAsFile),
-             spacer(), cmd(Id::FindTests), cmd(Id::CatalogSettings), spacer(), sub("E&xport", WhenHasData, {cmd(Id::ExportTable), cmd(Id::ExportChart)}),
-             spacer(), cmd(Id::ExitProgram)});
+        top("&File", {cmd(Id::OpenFile), cmd(Id::CloseFile), cmd(Id::SaveFile), cmd(Id::SaveAsFile),
+                      spacer(), cmd(Id::FindTests), cmd(Id::CatalogSettings), spacer(),
+                      sub("E&xport", WhenHasData, {cmd(Id::ExportTable), cmd(Id::ExportChart)}),
+                      spacer(), cmd(Id::ExitProgram)});
     auto edit = top("&Edit",
                     {cmd(Id::Copy), cmd(Id::CopyChart), spacer(), cmd(Id::SelectVisible),
                      cmd(Id::SelectAll), spacer(), cmd(Id::PrincipalAxis), cmd(Id::DependentAxes)});
@@ -73,10 +73,9 @@ MenuDecl buildDecl() {
               cmd(Id::PackageConductUsingIso), cmd(Id::ShelfLife)}),
          cmd(Id::GlassTransition), spacer(), cmd(Id::ChemicalStability), cmd(Id::SurfaceArea),
          cmd(Id::Kinetics), spacer(), cmd(Id::StandardCheckHistory)});
-    auto help =
-        top("&Help", {cmd(Id::SuiteHelp), spacer(), cmd(Id::Feedback), cmd(Id::SoftwareUpdates),
-                      cmd(Id::FirmwareUpdates), spacer(), cmd(Id::AuditTrail), spacer(),
-                      cmd(Id::About)});
+    auto help = top("&Help", {cmd(Id::SuiteHelp), spacer(), cmd(Id::Feedback),
+                              cmd(Id::SoftwareUpdates), cmd(Id::FirmwareUpdates), spacer(),
+                              cmd(Id::AuditTrail), spacer(), cmd(Id::About)});
     return top("BaseMenu", {file, edit, action, view, tools, help});
 }
 

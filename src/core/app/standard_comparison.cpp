@@ -11,8 +11,8 @@
 #include "model/time_base.h"
 #include "support/data_dirs.h"
 #include "support/log.h"
-#include "support/write_events.h"
 #include "support/resources.h"
+#include "support/write_events.h"
 
 namespace hyx::app {
 

@@ -51,6 +51,7 @@ std::string encodeSlowScreen(const ScreenImage& image);
 // A text picture of the image for terminals: Blocks packs two rows into one line with the
 // Unicode half blocks; Ascii draws one line per row with '#' and '.'.
 enum class ScreenTextStyle { Blocks, Ascii };
-std::string renderScreenText(const ScreenImage& image, ScreenTextStyle style = ScreenTextStyle::Blocks);
+std::string renderScreenText(const ScreenImage& image,
+                             ScreenTextStyle style = ScreenTextStyle::Blocks);
 
 }  // namespace hyx

@@ -40,11 +40,11 @@ public:
         entries_.push_back(e);
         std::string h;
         putLe(h, 0x04034b50, 4);
-        putLe(h, 20, 2);       // version needed
-        putLe(h, 0x0008, 2);   // sizes and CRC follow the data
-        putLe(h, 8, 2);        // deflate
-        putLe(h, 0, 2);        // time
-        putLe(h, 0x0021, 2);   // date: 1 Jan 1980
+        putLe(h, 20, 2);      // version needed
+        putLe(h, 0x0008, 2);  // sizes and CRC follow the data
+        putLe(h, 8, 2);       // deflate
+        putLe(h, 0, 2);       // time
+        putLe(h, 0x0021, 2);  // date: 1 Jan 1980
         putLe(h, 0, 4);
         putLe(h, 0, 4);
         putLe(h, 0, 4);
@@ -311,7 +311,8 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         // The stored width is in whole pixels of 7-pixel characters and adds the cell padding
         // of 5 pixels, in 1/256 of a character.
         const double chars = *w / 256.0;
-        const double pixels = chars < 1 ? std::floor(chars * 12 + 0.5) : std::floor(chars * 7 + 0.5) + 5;
+        const double pixels =
+            chars < 1 ? std::floor(chars * 12 + 0.5) : std::floor(chars * 7 + 0.5) + 5;
         char buf[96];
         std::snprintf(buf, sizeof buf,
                       "<col min=\"%zu\" max=\"%zu\" width=\"%.10g\" customWidth=\"1\"/>", c + 1,
@@ -370,13 +371,15 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         return std::string(b);
     }();
     for (std::size_t r = 0; r < totalRows; ++r) {
-        rowLen = static_cast<std::size_t>(std::to_chars(rowText, rowText + 12, r + 1).ptr - rowText);
+        rowLen =
+            static_cast<std::size_t>(std::to_chars(rowText, rowText + 12, r + 1).ptr - rowText);
         s += "<row r=\"";
         s.append(rowText, rowLen);
         if (r < headerRows) {
             s += "\" ht=\"" + headerHeight + "\" customHeight=\"1\">";
             for (std::size_t c = 0; c < ncols; ++c)
-                text(c, header, r < columns[c].header.size() ? columns[c].header[r] : std::string());
+                text(c, header,
+                     r < columns[c].header.size() ? columns[c].header[r] : std::string());
             s += "</row>";
             continue;
         }
@@ -407,7 +410,8 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
                     }
                     std::uint32_t& index = textIndex[c][v.text];
                     if (index == UINT32_MAX)
-                        index = stringFor(t.size() > kMaxCellText ? std::string(kUnwritableText) : t);
+                        index =
+                            stringFor(t.size() > kMaxCellText ? std::string(kUnwritableText) : t);
                     else
                         ++stringRefs_;
                     shared(c, style[c], index);
@@ -429,7 +433,7 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
 std::string XlsxWriter::stylesXml() const {
     std::vector<std::string> formats;  // custom number formats, ids from 164
     std::vector<std::pair<std::string, bool>> fonts{{"Arial", false}};
-    std::vector<std::string> fills;   // after the two that every workbook has
+    std::vector<std::string> fills;  // after the two that every workbook has
     std::vector<std::string> borders{"<border><left/><right/><top/><bottom/><diagonal/></border>"};
     auto indexOf = [](auto& list, const auto& item) {
         for (std::size_t i = 0; i < list.size(); ++i)
@@ -449,16 +453,16 @@ std::string XlsxWriter::stylesXml() const {
                                           rgbText(st.fill->rgb) +
                                           "\"/><bgColor indexed=\"64\"/></patternFill></fill>");
         auto side = [](const char* name, bool on) {
-            return on ? std::string("<") + name + " style=\"thin\"><color auto=\"1\"/></" + name + ">"
+            return on ? std::string("<") + name + " style=\"thin\"><color auto=\"1\"/></" + name +
+                            ">"
                       : std::string("<") + name + "/>";
         };
         const std::size_t border =
             indexOf(borders, "<border>" + side("left", st.borderLeft) +
                                  side("right", st.borderRight) + side("top", st.borderTop) +
                                  side("bottom", st.borderBottom) + "<diagonal/></border>");
-        xfs += "<xf numFmtId=\"" + std::to_string(numFmt) + "\" fontId=\"" +
-               std::to_string(font) + "\" fillId=\"" + std::to_string(fill) + "\" borderId=\"" +
-               std::to_string(border) +
+        xfs += "<xf numFmtId=\"" + std::to_string(numFmt) + "\" fontId=\"" + std::to_string(font) +
+               "\" fillId=\"" + std::to_string(fill) + "\" borderId=\"" + std::to_string(border) +
                "\" xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\" applyFill=\"1\" "
                "applyBorder=\"1\" applyAlignment=\"1\"><alignment";
         switch (st.horizontal) {
@@ -501,11 +505,12 @@ std::string XlsxWriter::stylesXml() const {
     for (const auto& f : fills) out += f;
     out += "</fills><borders count=\"" + std::to_string(borders.size()) + "\">";
     for (const auto& b : borders) out += b;
-    out += "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-           "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"" +
-           std::to_string(styles_.size() + 1) + "\">" + xfs +
-           "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
-           "builtinId=\"0\"/></cellStyles></styleSheet>";
+    out +=
+        "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+        "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"" +
+        std::to_string(styles_.size() + 1) + "\">" + xfs +
+        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+        "builtinId=\"0\"/></cellStyles></styleSheet>";
     return out;
 }
 
@@ -535,8 +540,9 @@ void XlsxWriter::finish(const std::function<void(const ContentWriter&)>& consume
     book += kRelNs;
     book += "\"><bookViews><workbookView/></bookViews><sheets>";
     std::string rels = kXmlHead;
-    rels += "<Relationships "
-            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    rels +=
+        "<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     std::string types = kXmlHead;
     types +=
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -544,7 +550,8 @@ void XlsxWriter::finish(const std::function<void(const ContentWriter&)>& consume
         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Override PartName=\"/xl/workbook.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
         "<Override PartName=\"/xl/styles.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
         "<Override PartName=\"/xl/sharedStrings.xml\" "

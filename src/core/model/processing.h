@@ -18,18 +18,18 @@ namespace hyx {
 
 // One element per record (or per row once the initial-weight row is put in front).
 struct RecordColumns {
-    std::vector<std::int32_t> indices;         // record id
-    std::vector<std::int64_t> timestamps;      // quorseconds
-    std::vector<std::int32_t> record_types;    // data-type code
-    std::vector<double> aws;   // NaN for the first record and the initial-weight row
-    std::vector<double> mpas;  // water potential in MPa; NaN as aws
-    std::vector<double> Tsamples;              // degrees C
-    std::vector<double> pump_durations;        // seconds since the test started
-    std::vector<double> weights;               // mg
-    std::vector<std::int32_t> stageIndices;    // from 0
-    std::vector<double> wtchange_rates;        // % weight per hour, signed as recorded
-    std::vector<std::int32_t> methods;         // 0 DDI, 1 DVS
-    std::vector<std::int32_t> sensor_types;    // 0 dew point, 1 capacitance
+    std::vector<std::int32_t> indices;       // record id
+    std::vector<std::int64_t> timestamps;    // quorseconds
+    std::vector<std::int32_t> record_types;  // data-type code
+    std::vector<double> aws;                 // NaN for the first record and the initial-weight row
+    std::vector<double> mpas;                // water potential in MPa; NaN as aws
+    std::vector<double> Tsamples;            // degrees C
+    std::vector<double> pump_durations;      // seconds since the test started
+    std::vector<double> weights;             // mg
+    std::vector<std::int32_t> stageIndices;  // from 0
+    std::vector<double> wtchange_rates;      // % weight per hour, signed as recorded
+    std::vector<std::int32_t> methods;       // 0 DDI, 1 DVS
+    std::vector<std::int32_t> sensor_types;  // 0 dew point, 1 capacitance
     std::vector<std::int32_t> sorption_types;  // 0 desorption, 1 adsorption
     std::vector<std::int32_t> flags;           // bit set
 
@@ -95,9 +95,9 @@ std::vector<double> calculateWeightChange(const std::vector<double>& weights,
 
 // Everything one refresh needs from a test document.
 struct ProcessedData {
-    RecordColumns columns;           // with the initial-weight row when it applies
+    RecordColumns columns;  // with the initial-weight row when it applies
     bool hasInitialWeightRow = false;
-    WaterContent water;              // wet_mc_percent with the offset applied
+    WaterContent water;                // wet_mc_percent with the offset applied
     std::vector<double> weightChange;  // percent weight change per row
     MoistureSettings settings;
 
@@ -118,11 +118,11 @@ ProcessedData analyzeFileData(const Value& filedata);
 
 // What the Configure dialog shows and returns; texts are the fields as typed.
 struct ConfigureChoice {
-    std::string basis{kWetBasis};          // "Dry Basis" or "Wet Basis"
-    bool dryWeightChosen = false;          // "Dry Weight" rather than "Initial Moisture Content"
-    std::string moistureText;              // number >= 0 or empty
+    std::string basis{kWetBasis};  // "Dry Basis" or "Wet Basis"
+    bool dryWeightChosen = false;  // "Dry Weight" rather than "Initial Moisture Content"
+    std::string moistureText;      // number >= 0 or empty
     std::string refWeightType{kRefInitialWeight};
-    std::string refWeightText;             // with "Custom": number >= 0
+    std::string refWeightText;  // with "Custom": number >= 0
 };
 
 // The dialog's fields as filled from a document (nullptr: no current document, defaults).

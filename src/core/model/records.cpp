@@ -14,10 +14,9 @@ namespace hyx {
 namespace {
 
 constexpr std::array<std::string_view, kRecordFieldCount + 1> kFieldNames{
-    "",       "rid",     "timestamp", "duration",      "aw",          "weight",
-    "wtchange", "mc",    "Tsample",   "Type",          "Method",      "Sorption",
-    "Stage",  "Sensor",  "Flags",     "pump duration", "pvOffset",    "wtretries",
-    "dwell",  "wtchange_rate"};
+    "",      "rid",           "timestamp", "duration",  "aw",       "weight",       "wtchange",
+    "mc",    "Tsample",       "Type",      "Method",    "Sorption", "Stage",        "Sensor",
+    "Flags", "pump duration", "pvOffset",  "wtretries", "dwell",    "wtchange_rate"};
 
 // The record as quoted in messages: long lines are cut so a message box stays readable.
 std::string quoteLine(std::string_view line) {
@@ -78,9 +77,9 @@ Record parseRecord(std::string_view line, std::size_t recordIndex) {
     RecordFields f;
     const std::size_t count = splitRecord(line, f);
     if (count != kRecordFieldCount) {
-        throw ProcessingError("Record " + std::to_string(recordIndex + 1) + " " +
-                              quoteLine(line) + " cannot be read: it has " +
-                              std::to_string(count) + " fields instead of 19");
+        throw ProcessingError("Record " + std::to_string(recordIndex + 1) + " " + quoteLine(line) +
+                              " cannot be read: it has " + std::to_string(count) +
+                              " fields instead of 19");
     }
     Record r;
     auto i = [&](std::size_t field, std::int64_t& v) {
@@ -122,12 +121,19 @@ std::string_view recordFieldName(std::size_t fieldNumber) {
 }
 
 const std::map<std::int64_t, std::string>& dataTypesMap() {
-    static const std::map<std::int64_t, std::string> m{
-        {0, "Error"},       {1, "Quick Dry"},          {2, "Quick Wet"},
-        {3, "DDI"},         {4, "Equilibration Point"}, {5, "DVS"},
-        {6, "Endpoint"},    {7, "Weight Cal"},          {8, "aw Cal"},
-        {9, "Weight Cal Reset"}, {10, "aw Cal Reset"},  {11, "Reading"},
-        {12, "Pre-Test"}};
+    static const std::map<std::int64_t, std::string> m{{0, "Error"},
+                                                       {1, "Quick Dry"},
+                                                       {2, "Quick Wet"},
+                                                       {3, "DDI"},
+                                                       {4, "Equilibration Point"},
+                                                       {5, "DVS"},
+                                                       {6, "Endpoint"},
+                                                       {7, "Weight Cal"},
+                                                       {8, "aw Cal"},
+                                                       {9, "Weight Cal Reset"},
+                                                       {10, "aw Cal Reset"},
+                                                       {11, "Reading"},
+                                                       {12, "Pre-Test"}};
     return m;
 }
 
@@ -160,16 +166,20 @@ std::string fromTable(const std::map<std::int64_t, std::string>& m, std::int64_t
 }
 }  // namespace
 
-std::string sensorText(std::int64_t code) { return fromTable(sensorTypesMap(), code); }
-std::string sorptionText(std::int64_t code) { return fromTable(sorptionTypeMap(), code); }
+std::string sensorText(std::int64_t code) {
+    return fromTable(sensorTypesMap(), code);
+}
+std::string sorptionText(std::int64_t code) {
+    return fromTable(sorptionTypeMap(), code);
+}
 
 std::string mapFlags(std::int64_t flags) {
     static constexpr std::array<std::string_view, 19> kTexts{
-        "Low Desiccant",      "Low Water Level",     "Low Pump Press",   "High Pump Press",
-        "Power Loss",         "Low Water Activity",  "Scale Failure",    "Unstable Conditions",
-        "Weight Overload",    "Weight Underload",    "Chamber Opened",   "Dirty Mirror",
-        "Actuator Failure",   "Weight Trigger",      "Step Timeout",     "Switched Desiccant",
-        "Test changed",       "Ended Stage",         "Test Cancelled"};
+        "Low Desiccant",    "Low Water Level",    "Low Pump Press", "High Pump Press",
+        "Power Loss",       "Low Water Activity", "Scale Failure",  "Unstable Conditions",
+        "Weight Overload",  "Weight Underload",   "Chamber Opened", "Dirty Mirror",
+        "Actuator Failure", "Weight Trigger",     "Step Timeout",   "Switched Desiccant",
+        "Test changed",     "Ended Stage",        "Test Cancelled"};
     std::string out;
     for (std::size_t bit = 0; bit < kTexts.size(); ++bit) {
         if (flags & (std::int64_t{1} << bit)) {

@@ -78,8 +78,8 @@ struct RefreshData {
     std::vector<DrawnDocument> plots;  // drawn documents in drawing order (sorted keys)
     // Filled by the application when Model Curves is on (the models live above this layer).
     std::vector<ModelCurve> modelCurves;
-    std::optional<TableRows> table;    // the current document's rows
-    std::vector<std::string> labels;   // their column labels
+    std::optional<TableRows> table;   // the current document's rows
+    std::vector<std::string> labels;  // their column labels
 
     // Nothing to show: the caller clears the display (empty chart and table, and both axis
     // choices reset with ViewState::reset()).

@@ -1,7 +1,8 @@
 // Files the program writes, for the audit trail. Every file written whole
-// (writeFileAtomically) is reported, once it is complete on disk, to the one installed listener, with the name of the command
-// that is running (WriteCommandScope), or an empty name outside any command; the listener
-// decides what to record. Thread-safe: a command's worker jobs report under its name too.
+// (writeFileAtomically) is reported, once it is complete on disk, to the one installed listener,
+// with the name of the command that is running (WriteCommandScope), or an empty name outside any
+// command; the listener decides what to record. Thread-safe: a command's worker jobs report under
+// its name too.
 #pragma once
 
 #include <filesystem>
