@@ -16,5 +16,5 @@ function(add_hyx_test name)
     add_test(NAME ${name} COMMAND ${name})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${T_LABELS}"
-    ENVIRONMENT "HYX_PYTHON=/usr/bin/python3")
+    ENVIRONMENT "HYX_PYTHON=/usr/bin/python3;HYX_CATALOG=${CMAKE_BINARY_DIR}/tests/catalog.sqlite")
 endfunction()

@@ -3,13 +3,15 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang-format
-  libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev libxlsxwriter-dev libcairo2-dev
+  libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev zlib1g-dev libcairo2-dev
   libjpeg62-turbo-dev
   nlohmann-json3-dev libutf8proc-dev fonts-dejavu-core zip ccache
+  libsqlite3-dev libpq-dev libssl-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps python3 python3-numpy python3-scipy python3-xlrd poppler-utils
   libreoffice-calc-nogui
   desktop-file-utils appstream shared-mime-info man-db
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

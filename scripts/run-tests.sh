@@ -17,6 +17,10 @@ HYX_BUILD_DIR=build-asan scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DHYX_SANITIZ
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest -L unit -j2 --output-on-failure --timeout 900
 )
+# The fuzz targets, with the same sanitizers, for a bounded time from the fixed seed files.
+echo "run-tests: fuzz targets under the sanitizers"
+HYX_FUZZ_SEED=1 fuzz/run.sh object_stream 90
+HYX_FUZZ_SEED=1 fuzz/run.sh record_parser 45
 echo "run-tests: running ctest"
 (cd build && ctest -j2 --output-on-failure --timeout 900)
 # The core, the command-line programs and their tests build and pass without wxWidgets.

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "comm/stage_codec.h"
 #include "screen_painter.h"
 
 namespace hyxsim {
@@ -219,7 +220,22 @@ Reply Instrument::handle(const std::string& command) {
     tick();
     if (options_.firmware == "uploader") return Reply{"+20+", false};
     if (options_.firmware == "uploader-waiting") return Reply{"$", false};
-    return dispatch(words(command), command);
+    auto w = words(command);
+    // Firmware older than 1.27.21 knows neither the ping nor the rate change.
+    if (!w.empty() && (w[0] == "ping" || (w[0] == "set" && w.size() > 1 && w[1] == "-baud"))) {
+        auto version = hyx::parseFirmwareVersion(options_.firmware == "?" ? options_.helpVersion
+                                                                          : options_.firmware);
+        if (version && !hyx::versionAtLeast(*version, {1, 27, 21})) return error();
+    }
+    // A scripted answer still lets the command do its work (an erase whose answer is lost).
+    auto scripted = options_.answers.find(command);
+    Reply reply = dispatch(w, command);
+    if (scripted != options_.answers.end()) {
+        if (scripted->second == "<silent>") return Reply{"", false};
+        reply.text = scripted->second;
+        reply.newRate = 0;
+    }
+    return reply;
 }
 
 Reply Instrument::stageCommand(const std::vector<std::string>& w) {

@@ -90,6 +90,10 @@ Faults:
   --unreadable-stage N answer "ERROR" to "get -stage N" (the running test's stage N)
   --refuse-baud TEXT   answer TEXT ("ERROR", "LOW BAT") to a rate change and stay at the rate
   --answer-delay S     start every answer S seconds after its command (a slow line)
+  --answer CMD=TEXT    answer TEXT to the command CMD (exact text) instead of the
+                       instrument's own answer; the command is still carried out. TEXT
+                       "<silent>" sends nothing at all (an answer lost on the line). May be
+                       given several times, e.g. --answer "get -test=" --answer "ping=ERROR"
 
 Records:
   --transcript FILE    write every command received to FILE, one per line
@@ -165,6 +169,12 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
         } else if (a == "--refuse-baud") {
             o.refuseBaud = value();
             if (o.refuseBaud.empty()) throw OptionError("--refuse-baud: missing answer text");
+        } else if (a == "--answer") {
+            std::string pair = value();
+            auto eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw OptionError("--answer: expected CMD=TEXT, got '" + pair + "'");
+            o.answers[pair.substr(0, eq)] = pair.substr(eq + 1);
         } else if (a == "--answer-delay") {
             o.answerDelay = parseReal(a, value(), 0, 10);
         } else if (a == "--transcript") {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -43,6 +44,9 @@ struct Options {
     std::optional<int> unreadableStage;
     std::string refuseBaud;  // answer to "set -baud" instead of "OK"; empty: accepted
     double answerDelay = 0;  // seconds between a command and the start of its answer
+    // Answers given instead of the instrument's own, by exact command text (the command is
+    // still carried out); "<silent>" sends nothing, not even the prompt.
+    std::map<std::string, std::string> answers;
     std::string transcript;
     std::string dumpRecords;
     std::string link;

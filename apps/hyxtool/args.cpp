@@ -1,6 +1,8 @@
 #include "args.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "command.h"
 
@@ -28,6 +30,29 @@ std::string takeSingle(std::vector<std::string>& args, const std::string& what) 
     if (args.empty()) throw UsageError{what + " is missing"};
     if (args.size() > 1) throw UsageError{"too many arguments"};
     return args.front();
+}
+
+namespace {
+
+int parseRowNumber(std::string_view text, const std::string& spec) {
+    int v = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || v < 0)
+        throw UsageError{"--rows needs FIRST:LAST with row numbers from 0, got '" + spec + "'"};
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> takeRowRange(std::vector<std::string>& args) {
+    const std::string spec = takeOption(args, "--rows");
+    if (spec.empty()) return std::nullopt;
+    const auto colon = spec.find(':');
+    if (colon == std::string::npos) throw UsageError{"--rows needs FIRST:LAST, got '" + spec + "'"};
+    const int first = parseRowNumber(std::string_view(spec).substr(0, colon), spec);
+    const int last = parseRowNumber(std::string_view(spec).substr(colon + 1), spec);
+    if (last < first) throw UsageError{"--rows: LAST is before FIRST"};
+    return std::pair{first, last};
 }
 
 }  // namespace hyxtool

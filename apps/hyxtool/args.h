@@ -1,7 +1,9 @@
 // Taking a command's words apart: options with values, flags, and the one positional word.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hyxtool {
@@ -13,5 +15,9 @@ bool takeFlag(std::vector<std::string>& args, const std::string& name);
 // The single remaining positional word (what names it: "FILE", "the serial port").
 // Throws UsageError for an unknown option, a missing word or extra words.
 std::string takeSingle(std::vector<std::string>& args, const std::string& what);
+
+// Takes "--rows FIRST:LAST" (grid rows from 0, inclusive) out of args; nullopt when missing.
+// Throws UsageError for a malformed range.
+std::optional<std::pair<int, int>> takeRowRange(std::vector<std::string>& args);
 
 }  // namespace hyxtool

@@ -2,23 +2,16 @@
 // isotherm's moisture content.
 #include <vector>
 
-#include "calc_core_refusal.h"
+#include "app/isotherm_file_forms.h"
 #include "calc_inputs.h"
-#include "tools/glass_transition.h"
 
 namespace hyxtool::calc {
 
 namespace {
 
-Json floats(const std::vector<float>& values) {
-    return numbers(std::vector<double>(values.begin(), values.end()));
-}
-
 Json runGlassTransition(const Inputs& in) {
-    const hyx::IsothermFileData file = readIsotherm(in.text("iso"));
-    const auto curves =
-        refusingOn<std::runtime_error>([&] { return hyx::glassTransition(file.rows()); });
-    return {{"d1", floats(curves.d1)}, {"d2", floats(curves.d2)}, {"aw", numbers(curves.d2Aw)}};
+    const hyx::app::GlassTransitionForm form;
+    return formResult(form.calculate({{"iso", in.text("iso")}}, nullptr));
 }
 
 Register glassTransitionCalc{{.name = "glass-transition",

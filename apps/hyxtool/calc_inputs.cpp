@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/calc_form.h"
 #include "command.h"
 #include "model/object_stream.h"
 
@@ -25,36 +26,6 @@ std::string joined(const std::vector<std::string>& list, const char* sep) {
     std::string out;
     for (const auto& s : list) out += (out.empty() ? "" : sep) + s;
     return out;
-}
-
-std::string_view trimmed(std::string_view t) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
-    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-    return t;
-}
-
-// [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits]
-bool isDecimalText(std::string_view t) {
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-        return i - start;
-    };
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t mantissa = digits();
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        if (digits() == 0) return false;
-    }
-    return i == t.size();
 }
 
 }  // namespace
@@ -157,21 +128,27 @@ std::vector<std::string> Inputs::fields(const std::string& value, const std::str
 
 // --- Values ---------------------------------------------------------------------------
 
+const std::string& enterValue() {
+    return hyx::app::Words::text("ERR_VALIDATE_ENTER");
+}
+
+// The calculator windows' own check and parser.
 double parseNumber(std::string_view text) {
-    if (text.empty()) throw CalcRefusal(kEnterValue);
-    const std::string t(trimmed(text));
-    if (!isDecimalText(t)) throw CalcRefusal(kInvalidEntry);
-    return std::strtod(t.c_str(), nullptr);
+    const std::string t(text);
+    if (auto refusal = hyx::app::checkField(hyx::app::FieldCheck::Number, t))
+        throw CalcRefusal(*refusal);
+    return *hyx::app::fieldNumber(t);
 }
 
 double parseNonNegative(std::string_view text) {
-    const double v = parseNumber(text);
-    if (v < 0) throw CalcRefusal(kInvalidEntry);
-    return v;
+    const std::string t(text);
+    if (auto refusal = hyx::app::checkField(hyx::app::FieldCheck::NonNegative, t))
+        throw CalcRefusal(*refusal);
+    return *hyx::app::fieldNumber(t);
 }
 
 std::vector<double> parseNumberList(std::string_view text) {
-    if (text.empty()) throw CalcRefusal(kEnterValue);
+    if (text.empty()) throw CalcRefusal(enterValue());
     std::vector<double> out;
     while (true) {
         const auto comma = text.find(',');
@@ -207,11 +184,8 @@ std::vector<std::string> splitGroup(std::string_view value, const GroupShape& sh
 }
 
 const std::string& checkIsothermPath(const std::string& path) {
-    if (path.empty()) throw CalcRefusal(kEnterValue);
-    static constexpr std::string_view ending = ".isotherm";
-    if (path.size() < ending.size() ||
-        path.compare(path.size() - ending.size(), ending.size(), ending.data(), ending.size()) != 0)
-        throw CalcRefusal(kInvalidFileType);
+    if (auto refusal = hyx::app::checkField(hyx::app::FieldCheck::IsothermFile, path))
+        throw CalcRefusal(*refusal);
     return path;
 }
 
@@ -225,6 +199,12 @@ hyx::IsothermFileData readIsotherm(const std::string& path) {
     } catch (const std::exception& e) {
         throw CalcRefusal("cannot read isotherm file " + path + ": " + e.what());
     }
+}
+
+Json formResult(const hyx::app::FormOutcome& out) {
+    if (out.failure && out.data.empty())
+        throw CalcRefusal(out.failure->reason.empty() ? out.failure->message : out.failure->reason);
+    return out.data;
 }
 
 Json numbers(const std::vector<double>& values) {

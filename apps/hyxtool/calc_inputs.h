@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tool_form.h"
 #include "tools/isotherm_file.h"
 #include "tools/packaging.h"
 
@@ -29,9 +30,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char* kEnterValue = "Please enter a value!";
-inline constexpr const char* kInvalidEntry = "Invalid entry!";
-inline constexpr const char* kInvalidFileType = "Invalid File Type!";
+// "Please enter a value!", from the calculator windows' message table.
+const std::string& enterValue();
 
 // The shape of a grouped value such as "pair=T:AW": fields separated by colons.
 struct GroupShape {
@@ -104,8 +104,9 @@ private:
 
 // --- Values judged as the calculator windows' fields judge them ----------------------------
 
-// Decimal text with an optional sign, point and exponent ("1e3", "-.5"); blanks around it are
-// allowed. Empty refuses "Please enter a value!", anything else "Invalid entry!".
+// A number judged as the calculator windows judge their fields (one parser for both): decimal
+// text with an optional sign, point and exponent ("1e3", "-.5"), blanks around it allowed.
+// Empty or blank refuses "Please enter a value!", anything else "Invalid entry!".
 double parseNumber(std::string_view text);
 double parseNonNegative(std::string_view text);
 // A comma list of numbers, each item judged by parseNumber; empty refuses "Please enter a value!".
@@ -122,6 +123,11 @@ hyx::IsothermFileData readIsotherm(const std::string& path);
 
 // "Isotherm PATH has missing or bad DLP data!" with the path as given.
 using hyx::badDlpData;
+
+// The numbers of a tool form's outcome, or its refusal: the window's message, or for a file
+// that cannot be read, why. Numbers computed but not shown by the window (not finite) are
+// printed.
+Json formResult(const hyx::app::FormOutcome& out);
 
 // --- Output ---------------------------------------------------------------------------
 

@@ -27,7 +27,7 @@ std::vector<Ingredient> ingredients(const Inputs& in, bool chiMethod) {
         const auto f = in.fields(value, "ingredient");
         Ingredient ing;
         ing.listed.name = f[0];
-        if (ing.listed.name.empty()) throw CalcRefusal(kEnterValue);
+        if (ing.listed.name.empty()) throw CalcRefusal(enterValue());
         ing.path = checkIsothermPath(f[3]);
         const double aw = parseNumber(f[1]);
         const double mass = parseNumber(f[2]);

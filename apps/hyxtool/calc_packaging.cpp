@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/packaging_forms.h"
 #include "calc_inputs.h"
-#include "tools/packaging.h"
 
 namespace hyxtool::calc {
 
@@ -13,154 +13,58 @@ namespace {
 const std::vector<std::vector<std::string>> kSlopeSources{{"s"}, {"b1", "b2", "b3"}, {"iso"}};
 const char* kSlopeKeys = "(s=S | b1=B1 b2=B2 b3=B3 | iso=PATH)";
 
-// b1..b3 of an isotherm file: elements 2 to 4 of its dlpCoef.
-std::vector<double> fileCoefficients(const std::string& path) {
-    const hyx::IsothermFileData iso = readIsotherm(path);
-    try {
-        const auto b = hyx::dlpSlopeCoefficients(iso, path);
-        return {b[0], b[1], b[2]};
-    } catch (const hyx::PackagingError& e) {
-        throw CalcRefusal(e.what());
-    }
+// The form's fields from the arguments: a key given is its text, a key left out keeps the
+// window's starting text. The slope source is the one whose keys are given (the slope s when
+// none is).
+hyx::app::FormValues formValues(const hyx::app::PackagingForm& form, const Inputs& in) {
+    hyx::app::FormValues v = form.defaults();
+    for (auto& [key, text] : v)
+        if (in.has(key)) text = in.text(key);
+    namespace src = hyx::app::slope_source;
+    v["source"] = in.has("iso")                                  ? src::kFile
+                  : in.has("b1") || in.has("b2") || in.has("b3") ? src::kCoefficients
+                                                                 : src::kTyped;
+    return v;
 }
 
-hyx::DlpSlope slopeFromCoefficients(const std::vector<double>& b, double aInitial, double h) {
-    try {
-        return hyx::dlpSlope(b[0], b[1], b[2], aInitial, h);
-    } catch (const hyx::PackagingError& e) {
-        throw CalcRefusal(e.what());
-    }
+template <typename Form>
+Json runForm(const Inputs& in, hyx::app::FormValues extra = {}) {
+    const Form form;
+    hyx::app::FormValues v = formValues(form, in);
+    for (auto& [key, text] : extra) v[key] = text;
+    return formResult(form.calculate(v, nullptr));
 }
 
-// The coefficients given as b1 b2 b3 (each judged in turn), or read from iso.
-std::vector<double> coefficients(const Inputs& in) {
-    if (in.has("iso")) return fileCoefficients(checkIsothermPath(in.text("iso")));
-    return {in.number("b1"), in.number("b2"), in.number("b3")};
-}
-
-// The slope source of the packaging windows: s, or the DLP slope from b1 b2 b3 or from an
-// isotherm file at the air humidity h (fraction) and initial aw. No source is the empty s
-// field.
-double slope(const Inputs& in, double aInitial, double h) {
-    if (in.has("b1") || in.has("b2") || in.has("b3") || in.has("iso"))
-        return slopeFromCoefficients(coefficients(in), aInitial, h).s;
-    return in.number("s");
-}
-
-template <typename F>
-auto refusing(F&& f) {
-    try {
-        return f();
-    } catch (const hyx::PackagingError& e) {
-        throw CalcRefusal(e.what());
-    }
-}
-
+// The slope source of the packaging windows on its own: the coefficients (typed or read), then
+// a_i and h.
 Json runDlpSlope(const Inputs& in) {
-    const std::vector<double> b = coefficients(in);
-    const double aInitial = in.number("a_i");
-    const double h = in.number("h") / 100.0;
-    const hyx::DlpSlope s = slopeFromCoefficients(b, aInitial, h);
-    return {{"s", s.s}, {"alpha", s.alpha}};
+    const hyx::app::AwInPackageForm form;
+    hyx::app::FormRun run(formValues(form, in));
+    namespace src = hyx::app::slope_source;
+    if (run.value("source") == src::kTyped) run.set("source", src::kCoefficients);
+    const auto b = src::coefficients(run);
+    const double aInitial = run("a_i", hyx::app::FieldCheck::Number);
+    const double h = run("h", hyx::app::FieldCheck::Number) / 100.0;
+    if (b && run.ok())
+        if (const auto s = src::dlpSlope(run, *b, aInitial, h))
+            run.data() = {{"s", s->s}, {"alpha", s->alpha}};
+    return formResult(std::move(run).finish());
 }
 
 Json runAwInPackage(const Inputs& in) {
-    in.nonNegative("patm", 100.0);
-    const double mass = in.nonNegative("M");
-    const double area = in.nonNegative("A");
-    const double aInitial = in.nonNegative("a_i");
-    const double tAmb = in.number("T_amb");
-    const double h = in.nonNegative("h") / 100.0;
-    const double t = in.nonNegative("t");
-    const bool byWvtr = !in.has("P");
-    double w = 0, tTest = 0, rhTest = 0, permeance = 0;
-    if (byWvtr) {
-        w = in.nonNegative("W");
-        tTest = in.number("T_test", 37.7);
-        rhTest = in.nonNegative("RH_test", 90.0) / 100.0;
-    } else {
-        permeance = in.nonNegative("P");
-    }
-    const auto calculate = [&] {
-        if (byWvtr) permeance = hyx::permeanceFromWvtr(w, tTest, rhTest);
-        const double s = slope(in, aInitial, h);
-        const hyx::PackageAw r = refusing([&] {
-            return hyx::waterActivityInPackage(s, mass, tAmb, area, h, aInitial, t, permeance);
-        });
-        return Json{{"aw", r.aw}, {"s", s}, {"P", permeance}, {"tau", r.tau}};
-    };
-    if (!(byWvtr && in.has("iso"))) return calculate();
-    // With a WVTR and an isotherm file, every failure is the file's.
-    const std::string path = checkIsothermPath(in.text("iso"));
-    try {
-        return calculate();
-    } catch (const std::exception&) {
-        throw CalcRefusal(badDlpData(path));
-    }
+    return runForm<hyx::app::AwInPackageForm>(in, {{"by", in.has("P") ? "P" : "W"}});
 }
 
 Json runShelfLife(const Inputs& in) {
-    in.number("patm", 100.0);
-    const double mass = in.number("M");
-    const double tAmb = in.number("T_amb");
-    const double area = in.number("A");
-    const double w = in.number("W");
-    const double h = in.number("h") / 100.0;
-    const double aInitial = in.number("a_i");
-    const double aCritical = in.number("a_c");
-    const double tTest = in.number("T_test");
-    const double rhTest = in.number("RH_test");
-    const double s = slope(in, aInitial, h);
-    const hyx::ShelfLife r = refusing([&] {
-        return hyx::shelfLife(s, mass, tAmb, area, w, h, aInitial, aCritical, rhTest, tTest);
-    });
-    if (r.days < 0) throw CalcRefusal(hyx::kShelfLifeNegative);
-    return {
-        {"L", r.days}, {"L_hours", r.days * 24.0}, {"L_seconds", r.days * 86400.0}, {"tau", r.tau},
-        {"s", s},      {"P", r.permeance}};
-}
-
-Json conductanceJson(const hyx::Conductance& c, double s) {
-    return {{"W", c.wvtr}, {"P", c.permeance}, {"tau", c.tau}, {"tau_s", c.tauSeconds}, {"s", s}};
+    return runForm<hyx::app::ShelfLifeForm>(in);
 }
 
 Json runWvtrChamber(const Inputs& in) {
-    const double t = in.number("t");
-    const double h = in.number("h") / 100.0;
-    const double tAmb = in.number("T_amb");
-    const double aInitial = in.number("a_i");
-    const double aFinal = in.number("a_f");
-    const double mass = in.number("M");
-    in.number("patm", 100.0);
-    const double area = in.number("A");
-    const double tTest = in.number("T_test");
-    const double rhTest = in.number("RH_test");
-    const double s = slope(in, aInitial, h);
-    return conductanceJson(refusing([&] {
-                               return hyx::packageConductance(tTest, rhTest, t, h, aInitial, aFinal,
-                                                              s, mass, tAmb, area);
-                           }),
-                           s);
+    return runForm<hyx::app::PackageConductForm>(in);
 }
 
 Json runWvtrNeeded(const Inputs& in) {
-    const double shelf = in.number("L");
-    const double h = in.number("h") / 100.0;
-    const double tAmb = in.number("T_amb");
-    const double tTest = in.number("T_test");
-    const double rhTest = in.number("RH_test");
-    const double aInitial = in.number("a_i");
-    const double aCritical = in.number("a_c");
-    const double mass = in.number("M");
-    in.number("patm", 100.0);
-    const double area = in.number("A");
-    const double s = slope(in, aInitial, h);
-    return conductanceJson(refusing([&] {
-                               return hyx::packageConductanceNeeded(shelf, tTest, rhTest, h,
-                                                                    aInitial, aCritical, s, mass,
-                                                                    tAmb, area);
-                           }),
-                           s);
+    return runForm<hyx::app::PackageConductNeededForm>(in);
 }
 
 std::vector<std::string> withSlope(std::vector<std::string> keys) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/prediction_forms.h"
 #include "calc_core_refusal.h"
 #include "calc_inputs.h"
 #include "tools/aw_prediction.h"
@@ -19,75 +20,31 @@ MassUnit unitOf(const std::string& text) {
     return text == "lbs" ? MassUnit::Pounds : MassUnit::Grams;
 }
 
-MassUnit unitKey(const Inputs& in, const std::string& key, const char* whenMissing) {
-    return unitOf(in.choice(key, whenMissing));
-}
-
-const hyx::GroverIngredient& groverIngredient(const Inputs& in) {
-    return *hyx::findGroverIngredient(in.choice("humectant", "Acids"));
-}
-
-const hyx::NorrishHumectant& norrishHumectant(const Inputs& in) {
-    return *hyx::findNorrishHumectant(in.choice("humectant", "Alanine"));
-}
-
-// The amounts of the prediction windows, judged in their order: solid, then water.
-struct Amounts {
-    MassUnit solidUnit, waterUnit;
-    double solid, water;
-};
-
-Amounts amounts(const Inputs& in) {
-    const MassUnit solidUnit = unitKey(in, "solid_unit", "g");
-    const MassUnit waterUnit = unitKey(in, "water_unit", "g");
-    const double solid = in.number("solid");
-    return {solidUnit, waterUnit, solid, in.number("water")};
-}
-
-// The fields of the amount windows, judged in their order: water, current aw, desired aw.
-struct SoluteInputs {
-    MassUnit waterUnit;
-    double water, current, desired;
-};
-
-SoluteInputs soluteInputs(const Inputs& in) {
-    const MassUnit waterUnit = unitKey(in, "water_unit", "lbs");
-    const double water = in.number("water");
-    const double current = in.number("aw_cur");
-    return {waterUnit, water, current, in.number("aw_des")};
+// The form's fields from the arguments: a key given is its text, a key left out keeps the
+// window's starting text (the first humectant, the window's units).
+template <typename Form>
+Json runForm(const Inputs& in, hyx::app::PredictionMethod m) {
+    const Form form(m);
+    hyx::app::FormValues v = form.defaults();
+    for (auto& [key, text] : v)
+        if (in.has(key)) text = in.text(key);
+    return formResult(form.calculate(v, nullptr));
 }
 
 Json runGrover(const Inputs& in) {
-    const auto& ingredient = groverIngredient(in);
-    const Amounts a = amounts(in);
-    const auto p = hyx::predictGrover(ingredient, a.solid, a.solidUnit, a.water, a.waterUnit);
-    return {{"aw", p.aw}, {"E0", p.e0}};
+    return runForm<hyx::app::AwPredictionForm>(in, hyx::app::PredictionMethod::Grover);
 }
 
 Json runNorrish(const Inputs& in) {
-    const auto& humectant = norrishHumectant(in);
-    const Amounts a = amounts(in);
-    const auto p = hyx::predictNorrish(humectant, a.solid, a.solidUnit, a.water, a.waterUnit);
-    return {{"aw", p.aw}, {"Xw", p.xw}, {"Xs", p.xs}};
+    return runForm<hyx::app::AwPredictionForm>(in, hyx::app::PredictionMethod::Norrish);
 }
 
 Json runGroverSolute(const Inputs& in) {
-    const auto& ingredient = groverIngredient(in);
-    const SoluteInputs i = soluteInputs(in);
-    const auto s = refusingOn<hyx::PredictionError>([&] {
-        return hyx::groverSoluteToAdd(ingredient, i.water, i.waterUnit, i.current, i.desired);
-    });
-    return {{"a", s.a},          {"E0", s.e0},      {"g", s.grams},
-            {"kg", s.kilograms}, {"lbs", s.pounds}, {"molal", s.molal}};
+    return runForm<hyx::app::AddedSoluteForm>(in, hyx::app::PredictionMethod::Grover);
 }
 
 Json runNorrishSolute(const Inputs& in) {
-    const auto& humectant = norrishHumectant(in);
-    const SoluteInputs i = soluteInputs(in);
-    const auto s = refusingOn<hyx::PredictionError>([&] {
-        return hyx::norrishSoluteToAdd(humectant, i.water, i.waterUnit, i.current, i.desired);
-    });
-    return {{"a", s.a}, {"g", s.grams}, {"kg", s.kilograms}, {"lbs", s.pounds}, {"molal", s.molal}};
+    return runForm<hyx::app::AddedSoluteForm>(in, hyx::app::PredictionMethod::Norrish);
 }
 
 // ingredient=NAME:SOLID:WATER[:SOLID_UNIT:WATER_UNIT]; each row judged as the add dialog

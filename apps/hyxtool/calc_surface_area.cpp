@@ -1,21 +1,19 @@
 // hyxtool calc surface-area: the surface area of a solid from its isotherm, by the chi method
 // or from the BET monolayer.
-#include "calc_core_refusal.h"
+#include "app/isotherm_file_forms.h"
 #include "calc_inputs.h"
-#include "tools/surface_area.h"
 
 namespace hyxtool::calc {
 
 namespace {
 
 Json runSurfaceArea(const Inputs& in) {
+    const hyx::app::SurfaceAreaForm form;
     const bool chi = in.choice("method", "chi") == "chi";
-    const hyx::IsothermFileData file = readIsotherm(in.text("iso"));
-    return refusingOn<std::runtime_error>([&]() -> Json {
-        if (!chi) return {{"area", hyx::betSurfaceArea(file)}};
-        const auto r = hyx::chiSurfaceArea(file.rows());
-        return {{"area", r.area}, {"slope", r.slope}};
-    });
+    return formResult(
+        form.calculate({{"method", hyx::app::Words::text(chi ? "METHOD_CHI" : "METHOD_BET")},
+                        {"iso", in.text("iso")}},
+                       nullptr));
 }
 
 Register surfaceAreaCalc{{.name = "surface-area",

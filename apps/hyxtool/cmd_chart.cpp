@@ -80,14 +80,29 @@ int runChart(const std::vector<std::string>& args) {
 
     std::map<std::string, hyx::ValuePtr> open{{file, hyx::readObjectStreamFile(file)}};
     const hyx::RefreshData refresh = hyx::buildTableAndSeries(open, file, view);
+    // Nothing is written when there is nothing to draw: a blank picture is no chart.
+    if (refresh.cleared())
+        throw hyx::chart::ChartError("Nothing to draw: " + file + " has no records");
     hyx::chart::PlotCanvas chart;
+    chart.printed = true;
     hyx::chart::renderChartFile(
         chart,
         [&](hyx::chart::PlotCanvas& c) {
-            if (refresh.cleared())
-                c.clear();
-            else if (auto missing = hyx::chart::drawPlot(c, refresh, view, false, false))
-                throw hyx::chart::ChartError(*missing);  // nothing is written then
+            if (auto missing = hyx::chart::drawPlot(c, refresh, view, false, false))
+                throw hyx::chart::ChartError(*missing);
+            if (c.drewChart()) return;
+            if (c.emptyPlot) {
+                std::string chosen;
+                for (int k : view.axisSelections)
+                    chosen +=
+                        (chosen.empty() ? "" : ", ") + hyx::axisList()[static_cast<std::size_t>(k)];
+                throw hyx::chart::ChartError("Nothing to draw: none of the chosen axes (" + chosen +
+                                             ") has data in " + file);
+            }
+            throw hyx::chart::ChartError("Nothing to draw: " + std::to_string(width) + "x" +
+                                         std::to_string(height) +
+                                         " is too small for the chart (at least 300 pixels "
+                                         "wide and 100 pixels taller than its legend)");
         },
         out, width, height);
     return 0;
@@ -104,7 +119,9 @@ hyxtool::Register reg{
      "  \"Cumulative Time (hr)\", \"Absolute Time\"; default: water activity for isotherm\n"
      "  files, cumulative time for tests). --dependent lists the y axes to draw (default:\n"
      "  all), e.g. \"Water Activity,Weight\". --overlap lets every y axis span the full\n"
-     "  height instead of stacking them in bands.\n",
+     "  height instead of stacking them in bands. The legend is drawn as printed, without\n"
+     "  check boxes. When there is nothing to draw (no records, no data on the chosen axes,\n"
+     "  or a size too small for a chart) nothing is written and the exit status is 1.\n",
      runChart}};
 
 }  // namespace

@@ -81,7 +81,7 @@ int runCompare(const std::vector<std::string>& args) {
     }
     hyx::chart::GraphicsList list = hyx::comparisonGraphics(plots, x, y);
     hyx::chart::PlotCanvas chart;
-    chart.numLegendCols = static_cast<int>(entries.size());
+    chart.printed = true;
     chart.xAxisType = x;
     hyx::chart::renderChartFile(
         chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list, hyx::comparisonXRange(plots)); }, out,

@@ -30,11 +30,12 @@ int runDownload(const std::vector<std::string>& argv) {
     std::vector<std::string> args = argv;
     std::string out = takeOption(args, "-o");
     if (out.empty()) out = takeOption(args, "--output");
-    bool append = takeFlag(args, "--append");
+    // An existing file is continued the same way with or without --append (below).
+    takeFlag(args, "--append");
     std::string onConflict = takeOption(args, "--on-conflict");
     if (onConflict.empty()) onConflict = "cancel";
-    if (onConflict != "save" && onConflict != "discard" && onConflict != "cancel")
-        throw UsageError{"--on-conflict takes save, discard or cancel"};
+    if (onConflict != "save" && onConflict != "cancel")
+        throw UsageError{"--on-conflict takes cancel or save"};
     std::string port = takePort(args);
     if (out.empty()) throw UsageError{"the output file is missing (-o FILE.hyx)"};
     fs::path file = out;
@@ -55,19 +56,21 @@ int runDownload(const std::vector<std::string>& argv) {
     controller.updateStatus(0, "Ready");
     hyx::SerialCommHYX& comm = *controller.comm();
 
-    // Without --append an existing file is treated like the untitled document of a
-    // connection: it receives further records only when it holds the instrument's data set.
+    // An existing file receives further records only while the instrument's records continue
+    // its test (with or without --append); another test's records are a conflict.
     hyx::logPrint("Checking Device Data against Stored Data...");
-    if (existed && !append && hyx::deviceHasOtherData(comm, *doc)) {
+    if (existed && hyx::deviceHasOtherData(comm, *doc)) {
         if (onConflict == "cancel") {
-            std::cerr
-                << "The device has a different data set than " << file.string()
-                << ".\nNothing was downloaded. Use --on-conflict save to keep the file's data "
-                   "in a copy, or --on-conflict discard to replace it.\n";
+            std::cerr << "The device has a different data set than " << file.string()
+                      << " (its records do not continue the file's test).\nNothing was "
+                         "downloaded and the file is unchanged. Use --on-conflict save to keep "
+                         "the file's data set in a copy and download the device's into the "
+                         "file.\n";
             hyx::logPrint("User cancelled download...");
+            controller.disconnect();
             return 1;
         }
-        if (onConflict == "save") replaced = doc;
+        replaced = doc;
         doc = hyx::createEmptyData();
     }
 
@@ -94,6 +97,7 @@ int runDownload(const std::vector<std::string>& argv) {
     }
     hyx::setDirty(*doc, false);
     hyx::writeTestFile(file, doc);
+    // What the instrument could not describe costs no records: they are kept with a warning.
     if (!result.note().empty()) std::cerr << "Warning: " << result.note() << "\n";
     controller.disconnect();
     std::cout << "Downloaded " << result.added << " records into " << file.string() << " ("
@@ -105,14 +109,18 @@ int runDownload(const std::vector<std::string>& argv) {
 
 static Register reg{{"download", "download the instrument's records into a test file",
                      "usage: hyxtool download PORT -o FILE.hyx [--append]\n"
-                     "                         [--on-conflict save|discard|cancel]\n"
+                     "                         [--on-conflict cancel|save]\n"
                      "Connects to the HYX on PORT (this sets its clock, as connecting does) and\n"
                      "downloads the records after the last one FILE holds (all of them for a new\n"
-                     "file), with the test description, stages and calibration values.\n"
-                     "  --append        FILE always receives the new records, whatever test the\n"
-                     "                  instrument holds.\n"
-                     "  --on-conflict   what to do when FILE holds another data set than the\n"
-                     "                  instrument (without --append): save it as FILE-saved.hyx\n"
-                     "                  and download everything into FILE, discard it, or cancel\n"
-                     "                  (the default; nothing changes).\n",
+                     "file), with the test description, stages and calibration values. Values\n"
+                     "the instrument cannot give are left out with a warning; the records are\n"
+                     "kept.\n"
+                     "  --append        add the new records to an existing FILE; they are\n"
+                     "                  appended only while the instrument's records continue\n"
+                     "                  FILE's test, otherwise it is a conflict.\n"
+                     "  --on-conflict   what to do when FILE holds another test than the\n"
+                     "                  instrument: cancel (the default: FILE stays as it was,\n"
+                     "                  exit 1), or save (FILE's data set is kept as\n"
+                     "                  NAME-saved.hyx and the instrument's is downloaded into\n"
+                     "                  FILE).\n",
                      runDownload}};

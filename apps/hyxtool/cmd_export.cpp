@@ -42,8 +42,7 @@ int runExport(const std::vector<std::string>& args) {
         std::cerr << "hyxtool export: No data were available for export\n";
         return 1;
     }
-    std::optional<std::string> basis;
-    if (!isotherm) basis = hyx::readMoistureSettings(*doc).basis;
+    const std::optional<std::string> basis = hyx::documentBasis(file, *doc);
     // Only the table is needed from here on.
     const hyx::TableRows table = std::move(built->table);
     built.reset();

@@ -1,6 +1,5 @@
 // hyxtool fit FILE: the DLP, GAB and BET models of a test or isotherm file, fitted to the grid
 // rows as the desktop program's "Calculate Models..." fits the selected rows.
-#include <charconv>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -14,15 +13,6 @@
 #include "tools/isotherm_models.h"
 
 namespace {
-
-int parseRowNumber(std::string_view text, const std::string& spec) {
-    int v = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || v < 0)
-        throw hyxtool::UsageError{"--rows needs FIRST:LAST with row numbers from 0, got '" + spec +
-                                  "'"};
-    return v;
-}
 
 nlohmann::json modelJson(const hyx::ModelFit& fit) {
     // Values that are not numbers are written as null.
@@ -38,16 +28,7 @@ int runFit(const std::vector<std::string>& args) {
     if (format.empty()) format = "text";
     if (format != "text" && format != "json")
         throw hyxtool::UsageError{"unknown format '" + format + "' (text or json)"};
-    std::optional<std::pair<int, int>> range;
-    if (const std::string spec = hyxtool::takeOption(words, "--rows"); !spec.empty()) {
-        const auto colon = spec.find(':');
-        if (colon == std::string::npos)
-            throw hyxtool::UsageError{"--rows needs FIRST:LAST, got '" + spec + "'"};
-        const int first = parseRowNumber(std::string_view(spec).substr(0, colon), spec);
-        const int last = parseRowNumber(std::string_view(spec).substr(colon + 1), spec);
-        if (last < first) throw hyxtool::UsageError{"--rows: LAST is before FIRST"};
-        range = {first, last};
-    }
+    const auto range = hyxtool::takeRowRange(words);
     const std::string file = hyxtool::takeSingle(words, "FILE");
 
     // The grid as the desktop program shows it after opening the file.

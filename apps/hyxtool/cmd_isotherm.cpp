@@ -38,8 +38,7 @@ int runIsotherm(const std::vector<std::string>& args) {
     const auto imc = number(hyxtool::takeOption(words, "--imc"), "--imc");
     const std::string file = hyxtool::takeSingle(words, "TEST.hyx or FILE.isotherm");
     if (out.empty()) throw hyxtool::UsageError{"-o OUT.isotherm is required"};
-    if (method.empty()) method = "ddi";
-    if (method != "ddi" && method != "dvs")
+    if (!method.empty() && method != "ddi" && method != "dvs")
         throw hyxtool::UsageError{"--method is dvs or ddi, got '" + method + "'"};
     if (rows.empty()) rows = "all";
     if (!basis.empty() && basis != "wet" && basis != "dry")
@@ -50,11 +49,13 @@ int runIsotherm(const std::vector<std::string>& args) {
     input.basis = basis == "dry" ? "Dry Basis" : "Wet Basis";
     input.dryWeightChosen = dryWeight.has_value();
     input.value = dryWeight ? dryWeight : imc;
-    const bool useDDI = method == "ddi";
+    // Without --method, the method the file's records have.
+    std::optional<bool> useDDI;
+    if (!method.empty()) useDDI = method == "ddi";
 
     try {
-        const hyx::ValuePtr source = hyx::isothermRowsFromFile(file, useDDI, input);
-        auto table = hyx::selectionRows(source->items(), useDDI);
+        const hyx::IsothermSource source = hyx::readIsothermSource(file, useDDI, input);
+        auto table = hyx::selectionRows(source.rows->items(), source.useDDI);
         if (rows == "all") {
             hyx::selectAll(table, true);
         } else if (rows == "adsorption") {
@@ -75,7 +76,7 @@ int runIsotherm(const std::vector<std::string>& args) {
         }
         const hyx::Value::List ticked = hyx::tickedRows(table);
         const hyx::ModelResults models = hyx::resultsModels(ticked, true);
-        const std::string written = hyx::exportIsotherm(out, ticked, models);
+        const std::string written = hyx::exportIsotherm(out, ticked, models, source.basis);
         std::cout << written << ": " << ticked.size() << " rows; DLP "
                   << (models.dlp ? "fitted" : "not fitted") << ", GAB fitted, BET "
                   << (models.bet ? "fitted" : "not fitted") << "\n";
@@ -94,7 +95,8 @@ hyxtool::Register reg{
      "usage: hyxtool isotherm TEST.hyx|FILE.isotherm -o OUT.isotherm [--method dvs|ddi]\n"
      "           [--rows all|adsorption|desorption|FIRST:LAST]\n"
      "           [--basis wet|dry --dry-weight MG | --imc PERCENT]\n"
-     "  Chooses the rows of the source as the selection window shows them (DDI at first),\n"
+     "  Chooses the rows of the source as the selection window shows them (by default the\n"
+     "  method the records have: DDI when there are DDI readings, else DVS),\n"
      "  ticks all of them, those Select Adsorption or Select Desorption ticks, or table rows\n"
      "  FIRST to LAST (from 0), fits DLP, GAB and BET and writes the isotherm file as Save\n"
      "  does (\".isotherm\" appended when missing). The moisture settings are used only when\n"

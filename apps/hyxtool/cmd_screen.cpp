@@ -17,13 +17,16 @@ static Register reg{{"screen", "show the instrument's display",
                          auto comm = openInstrument(port);
                          comm->changeBaud(115200);
                          std::optional<hyx::ScreenImage> image;
-                         std::string raw;
+                         std::string problem;
                          try {
-                             raw = comm->query("scr", true, std::nullopt, false);
-                             image = hyx::decodeFastScreen(raw);
-                             if (!image) {
+                             std::string raw = comm->query("scr", true, std::nullopt, false);
+                             if (raw.find("ERROR") == std::string::npos) {
+                                 image = hyx::decodeFastScreen(raw);
+                                 if (!image) problem = hyx::screenAnswerProblem("scr", raw);
+                             } else {
                                  raw = comm->query("get scr", true, std::nullopt, false);
-                                 image = hyx::decodeSlowScreen(raw);
+                                 problem = hyx::screenAnswerProblem("get scr", raw);
+                                 if (problem.empty()) image = hyx::decodeSlowScreen(raw);
                              }
                          } catch (...) {
                              comm->changeBaud(9600);
@@ -31,6 +34,10 @@ static Register reg{{"screen", "show the instrument's display",
                          }
                          comm->changeBaud(9600);
                          comm->close();
+                         if (!image) {
+                             std::cerr << problem << "\n";
+                             return 1;
+                         }
                          std::cout
                              << hyx::renderScreenText(*image, ascii ? hyx::ScreenTextStyle::Ascii
                                                                     : hyx::ScreenTextStyle::Blocks);

@@ -8,6 +8,10 @@ using namespace hyxtool;
 
 namespace {
 
+const char* const kUnreadable =
+    "The instrument's answer to 'ping' could not be read, so it is not known whether a test "
+    "is running. Please check the connection and try again.";
+
 int runStopTest(const std::vector<std::string>& argv) {
     std::vector<std::string> args = argv;
     std::string port = takePort(args);
@@ -18,7 +22,13 @@ int runStopTest(const std::vector<std::string>& argv) {
                   << ") cannot report or stop a running test.\n";
         return 1;
     }
-    if (!comm->isTestRunning()) {
+    const auto stage = comm->readCurStage();
+    if (!stage) {
+        comm->close();
+        std::cerr << kUnreadable << "\n";
+        return 1;
+    }
+    if (*stage < 0) {
         comm->close();
         std::cout << "No test is running on the instrument.\n";
         return 0;
@@ -26,9 +36,14 @@ int runStopTest(const std::vector<std::string>& argv) {
     std::string answer = comm->stop();
     hyx::logPrint("Stop: " + answer);
     // The instrument has stopped only when it says no test runs any more.
-    bool stopped = !comm->isTestRunning();
+    const auto after = comm->readCurStage();
     comm->close();
-    if (!stopped) {
+    if (!after) {
+        std::cerr << "The stop command was sent (the instrument answered '" << answer
+                  << "'), but whether the test stopped is not known: " << kUnreadable << "\n";
+        return 1;
+    }
+    if (*after >= 0) {
         std::cerr << "The instrument did not stop its test (it answered '" << answer << "').\n";
         return 1;
     }

@@ -1,34 +1,20 @@
 // hyxtool table FILE: the grid of a test or isotherm file, cell by cell as the desktop
 // program shows it.
 #include <cstdio>
-#include <iostream>
-#include <map>
-#include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "args.h"
 #include "command.h"
-#include "export/table_workbook.h"
+#include "export/table_text.h"
 #include "grid_file.h"
 
 namespace {
 
-void appendCsvLine(std::string& out, const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i) out += ',';
-        hyx::appendCsvField(out, cells[i]);
-    }
-    out += "\r\n";
-}
-
-// Lines are gathered into blocks of about this size and written in one call each.
-constexpr std::size_t kOutputBlock = 1 << 16;
-
-bool writeBlock(std::string& block) {
-    const bool ok = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
-    block.clear();
-    return ok;
+bool writeOut(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
 int runTable(const std::vector<std::string>& args) {
@@ -50,45 +36,50 @@ int runTable(const std::vector<std::string>& args) {
         }
     }
     hyxtool::GridFile grid = hyxtool::openGrid(file, view, !principal.empty());
-    hyx::TableData& table = grid.table;
+    const hyx::TableData& table = grid.table;
     const int rows = table.GetNumberRows(), cols = table.GetNumberCols();
     std::vector<std::string> labels;
     for (int c = 0; c < cols; ++c) labels.push_back(table.GetColLabelValue(c).value_or(""));
     if (cols == 0) labels = grid.labels;
+    std::vector<const hyx::TableColumn*> columns;
+    for (const auto& c : table.rows().columns) columns.push_back(&c);
 
+    // Written block by block: the whole text of a long test would take as much memory again
+    // as its table. Cell texts are UTF-8 in JSON; bytes that are not (from 8-bit document
+    // texts) are replaced.
+    std::string head;
+    hyx::RowBlockFormat formatRows;
+    std::string tail;
     if (format == "json") {
-        // Written row by row: the whole grid as one JSON value would take gigabytes' worth of
-        // small allocations for a long test. Cell texts are UTF-8; bytes that are not (from
-        // 8-bit document texts) are replaced.
-        auto dump = [](const nlohmann::json& j) {
-            return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        head = "{\"labels\": [";
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (i) head += ',';
+            hyx::appendJsonString(head, labels[i]);
+        }
+        head += "], \"rows\": [";
+        formatRows = [&](std::size_t first, std::size_t last, std::string& text,
+                         hyx::CellTextWriter& cells) {
+            hyx::appendJsonRows(text, columns, first, last, cells);
         };
-        std::cout << "{\"labels\": " << dump(labels) << ", \"rows\": [";
-        nlohmann::json row = nlohmann::json::array();
-        for (int r = 0; r < rows; ++r) {
-            row.clear();
-            for (int c = 0; c < cols; ++c) row.push_back(table.GetValue(r, c));
-            std::cout << (r ? ",\n  " : "\n  ") << dump(row);
-        }
-        std::cout << (rows ? "\n]}\n" : "]}\n");
+        tail = rows ? "\n]}\n" : "]}\n";
     } else {
-        std::cout.flush();
-        std::string block;
-        block.reserve(2 * kOutputBlock);
-        appendCsvLine(block, labels);
-        std::vector<std::string> cells(static_cast<std::size_t>(cols));
-        bool ok = true;
-        for (int r = 0; r < rows && ok; ++r) {
-            for (int c = 0; c < cols; ++c)
-                cells[static_cast<std::size_t>(c)] = table.GetValue(r, c);
-            appendCsvLine(block, cells);
-            if (block.size() >= kOutputBlock) ok = writeBlock(block);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (i) head += ',';
+            hyx::appendCsvField(head, labels[i]);
         }
-        ok = ok && writeBlock(block) && std::fflush(stdout) == 0;
-        return ok ? 0 : 1;
+        head += "\r\n";
+        formatRows = [&](std::size_t first, std::size_t last, std::string& text,
+                         hyx::CellTextWriter& cells) {
+            hyx::appendCsvRows(text, columns, first, last, cells);
+        };
     }
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    // Taking a long test's document apart takes a while: it happens beside the writing.
+    std::thread release([doc = std::move(grid.document)]() mutable { doc.reset(); });
+    const bool ok = writeOut(head) &&
+                    hyx::writeRowBlocks(static_cast<std::size_t>(rows), formatRows, writeOut) &&
+                    writeOut(tail) && std::fflush(stdout) == 0;
+    release.join();
+    return ok ? 0 : 1;
 }
 
 hyxtool::Register reg{{"table", "print the data grid of a test or isotherm file",

@@ -11,7 +11,8 @@ GridFile openGrid(const std::string& file, hyx::ViewState view, bool axisChosen)
     GridFile out;
     out.isotherm = hyx::isIsothermPath(file);
     if (out.isotherm && !axisChosen) view.principalAxis = "Water Activity";
-    std::map<std::string, hyx::ValuePtr> open{{file, hyx::readObjectStreamFile(file)}};
+    out.document = hyx::readObjectStreamFile(file);
+    std::map<std::string, hyx::ValuePtr> open{{file, out.document}};
     hyx::RefreshData refresh = hyx::buildTableAndSeries(open, file, view);
     out.labels = refresh.labels;
     if (!refresh.cleared()) out.table.updateTable(std::move(*refresh.table), refresh.labels);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/table_data.h"
+#include "model/value.h"
 #include "model/view_state.h"
 
 namespace hyxtool {
@@ -13,6 +14,7 @@ struct GridFile {
     hyx::TableData table;
     std::vector<std::string> labels;  // also when the grid has no rows
     bool isotherm = false;
+    hyx::ValuePtr document;  // the file's content, kept so the caller decides when it goes
 };
 
 // An isotherm file is shown against water activity unless the view names another axis.

@@ -60,10 +60,6 @@ public:
                                                 const std::vector<int>&) override {
         return std::nullopt;
     }
-    std::optional<hyx::ConfigureChoice> configure(const hyx::ConfigureChoice&) override {
-        return std::nullopt;
-    }
-    void showStageInformation(const hyx::StageViewData&) override {}
     bool errorShown() const { return errorShown_; }
 
 private:

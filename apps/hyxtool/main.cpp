@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 
+#include "catalog_cli.h"
 #include "command.h"
 #include "support/log.h"
 #include "support/memory_tuning.h"
@@ -31,6 +32,16 @@ int main(int argc, char** argv) {
     // HYXTOOL_VERBOSE=1 shows them on standard error.
     if (!std::getenv("HYXTOOL_VERBOSE")) hyx::openLogFile("/dev/null");
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --catalog LOCATION, before or after the command, chooses the catalog of every command.
+    for (auto at = std::find(args.begin(), args.end(), "--catalog"); at != args.end();
+         at = std::find(args.begin(), args.end(), "--catalog")) {
+        if (at + 1 == args.end()) {
+            std::cerr << "hyxtool: --catalog needs a value\n";
+            return 2;
+        }
+        ::setenv("HYX_CATALOG", (at + 1)->c_str(), 1);
+        args.erase(at, at + 2);
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printOverview();
         return args.empty() ? 2 : 0;
@@ -48,6 +59,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        WriteAudit audit(it->name == "catalog" && !rest.empty() ? it->name + " " + rest[0]
+                                                                : it->name);
         return it->run(rest);
     } catch (const UsageError& e) {
         std::cerr << "hyxtool " << it->name << ": " << e.message << "\n" << it->usage;

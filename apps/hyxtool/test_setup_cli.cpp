@@ -1,16 +1,20 @@
 #include "test_setup_cli.h"
 
-#include <chrono>
+#include <algorithm>
 #include <iostream>
-#include <thread>
 
 #include "comm/test_start.h"
 #include "instrument_cli.h"
 #include "model/stage_rules.h"
+#include "support/log.h"
+#include "support/monotonic_clock.h"
 
 namespace hyxtool {
 
 namespace {
+
+// How long a firmware without the ping is asked whether the test runs.
+constexpr double kNoPingConfirmSeconds = 60;
 
 using namespace hyx::stagekey;
 
@@ -55,6 +59,14 @@ std::string describeStages(const hyx::Stages& stages) {
 
 int startAndWait(hyx::SerialCommHYX& comm, const hyx::WizTestSettings& test,
                  const hyx::Value& stages, double maxSeconds) {
+    // The firmware gate first: without the ping the running test is read from "get -stage",
+    // and a firmware that cannot say is told plainly instead of being waited for.
+    const bool ping = comm.hasPing();
+    if (!ping) {
+        maxSeconds = std::min(maxSeconds, kNoPingConfirmSeconds);
+        hyx::logPrint("Firmware " + comm.firmwareString() +
+                      " has no ping; the running test is read from 'get -stage'");
+    }
     ProgressBar bar;
     auto refused = hyx::sendAndStartTest(comm, test, stages, false,
                                          [&](int p, const std::string& t) { bar.update(p, t); });
@@ -64,17 +76,24 @@ int startAndWait(hyx::SerialCommHYX& comm, const hyx::WizTestSettings& test,
         return 1;
     }
     std::cout << hyx::kWaitingText << "\n" << std::flush;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    const double end = hyx::monotonicSeconds() + maxSeconds;
     for (;;) {
-        const int stage = comm.getCurStage();
-        if (stage >= 0) {
+        const auto stage = ping ? comm.readCurStage() : comm.runningStageFromStageList();
+        if (!stage && !ping) {
+            std::cerr << "The test was written and started, but the firmware of this instrument ("
+                      << comm.firmwareString()
+                      << ") cannot report a running test, so the start cannot be confirmed.\n"
+                         "Please check the instrument's display.\n";
+            return 0;
+        }
+        if (stage && *stage >= 0) {
             const auto count = comm.getNumTestStages();
-            std::cout << "Test \"" << test.name << "\" running: stage " << stage + 1 << " of "
+            std::cout << "Test \"" << test.name << "\" running: stage " << *stage + 1 << " of "
                       << (count ? std::to_string(*count) : std::string("?")) << "\n";
             return 0;
         }
-        if (std::chrono::steady_clock::now() >= end) break;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (hyx::monotonicSeconds() >= end) break;
+        hyx::sleepSeconds(1);
     }
     std::cerr << "The test was written but the instrument did not report it running within "
               << static_cast<long>(maxSeconds) << " s.\n";

@@ -49,19 +49,12 @@ CalcChart::CalcChart(wxWindow* parent, const std::string& title, wxSize size,
     // Numbers on the x axis, not times.
     panel_->plotter.xAxisType = "Water Activity";
     panel_->plotter.legendEnabled = false;
+    panel_->plotter.emptyHint = kToolChartHint;
+    panel_->onHome = [this] { home(); };
     column->Add(panel_, 1, wxEXPAND);
     SetSizer(column);
-    // A press and release at the same place is a click on a point; a drag pans.
-    panel_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-        pressedAt_ = {double(e.GetX()), double(e.GetY())};
-        e.Skip();
-    });
-    panel_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-        e.Skip();
-        const chart::PointD at{double(e.GetX()), double(e.GetY())};
-        if (std::hypot(at.x - pressedAt_.x, at.y - pressedAt_.y) < 3)
-            CallAfter([this, at] { click(at); });
-    });
+    // A press and release at one place is a click on a point; a drag pans.
+    panel_->plotter.onClick = [this](chart::PointD at) { CallAfter([this, at] { click(at); }); };
     // Resting on a marker shows its label as a click does; lines are not points.
     hover_ = Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
         if (r.chart != &canvas() || !r.trace || r.trace->attr.marker == "none") return;
@@ -150,16 +143,7 @@ void CalcChart::home() {
 }
 
 void CalcChart::zoom(bool in) {
-    chart::PlotCanvas& c = canvas();
-    if (!c.hasDrawing() || !c.layout()) return;
-    const auto& L = *c.layout();
-    const chart::PointD centre{(c.plotStart + c.plotEnd) / 2,
-                               L.top + (0.97 * L.H - L.bottom - L.top) / 2};
-    const chart::ClickArea all{chart::ClickArea::All, -1};
-    if (in)
-        c.ZoomIn(centre, all);
-    else
-        c.ZoomOut(centre, all);
+    panel_->zoom(in);
 }
 
 std::optional<std::string> CalcChart::click(chart::PointD at) {
@@ -226,7 +210,22 @@ chart::TracePtr verticalLine(double x, chart::Range y, chart::MarkerAttributes a
     return makeTrace({x, x}, {y.lo, y.hi}, std::move(attributes), port);
 }
 
-ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<CalcChart*> charts)
+namespace {
+
+std::vector<ChartPanel*> panelsOf(const std::vector<CalcChart*>& charts) {
+    std::vector<ChartPanel*> out;
+    for (auto* c : charts) out.push_back(c->chartPanel());
+    return out;
+}
+
+}  // namespace
+
+ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs,
+                                 const std::vector<CalcChart*>& charts)
+    : ChartNavigation(parent, dialogs, panelsOf(charts)) {}
+
+ChartNavigation::ChartNavigation(wxWindow* parent, Dialogs& dialogs,
+                                 std::vector<ChartPanel*> charts)
     : wxBoxSizer(wxHORIZONTAL), dialogs_(dialogs), charts_(std::move(charts)) {
     auto button = [&](const char* label, auto action) {
         auto* b =
@@ -261,11 +260,11 @@ bool ChartNavigation::save(const std::string& path) const {
     if (format && (*format == chart::ImageFormat::Svg || *format == chart::ImageFormat::Pdf)) {
         // A document of several charts is not offered.
         if (charts_.size() != 1) return false;
-        ChartPanel* panel = charts_.front()->chartPanel();
+        ChartPanel* panel = charts_.front();
         const wxSize size = panel->GetClientSize();
         try {
             chart::renderChartFile(
-                panel->plotter, [](chart::PlotCanvas& c) { c.Redraw(); }, path,
+                panel->plotter, [](chart::PlotCanvas& c) { c.renderPrinted(*c.painter()); }, path,
                 std::max(size.x, 300), std::max(size.y, 200));
         } catch (const std::exception&) {
             return false;
@@ -275,7 +274,7 @@ bool ChartNavigation::save(const std::string& path) const {
     int width = 0, height = 0;
     std::vector<wxImage> parts;
     for (auto* c : charts_) {
-        parts.push_back(c->chartPanel()->bitmap().ConvertToImage());
+        parts.push_back(c->printedBitmap().ConvertToImage());
         width = std::max(width, parts.back().GetWidth());
         height += parts.back().GetHeight();
     }

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,7 +59,6 @@ private:
                    const std::string& text);
     wxStaticText* title_;
     ChartPanel* panel_;
-    chart::PointD pressedAt_;
     Label label_;
     Subscription hover_;
     // The ranges of the last picture, to which Home returns (absent: from the data).
@@ -80,18 +80,25 @@ chart::Colour traceColour(std::size_t n);
 chart::TracePtr verticalLine(double x, chart::Range y, chart::MarkerAttributes attributes,
                              int port);
 
-// The navigation bar of a window's charts; Save Image writes one picture of all of them, one
-// above the other.
+// The hint of a tool chart before it has data.
+inline constexpr const char* kToolChartHint = "The chart appears here once there is data to draw.";
+
+// The one chart bar of every tool window (Home, Zoom In, Zoom Out, Save Image) over one or
+// more charts; Save Image writes one picture of all of them, one above the other, as printed
+// (without legend check boxes).
 class ChartNavigation : public wxBoxSizer {
 public:
-    ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<CalcChart*> charts);
+    ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::vector<ChartPanel*> charts);
+    ChartNavigation(wxWindow* parent, Dialogs& dialogs, const std::vector<CalcChart*>& charts);
+    ChartNavigation(wxWindow* parent, Dialogs& dialogs, std::initializer_list<CalcChart*> charts)
+        : ChartNavigation(parent, dialogs, std::vector<CalcChart*>(charts)) {}
     // Writes the picture; the format follows the extension (.png, .bmp, .jpg, and .svg or
     // .pdf for a single chart); false when it cannot be written.
     bool save(const std::string& path) const;
 
 private:
     Dialogs& dialogs_;
-    std::vector<CalcChart*> charts_;
+    std::vector<ChartPanel*> charts_;
 };
 
 }  // namespace hyx::gui

@@ -5,6 +5,7 @@
 #include <wx/dataobj.h>
 #include <wx/display.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -13,6 +14,7 @@
 
 #include "list_input.h"
 #include "support/log.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
@@ -114,7 +116,10 @@ CalcFrame::CalcFrame(wxWindow* owner, Dialogs& dialogs, const std::string& title
       log_(std::move(log)),
       resizable_(resizable) {
     log_.opened(logTitle);
-    panel_ = new wxPanel(this);
+    // Content that does not fit a window made smaller than it scrolls.
+    auto* scrolled = new wxScrolledWindow(this);
+    scrolled->SetScrollRate(10, 10);
+    panel_ = scrolled;
     column_ = new wxBoxSizer(wxVERTICAL);
     panel_->SetSizer(column_);
 }
@@ -205,16 +210,25 @@ void CalcFrame::finish(std::function<void()> calculate) {
     cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(panel_, 1, wxEXPAND);
-    SetSizerAndFit(top);
+    SetSizer(top);
+    // The scrolled panel asks for little room of its own: the window is sized from its content.
+    SetSize(contentSize());
     SetMinSize(GetSize());
     if (!resizable_) SetMaxSize(GetSize());
+    Layout();
+    placeToolWindow(this);
+}
+
+wxSize CalcFrame::contentSize() const {
+    const wxSize content = panel_->GetSizer() ? panel_->GetSizer()->GetMinSize() : wxSize(0, 0);
+    return ClientToWindowSize(content);
 }
 
 void CalcFrame::sizeToDisplay(double widthShare, double heightShare) {
     const int shown = wxDisplay::GetFromWindow(this);
     const wxRect area = wxDisplay(shown == wxNOT_FOUND ? 0u : unsigned(shown)).GetClientArea();
     // The share of the display, never smaller than the contents, never beyond the display.
-    const wxSize fitted = GetBestSize();
+    const wxSize fitted = contentSize();
     const wxSize wanted(std::min(std::max(fitted.x, int(area.width * widthShare)), area.width),
                         std::min(std::max(fitted.y, int(area.height * heightShare)), area.height));
     SetMaxSize(wxDefaultSize);
@@ -224,7 +238,7 @@ void CalcFrame::sizeToDisplay(double widthShare, double heightShare) {
     SetSize(wanted);
     if (!resizable_) SetMaxSize(wanted);
     Layout();
-    CentreOnScreen();
+    placeToolWindow(this);
 }
 
 void CalcFrame::calculate() {
@@ -267,6 +281,51 @@ std::optional<std::string> CalcFrame::text(wxTextCtrl* f, FieldCheck check) {
     f->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     f->Refresh();
     return t;
+}
+
+void CalcFrame::bind(const std::string& key, wxTextCtrl* field) {
+    fields_[key] = field;
+}
+
+void CalcFrame::bind(const std::string& key, std::function<std::string()> get) {
+    choices_[key] = std::move(get);
+}
+
+wxTextCtrl* CalcFrame::bound(const std::string& key) const {
+    auto it = fields_.find(key);
+    return it == fields_.end() ? nullptr : it->second;
+}
+
+app::FormValues CalcFrame::formValues() const {
+    app::FormValues v;
+    for (const auto& [key, f] : fields_) v[key] = value(f);
+    for (const auto& [key, get] : choices_) v[key] = get();
+    return v;
+}
+
+bool CalcFrame::runForm(const app::ToolForm& form) {
+    return showOutcome(form.calculate(formValues(), &log_));
+}
+
+bool CalcFrame::showOutcome(const app::FormOutcome& out) {
+    for (const auto& [key, f] : fields_) {
+        auto it = out.values.find(key);
+        if (it != out.values.end() && it->second != value(f)) show(f, it->second);
+        if (f->IsEditable())
+            f->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        f->Refresh();
+    }
+    if (!out.failure) return true;
+    if (out.failure->toRunLog)
+        logFailure("Calculate",
+                   std::runtime_error(out.failure->reason.empty() ? out.failure->message
+                                                                  : out.failure->reason));
+    if (wxTextCtrl* f = bound(out.failure->field)) {
+        reject(f, out.failure->message);
+    } else {
+        error(out.failure->message);
+    }
+    return false;
 }
 
 }  // namespace hyx::gui

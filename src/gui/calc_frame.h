@@ -12,12 +12,14 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/calc_form.h"
 #include "app/dialogs.h"
+#include "app/tool_form.h"
 
 namespace hyx::gui {
 
@@ -81,6 +83,8 @@ public:
     // After finish: the window takes these shares of the display's width and height (fixed
     // unless resizable, then that is where it starts) and is centred on the display.
     void sizeToDisplay(double widthShare, double heightShare);
+    // The window's size that shows all its content without scrolling.
+    wxSize contentSize() const;
     // The window's column of boxes, for parts that should take up the spare height.
     wxBoxSizer* column() const { return column_; }
 
@@ -99,6 +103,17 @@ public:
     // Runs the Calculate handler as the button does (for tests and accelerators).
     void calculate();
 
+    // Form binding: a text field, or a choice read through get, stands for a field key of a
+    // form; runForm() reads every bound field, runs the form and shows its outcome (fields
+    // rewritten, a rejected field painted pink and focused, the message in a box titled
+    // "Error"). True when the form computed its results.
+    void bind(const std::string& key, wxTextCtrl* field);
+    void bind(const std::string& key, std::function<std::string()> get);
+    app::FormValues formValues() const;
+    bool runForm(const app::ToolForm& form);
+    bool showOutcome(const app::FormOutcome& outcome);
+    wxTextCtrl* bound(const std::string& key) const;
+
 private:
     bool reject(wxWindow* f, const std::string& message);
     Dialogs& dialogs_;
@@ -108,6 +123,8 @@ private:
     wxButton* calculate_ = nullptr;
     bool resizable_ = false;
     std::function<void()> onCalculate_;
+    std::map<std::string, wxTextCtrl*> fields_;
+    std::map<std::string, std::function<std::string()>> choices_;
 };
 
 }  // namespace hyx::gui

@@ -18,6 +18,7 @@
 #include "tools/isotherm_file.h"
 #include "tools/mixing.h"
 #include "tools/shown_decimals.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
@@ -202,6 +203,7 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
     finalMc->SetName("Final Moisture Content");
     finalMc->AppendColumn("Ingredient", wxLIST_FORMAT_LEFT, 100);
     finalMc->AppendColumn("Final Moisture Content", wxLIST_FORMAT_LEFT, 145);
+    fitColumns(finalMc);
     results->Add(finalMc, 1, wxEXPAND | wxALL, 3);
     // One chart per plot, one above the other, under one navigation bar.
     const bool chi = method == Method::Chi;
@@ -270,6 +272,7 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
             finalMc->SetItem(at, 1, wxString::FromUTF8(mc));
             out.push_back({rows[i].name, mc});
         }
+        fitColumns(finalMc);
         auto traces = mixingChart(method, rows, chiRows, aw, chi, combined);
         isoChart->plot(std::move(traces.isotherm), "Water Activity", "Moisture Content", true);
         if (chiChart) chiChart->plot(std::move(traces.chi), "Chi", "Moisture Content", true);
@@ -277,11 +280,13 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
     });
     f->SetMinSize(wxDefaultSize);
     f->SetMaxSize(wxDefaultSize);
-    f->SetSize(size);
-    f->SetMinSize(size);
-    f->SetMaxSize(size);
+    const wxSize content = f->contentSize();
+    const wxSize fixedSize(std::max(size.x, content.x), std::max(size.y, content.y));
+    f->SetSize(fixedSize);
+    f->SetMinSize(fixedSize);
+    f->SetMaxSize(fixedSize);
     f->Layout();
-    f->CentreOnScreen();
+    placeToolWindow(f);
     f->Show();
     return f;
 }

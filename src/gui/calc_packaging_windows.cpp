@@ -1,509 +1,251 @@
 // The four packaging windows: water activity in a package, shelf life, the WVTR measured in an
-// environmental chamber and the WVTR a wanted shelf life needs.
+// environmental chamber and the WVTR a wanted shelf life needs. Each binds its widgets to the
+// form of the same name; the form checks, computes and logs.
 #include <wx/button.h>
 #include <wx/choice.h>
 
-#include <cmath>
 #include <memory>
 
+#include "app/packaging_forms.h"
+#include "app/tool_table.h"
 #include "calc_frame.h"
 #include "calc_windows.h"
 #include "list_input.h"
-#include "tools/isotherm_file.h"
-#include "tools/packaging.h"
 
 namespace hyx::gui {
 
 namespace {
 
-using app::fixed;
-using C = app::FieldCheck;
+using app::FormField;
+namespace slope_source = app::slope_source;
 
 const std::string& word(const char* key) {
     return app::Words::text(key);
 }
 
-std::string truth(bool b) {
-    return b ? "True" : "False";
+// The fields of a form by key.
+struct FieldList {
+    std::vector<FormField> all;
+    const FormField& operator[](const std::string& key) const {
+        for (const auto& f : all)
+            if (f.key == key) return f;
+        throw std::logic_error("form field " + key + " missing");
+    }
+};
+
+// A labelled field of the form, bound to its key.
+wxTextCtrl* formField(CalcFrame* f, wxSizer* sizer, const FormField& field, int labelWidth = 125) {
+    wxTextCtrl* t = f->field(sizer, field.label, field.value, field.tip, labelWidth);
+    f->bind(field.key, t);
+    return t;
 }
 
-// b1..b3 of an isotherm file: elements 2 to 4 of its dlpCoef.
-std::vector<double> fileCoefficients(const std::string& path) {
-    std::optional<IsothermFileData> iso;
-    try {
-        iso = ImportIso(path);
-    } catch (const std::exception&) {
-        throw std::runtime_error(badDlpData(path));
-    }
-    const auto b = dlpSlopeCoefficients(*iso, path);
-    return {b[0], b[1], b[2]};
+wxTextCtrl* formResult(CalcFrame* f, wxSizer* sizer, const FormField& field) {
+    wxTextCtrl* t = f->result(sizer, field.label);
+    f->bind(field.key, t);
+    return t;
 }
 
-// The box "Please enter a slope, DLP coefficients (b1,b2,b3), or an Isotherm file".
-struct SlopeBox {
-    enum Source { Slope = 0, Coefs = 1, File = 2 };
-    RadioRows rows;
-    wxTextCtrl *s, *b1, *b2, *b3, *file;
+// The box "Please enter a slope, DLP coefficients (b1,b2,b3), or an Isotherm file": one radio
+// row per source, bound to the choice "source".
+void slopeBox(CalcFrame& f, const FieldList& fields, const std::shared_ptr<RadioRows>& rows) {
+    auto* box = f.box(word("FILE_SLOPE_DLP"));
+    auto* p = f.panel();
+    auto* r1 = new wxBoxSizer(wxHORIZONTAL);
+    const FormField& sf = fields["s"];
+    auto* ls = f.label(sf.label + ":", 100);
+    auto* s = new wxTextCtrl(p, wxID_ANY);
+    limitTyping(s);
+    s->SetToolTip(wxString::FromUTF8(sf.tip));
+    s->SetName(wxString::FromUTF8(sf.label));
+    f.bind("s", s);
+    r1->Add(rows->add(p, "slope", {ls, s}), 0, wxALIGN_CENTER_VERTICAL);
+    r1->Add(ls, 0, wxALIGN_CENTER_VERTICAL);
+    r1->Add(s, 1, wxALIGN_CENTER_VERTICAL);
+    box->Add(r1, 0, wxEXPAND | wxALL, 3);
 
-    SlopeBox(CalcFrame& f, const std::string& isoPath) {
-        auto* box = f.box(word("FILE_SLOPE_DLP"));
-        auto* p = f.panel();
-        auto* r1 = new wxBoxSizer(wxHORIZONTAL);
-        auto* ls = f.label(word("ISO_SLOPE") + ":", 100);
-        s = new wxTextCtrl(p, wxID_ANY);
-        limitTyping(s);
-        s->SetToolTip("Isotherm slope (g water per g dry mass per unit aw)");
-        s->SetName("Slope from Isotherm in g/g");
-        auto* rb1 = rows.add(p, "slope", {ls, s});
-        r1->Add(rb1, 0, wxALIGN_CENTER_VERTICAL);
-        r1->Add(ls, 0, wxALIGN_CENTER_VERTICAL);
-        r1->Add(s, 1, wxALIGN_CENTER_VERTICAL);
-        box->Add(r1, 0, wxEXPAND | wxALL, 3);
-
-        auto* r2 = new wxBoxSizer(wxHORIZONTAL);
-        std::vector<wxWindow*> coefWidgets;
-        wxTextCtrl** targets[] = {&b1, &b2, &b3};
-        const char* keys[] = {"B1", "B2", "B3"};
-        std::vector<wxWindow*> rowItems;
-        for (int i = 0; i < 3; ++i) {
-            auto* l = f.label("\t" + word(keys[i]) + ":", -1);
-            auto* t = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1));
-            limitTyping(t);
-            t->SetToolTip(wxString::Format("DLP b%d coefficient", i + 1));
-            t->SetName(wxString::Format("b%d", i + 1));
-            *targets[i] = t;
-            coefWidgets.push_back(l);
-            coefWidgets.push_back(t);
-        }
-        auto* rb2 = rows.add(p, "slope", coefWidgets);
-        r2->Add(rb2, 0, wxALIGN_CENTER_VERTICAL);
-        for (wxWindow* w : coefWidgets) r2->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-        box->Add(r2, 0, wxEXPAND | wxALL, 3);
-
-        auto* r3 = new wxBoxSizer(wxHORIZONTAL);
-        file = new wxTextCtrl(p, wxID_ANY, wxString::FromUTF8(isoPath), wxDefaultPosition,
-                              wxSize(220, -1));
-        file->SetName("Isotherm File");
-        file->SetToolTip("Isotherm file with DLP coefficients");
-        auto* browse = new wxButton(p, wxID_ANY, "Browse");
-        browse->Bind(wxEVT_BUTTON, [&f, this](wxCommandEvent&) {
-            CalcFrame::show(file, askIsothermFile(f.dialogs()));
-        });
-        auto* rb3 = rows.add(p, "slope", {file, browse});
-        r3->Add(rb3, 0, wxALIGN_CENTER_VERTICAL);
-        r3->Add(file, 1, wxALIGN_CENTER_VERTICAL);
-        r3->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-        box->Add(r3, 0, wxEXPAND | wxALL, 3);
-        rows.choose(Slope);
+    auto* r2 = new wxBoxSizer(wxHORIZONTAL);
+    std::vector<wxWindow*> coefWidgets;
+    for (const char* key : {"b1", "b2", "b3"}) {
+        const FormField& bf = fields[key];
+        auto* l = f.label("\t" + bf.label + ":", -1);
+        auto* t = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1));
+        limitTyping(t);
+        t->SetToolTip(wxString::FromUTF8(bf.tip));
+        t->SetName(key);
+        f.bind(key, t);
+        coefWidgets.push_back(l);
+        coefWidgets.push_back(t);
     }
+    r2->Add(rows->add(p, "slope", coefWidgets), 0, wxALIGN_CENTER_VERTICAL);
+    for (wxWindow* w : coefWidgets) r2->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    box->Add(r2, 0, wxEXPAND | wxALL, 3);
 
-    Source source() const { return static_cast<Source>(rows.chosen()); }
-
-    void logInputs(app::CalcLog::Lines& lines) const {
-        lines.push_back({"B1: ", CalcFrame::value(b1)});
-        lines.push_back({"B2: ", CalcFrame::value(b2)});
-        lines.push_back({"B3: ", CalcFrame::value(b3)});
-        lines.push_back({"File: ", CalcFrame::value(file)});
-    }
-
-    void logUse(app::CalcLog::Lines& lines) const {
-        lines.push_back({"Use Slope: ", truth(source() == Slope)});
-        lines.push_back({"Use Coefs: ", truth(source() == Coefs)});
-        lines.push_back({"Use File: ", truth(source() == File)});
-    }
-
-    // Checks the chosen row's fields (slope and coefficients rewritten with 4 decimals); the
-    // slope typed in, or the DLP slope between aInitial and h (fraction). Nothing after a
-    // rejected field; a failed slope computation throws with its message.
-    std::optional<double> slope(CalcFrame& f, double aInitial, double h) {
-        std::vector<double> b;
-        switch (source()) {
-            case Slope:
-                return f.number(s, C::Number, 4);
-            case Coefs:
-                for (wxTextCtrl* t : {b1, b2, b3}) {
-                    auto v = f.number(t, C::Number, 4);
-                    if (!v) return std::nullopt;
-                    b.push_back(*v);
-                }
-                break;
-            case File: {
-                auto path = f.text(file, C::IsothermFile);
-                if (!path) return std::nullopt;
-                b = fileCoefficients(*path);
-                break;
-            }
-        }
-        return dlpSlope(b[0], b[1], b[2], aInitial, h).s;
-    }
-};
-
-// Checks fields in order; nothing once one is rejected.
-struct Checker {
-    CalcFrame& f;
-    bool ok = true;
-    double operator()(wxTextCtrl* t, C check, int decimals) {
-        if (!ok) return 0;
-        auto v = f.number(t, check, decimals);
-        if (!v) ok = false;
-        return v.value_or(0);
-    }
-};
-
-// A field of a form: where it goes, its label, its starting value and its tool-tip.
-struct FormField {
-    wxTextCtrl** target;
-    std::string label;
-    const char* value;
-    const char* tip;
-};
+    auto* r3 = new wxBoxSizer(wxHORIZONTAL);
+    const FormField& ff = fields["iso"];
+    auto* file = new wxTextCtrl(p, wxID_ANY, wxString::FromUTF8(ff.value), wxDefaultPosition,
+                                wxSize(220, -1));
+    file->SetName(wxString::FromUTF8(ff.label));
+    file->SetToolTip(wxString::FromUTF8(ff.tip));
+    f.bind("iso", file);
+    auto* browse = new wxButton(p, wxID_ANY, "Browse");
+    browse->Bind(wxEVT_BUTTON, [&f, file](wxCommandEvent&) {
+        CalcFrame::show(file, askIsothermFile(f.dialogs()));
+    });
+    r3->Add(rows->add(p, "slope", {file, browse}), 0, wxALIGN_CENTER_VERTICAL);
+    r3->Add(file, 1, wxALIGN_CENTER_VERTICAL);
+    r3->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    box->Add(r3, 0, wxEXPAND | wxALL, 3);
+    rows->choose(0);
+    f.bind("source", [rows] {
+        const char* sources[] = {slope_source::kTyped, slope_source::kCoefficients,
+                                 slope_source::kFile};
+        return std::string(sources[rows->chosen()]);
+    });
+}
 
 // The fields in rows of three inside the box, each with room for a value rewritten with eight
 // decimals.
-void fieldRows(CalcFrame* f, wxStaticBoxSizer* box, std::initializer_list<FormField> fields) {
+void fieldRows(CalcFrame* f, wxStaticBoxSizer* box, const FieldList& fields,
+               std::initializer_list<const char*> keys) {
     wxBoxSizer* row = nullptr;
     int n = 0;
-    for (const FormField& field : fields) {
+    for (const char* key : keys) {
         if (n++ % 3 == 0) {
             row = new wxBoxSizer(wxHORIZONTAL);
             box->Add(row, 0, wxEXPAND);
         }
-        *field.target = f->field(row, field.label, field.value, field.tip);
-        (*field.target)->SetMinSize(wxSize(120, -1));
+        formField(f, row, fields[key])->SetMinSize(wxSize(120, -1));
     }
+}
+
+// The labels and fields of a column of rows.
+std::vector<wxWindow*> windowsIn(wxSizer* column) {
+    std::vector<wxWindow*> out;
+    for (auto* item : column->GetChildren())
+        if (item->GetSizer())
+            for (auto* inner : item->GetSizer()->GetChildren())
+                if (inner->GetWindow()) out.push_back(inner->GetWindow());
+    return out;
+}
+
+// The window of a tool of the table, with its form.
+struct Window {
+    CalcFrame* frame;
+    std::shared_ptr<app::PackagingForm> form;
+    FieldList fields;
+};
+
+Window makeWindow(wxWindow* owner, Dialogs& dialogs, app::ToolId id, const std::string& isoPath) {
+    const app::ToolEntry& entry = app::tool(id);
+    std::shared_ptr<app::PackagingForm> form(
+        static_cast<app::PackagingForm*>(entry.form(isoPath).release()));
+    auto* f = new CalcFrame(owner, dialogs, entry.title, form->logTitle());
+    return {f, form, {form->fields()}};
+}
+
+void addTesting(Window& w) {
+    auto* tb = w.frame->box(word("TESTING_VALUES"));
+    formField(w.frame, tb, w.fields["T_test"], 100);
+    formField(w.frame, tb, w.fields["RH_test"], 100);
+}
+
+void addConductResults(Window& w, bool colon) {
+    auto* rb = w.frame->box(word("RESULTS"), colon);
+    formResult(w.frame, rb, w.fields["W_out"]);
+    formResult(w.frame, rb, w.fields["P_out"]);
+}
+
+CalcFrame* finished(Window& w) {
+    w.frame->finish([f = w.frame, form = w.form] { f->runForm(*form); });
+    w.frame->Show();
+    return w.frame;
 }
 
 }  // namespace
 
 CalcFrame* openAwInPackage(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath) {
-    auto* f =
-        new CalcFrame(owner, dialogs, word("CALC_AW_PACKAGE_TITLE"), "Calculate Aw in Package");
-    struct W {
-        RadioRows wvtrRows;
-        wxTextCtrl *w, *tTest, *rhTest, *perm, *patm, *mass, *tAmb, *area, *h, *ai, *t, *aw;
-        std::unique_ptr<SlopeBox> slope;
-    };
-    auto st = std::make_shared<W>();
+    Window w = makeWindow(owner, dialogs, app::ToolId::AwInPackage, isoPath);
+    CalcFrame* f = w.frame;
+    auto wvtrRows = std::make_shared<RadioRows>();
     auto* wb = f->box(word("WVTR_OR_CONDUCT"));
     auto* p = f->panel();
     {
         auto* rowW = new wxBoxSizer(wxHORIZONTAL);
         auto* col = new wxBoxSizer(wxVERTICAL);
-        st->w = f->field(col, word("WVTR"), "", "Water Vapor Transmission Rate", 100);
-        st->tTest = f->field(col, word("TEST_TEMP"), "37.700", "Testing Temperature for WVTR", 100);
-        st->rhTest = f->field(col, word("TEST_HUMID"), "90.000", "Testing Humidity for WVTR", 100);
+        for (const char* key : {"W", "T_test", "RH_test"}) formField(f, col, w.fields[key], 100);
         auto* rowP = new wxBoxSizer(wxHORIZONTAL);
         auto* colP = new wxBoxSizer(wxVERTICAL);
-        st->perm = f->field(colP, word("PERM"), "", "Permeance of the package film", 100);
-        auto kids = [](wxSizer* s) {
-            std::vector<wxWindow*> out;
-            for (auto* item : s->GetChildren())
-                if (item->GetSizer())
-                    for (auto* inner : item->GetSizer()->GetChildren())
-                        if (inner->GetWindow()) out.push_back(inner->GetWindow());
-            return out;
-        };
-        auto* r1 = st->wvtrRows.add(p, "wvtr", kids(col));
-        auto* r2 = st->wvtrRows.add(p, "wvtr", kids(colP));
-        rowW->Add(r1, 0, wxALIGN_CENTER_VERTICAL);
+        formField(f, colP, w.fields["P"], 100);
+        rowW->Add(wvtrRows->add(p, "wvtr", windowsIn(col)), 0, wxALIGN_CENTER_VERTICAL);
         rowW->Add(col, 1, wxEXPAND);
-        rowP->Add(r2, 0, wxALIGN_CENTER_VERTICAL);
+        rowP->Add(wvtrRows->add(p, "wvtr", windowsIn(colP)), 0, wxALIGN_CENTER_VERTICAL);
         rowP->Add(colP, 1, wxEXPAND);
         wb->Add(rowW, 0, wxEXPAND);
         wb->Add(rowP, 0, wxEXPAND);
-        st->wvtrRows.choose(0);
+        wvtrRows->choose(0);
+        f->bind("by", [wvtrRows] { return std::string(wvtrRows->chosen() == 0 ? "W" : "P"); });
     }
     auto* fb = f->box(word("PLEASE_FILL"));
-    st->patm = f->field(fb, word("ATMOS_PRESS"), "100", "Atmospheric Pressure");
-    st->mass = f->field(fb, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package");
-    st->tAmb = f->field(fb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature");
-    st->area = f->field(fb, word("SURFACE_AREA"), "", "Package Surface Area");
-    st->h = f->field(fb, word("AIR_HUMID"), "", "Relative humidity of Storage Environment");
-    st->ai = f->field(fb, word("INIT_AW"), "", "Initial Water Activity");
-    st->t = f->field(fb, word("TIME_IN_PACK"), "", "Time Product is in the Package");
-    st->slope = std::make_unique<SlopeBox>(*f, isoPath);
-    st->aw = f->result(f->box(word("RESULTS")), word("AW"));
-    f->finish([f, st] {
-        W& s = *st;
-        const bool byWvtr = s.wvtrRows.chosen() == 0;
-        const bool byFile = s.slope->source() == SlopeBox::File;
-        app::CalcLog::Lines in{{"Use WVTR: ", truth(byWvtr)},
-                               {"Use File Data: ", truth(byFile)},
-                               {"WVTR: ", CalcFrame::value(s.w)},
-                               {"Testing Temperatue: ", CalcFrame::value(s.tTest)},
-                               {"Testing Humidity: ", CalcFrame::value(s.rhTest)},
-                               {"Permeance: ", CalcFrame::value(s.perm)},
-                               {"Atmospheric Pressure: ", CalcFrame::value(s.patm)},
-                               {"Total Mass: ", CalcFrame::value(s.mass)},
-                               {"Ambient Temperature: ", CalcFrame::value(s.tAmb)},
-                               {"Surface Area: ", CalcFrame::value(s.area)},
-                               {"Humidity of Air: ", CalcFrame::value(s.h)},
-                               {"Initial Aw: ", CalcFrame::value(s.ai)},
-                               {"Time in Package: ", CalcFrame::value(s.t)}};
-        s.slope->logInputs(in);
-        in.push_back({"Result Aw: ", CalcFrame::value(s.aw)});
-        f->log().saving(in);
-        Checker c{*f};
-        c(s.patm, C::NonNegative, 8);
-        const double mass = c(s.mass, C::NonNegative, 8);
-        const double area = c(s.area, C::NonNegative, 8);
-        const double ai = c(s.ai, C::NonNegative, 8);
-        const double tAmb = c(s.tAmb, C::Number, 2);
-        const double h = c(s.h, C::NonNegative, 2) / 100.0;
-        const double t = c(s.t, C::NonNegative, 2);
-        double w = 0, tTest = 0, rhTest = 0, perm = 0;
-        if (byWvtr) {
-            w = c(s.w, C::NonNegative, 4);
-            tTest = c(s.tTest, C::Number, 4);
-            rhTest = c(s.rhTest, C::NonNegative, 4) / 100.0;
-        } else {
-            perm = c(s.perm, C::NonNegative, 4);
-        }
-        if (!c.ok) return;
-        double aw = 0;
-        try {
-            auto slope = s.slope->slope(*f, ai, h);
-            if (!slope) return;
-            if (byWvtr) perm = permeanceFromWvtr(w, tTest, rhTest);
-            aw = waterActivityInPackage(*slope, mass, tAmb, area, h, ai, t, perm).aw;
-        } catch (const std::exception& e) {
-            if (byWvtr && byFile) return f->error(badDlpData(CalcFrame::value(s.slope->file)));
-            return f->error(e.what());
-        }
-        CalcFrame::show(s.aw, fixed(aw, 4));
-        f->log().results({{"Aw: ", fixed(aw, 4)}});
-    });
-    f->Show();
-    return f;
+    for (const char* key : {"patm", "M", "T_amb", "A", "h", "a_i", "t"})
+        formField(f, fb, w.fields[key]);
+    slopeBox(*f, w.fields, std::make_shared<RadioRows>());
+    formResult(f, f->box(word("RESULTS")), w.fields["aw"]);
+    return finished(w);
 }
 
 CalcFrame* openShelfLife(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath) {
-    auto* f = new CalcFrame(owner, dialogs, word("CALCULATE_SHELF_TITLE"), "Calculate Shelf Life");
-    struct W {
-        wxTextCtrl *tTest, *rhTest, *h, *patm, *mass, *tAmb, *area, *w, *ai, *ac, *life;
-        wxChoice* unit;
-        std::unique_ptr<SlopeBox> slope;
-        std::optional<double> days;
-    };
-    auto st = std::make_shared<W>();
-    auto* tb = f->box(word("TESTING_VALUES"));
-    st->tTest = f->field(tb, word("TEST_TEMP"), "", "Testing Temperature for WVTR", 100);
-    st->rhTest = f->field(tb, word("TEST_HUMID"), "", "Testing Humidity for WVTR", 100);
-    fieldRows(f, f->box(word("PLEASE_FILL")),
-              {{&st->h, word("AIR_HUMID"), "", "Relative humidity of Storage Environment"},
-               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
-               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
-               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
-               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"},
-               {&st->w, word("WVTR"), "", "Water Vapor Transmission Rate"},
-               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
-               {&st->ac, word("CRIT_AW_SHELF"), "", "Critical water activity"}});
-    st->slope = std::make_unique<SlopeBox>(*f, isoPath);
+    Window w = makeWindow(owner, dialogs, app::ToolId::ShelfLife, isoPath);
+    CalcFrame* f = w.frame;
+    addTesting(w);
+    fieldRows(f, f->box(word("PLEASE_FILL")), w.fields,
+              {"h", "patm", "M", "T_amb", "A", "W", "a_i", "a_c"});
+    slopeBox(*f, w.fields, std::make_shared<RadioRows>());
     auto* rb = f->box(word("RESULTS"));
     auto* lifeRow = new wxBoxSizer(wxHORIZONTAL);
     rb->Add(lifeRow, 0, wxEXPAND);
-    st->life = f->result(lifeRow, word("SHELF_LIFE"));
-    st->unit = new wxChoice(f->panel(), wxID_ANY);
-    for (const char* u : {"DAYS", "HOURS", "SECONDS"})
-        st->unit->Append(wxString::FromUTF8(word(u)));
-    st->unit->SetSelection(0);
-    st->unit->SetName("Shelf Units");
-    lifeRow->Add(st->unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    auto showLife = [st] {
-        if (!st->days) return;
-        const double factor[] = {1.0, 24.0, 86400.0};
-        CalcFrame::show(st->life, fixed(*st->days * factor[st->unit->GetSelection()], 4));
-    };
-    st->unit->Bind(wxEVT_CHOICE, [showLife](wxCommandEvent&) { showLife(); });
-    f->finish([f, st, showLife] {
-        W& s = *st;
-        app::CalcLog::Lines in{{"Isotherm Slope: ", CalcFrame::value(s.slope->s)},
-                               {"Total Mass: ", CalcFrame::value(s.mass)},
-                               {"Ambient Temperatur: ", CalcFrame::value(s.tAmb)},
-                               {"Surface Area: ", CalcFrame::value(s.area)},
-                               {"WVTR: ", CalcFrame::value(s.w)},
-                               {"Humidity of Air: ", CalcFrame::value(s.h)},
-                               {"Initial Aw: ", CalcFrame::value(s.ai)},
-                               {"Critical Aw: ", CalcFrame::value(s.ac)}};
-        s.slope->logInputs(in);
-        s.slope->logUse(in);
-        f->log().saving(in);
-        Checker c{*f};
-        c(s.patm, C::Number, 8);
-        const double mass = c(s.mass, C::Number, 8);
-        c(s.tAmb, C::Number, 8);
-        const double area = c(s.area, C::Number, 8);
-        const double w = c(s.w, C::Number, 8);
-        c(s.h, C::Number, 8);
-        const double ai = c(s.ai, C::Number, 8);
-        const double ac = c(s.ac, C::Number, 8);
-        const double tTest = c(s.tTest, C::Number, 8);
-        const double rhTest = c(s.rhTest, C::Number, 8);
-        const double tAmb = c(s.tAmb, C::Number, 2);
-        const double h = c(s.h, C::Number, 2) / 100.0;
-        if (!c.ok) return;
-        auto slope = s.slope->slope(*f, ai, h);
-        if (!slope) return;
-        CalcFrame::show(s.slope->s, fixed(*slope, 4));
-        ShelfLife r;
-        try {
-            r = shelfLife(*slope, mass, tAmb, area, w, h, ai, ac, rhTest, tTest);
-        } catch (const PackagingError& e) {
-            return f->error(e.what());
-        }
-        if (r.days < 0) return f->error(kShelfLifeNegative);
-        s.days = r.days;
-        showLife();
-        f->log().results({{"Shelf Life: ", CalcFrame::value(s.life)},
-                          {"Shelf Units: ", s.unit->GetStringSelection().utf8_string()}});
+    wxTextCtrl* life = formResult(f, lifeRow, w.fields["L"]);
+    auto* unit = new wxChoice(f->panel(), wxID_ANY);
+    for (const auto& u : app::ShelfLifeForm::units()) unit->Append(wxString::FromUTF8(u));
+    unit->SetSelection(0);
+    unit->SetName(wxString::FromUTF8(w.fields["unit"].label));
+    lifeRow->Add(unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    f->bind("unit", [unit] { return unit->GetStringSelection().utf8_string(); });
+    // The kept result in days, re-shown in another unit without calculating again.
+    auto days = std::make_shared<std::optional<double>>();
+    unit->Bind(wxEVT_CHOICE, [days, life, unit](wxCommandEvent&) {
+        if (*days)
+            CalcFrame::show(
+                life, app::ShelfLifeForm::shown(**days, unit->GetStringSelection().utf8_string()));
+    });
+    f->finish([f, form = w.form, days] {
+        const app::FormOutcome out = form->calculate(f->formValues(), &f->log());
+        // Shown through the frame so rejected fields are marked as every window marks them.
+        if (f->showOutcome(out)) *days = out.data["L"].get<double>();
     });
     f->Show();
     return f;
 }
-
-namespace {
-
-struct ConductWindow {
-    wxTextCtrl *tTest, *rhTest, *life = nullptr, *t = nullptr, *h, *patm, *ai, *af, *mass, *tAmb,
-                                *area, *wvtr, *perm;
-    std::unique_ptr<SlopeBox> slope;
-};
-
-void addTesting(CalcFrame* f, ConductWindow& s) {
-    auto* tb = f->box(word("TESTING_VALUES"));
-    s.tTest = f->field(tb, word("TEST_TEMP"), "", "Testing Temperature for WVTR", 100);
-    s.rhTest = f->field(tb, word("TEST_HUMID"), "", "Testing Humidity for WVTR", 100);
-}
-
-void addResults(CalcFrame* f, ConductWindow& s, bool colon) {
-    auto* rb = f->box(word("RESULTS"), colon);
-    s.wvtr = f->result(rb, word("WVTR"));
-    s.perm = f->result(rb, word("PERM_DAYS"));
-}
-
-}  // namespace
 
 CalcFrame* openPackageConduct(wxWindow* owner, Dialogs& dialogs, const std::string& isoPath) {
-    auto* f =
-        new CalcFrame(owner, dialogs, word("CALC_PACK_CONDUCT_TITLE"), "Calculate Package WVTR");
-    auto st = std::make_shared<ConductWindow>();
-    addTesting(f, *st);
-    fieldRows(f, f->box(word("PLEASE_FILL")),
-              {{&st->t, word("TIME_IN_CHAMBER"), "", "Time Package was in the Chamber"},
-               {&st->h, word("HUMID_IN_CHAMBER"), "", "Relative humidity inside the Chamber"},
-               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
-               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
-               {&st->af, word("FINAL_AW"), "", "Final Water Activity"},
-               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
-               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
-               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"}});
-    st->slope = std::make_unique<SlopeBox>(*f, isoPath);
-    addResults(f, *st, false);
-    f->finish([f, st] {
-        ConductWindow& s = *st;
-        f->log().saving({{"Test Temperature: ", CalcFrame::value(s.tTest)},
-                         {"Test Humidity: ", CalcFrame::value(s.rhTest)},
-                         {"Time In Package: ", CalcFrame::value(s.t)},
-                         {"Humidity Inside: ", CalcFrame::value(s.h)},
-                         {"Slope from Isotherm: ", CalcFrame::value(s.slope->s)},
-                         {"Initial Aw: ", CalcFrame::value(s.ai)},
-                         {"Final Aw: ", CalcFrame::value(s.af)},
-                         {"Total Mass: ", CalcFrame::value(s.mass)},
-                         {"Atmospheric Pressure: ", CalcFrame::value(s.patm)},
-                         {"Ambient Temperaure: ", CalcFrame::value(s.tAmb)},
-                         {"Surface Area: ", CalcFrame::value(s.area)}});
-        Checker c{*f};
-        const double t = c(s.t, C::Number, 2);
-        const double h = c(s.h, C::Number, 2) / 100.0;
-        const double tAmb = c(s.tAmb, C::Number, 2);
-        const double ai = c(s.ai, C::Number, 8);
-        const double af = c(s.af, C::Number, 8);
-        const double mass = c(s.mass, C::Number, 8);
-        c(s.patm, C::Number, 8);
-        const double area = c(s.area, C::Number, 8);
-        const double tTest = c(s.tTest, C::Number, 8);
-        const double rhTest = c(s.rhTest, C::Number, 8);
-        if (!c.ok) return;
-        auto slope = s.slope->slope(*f, ai, h);
-        if (!slope) return;
-        if (s.slope->source() != SlopeBox::Coefs) CalcFrame::show(s.slope->s, fixed(*slope, 4));
-        Conductance r;
-        try {
-            r = packageConductance(tTest, rhTest, t, h, ai, af, *slope, mass, tAmb, area);
-        } catch (const PackagingError& e) {
-            return f->error(e.what());
-        }
-        CalcFrame::show(s.wvtr, fixed(r.wvtr, 3));
-        CalcFrame::show(s.perm, fixed(r.permeance, 3));
-        f->log().results({{"WVTR: ", fixed(r.wvtr, 3)}, {"Permability: ", fixed(r.permeance, 3)}});
-    });
-    f->Show();
-    return f;
+    Window w = makeWindow(owner, dialogs, app::ToolId::PackageConduct, isoPath);
+    addTesting(w);
+    fieldRows(w.frame, w.frame->box(word("PLEASE_FILL")), w.fields,
+              {"t", "h", "patm", "a_i", "a_f", "M", "T_amb", "A"});
+    slopeBox(*w.frame, w.fields, std::make_shared<RadioRows>());
+    addConductResults(w, false);
+    return finished(w);
 }
 
 CalcFrame* openPackageConductForShelf(wxWindow* owner, Dialogs& dialogs,
                                       const std::string& isoPath) {
-    auto* f = new CalcFrame(owner, dialogs, word("CALC_PACK_CONDUCT_SPEC_TITLE"),
-                            "Calcuate Package WVTR Needed");
-    auto st = std::make_shared<ConductWindow>();
-    addTesting(f, *st);
-    fieldRows(f, f->box(word("PLEASE_FILL")),
-              {{&st->life, word("SHELF_DESIRED"), "", "Desired Shelf Life"},
-               {&st->h, word("STORE_HUMID"), "", "Relative humidity of Storage Environment"},
-               {&st->tAmb, word("AMBIENT_TEMP"), "", "Ambient Storage Temperature"},
-               {&st->ai, word("INIT_AW"), "", "Initial Water Activity"},
-               {&st->af, "Critical Aw That Ends Shelf Life", "", "Critical water activity"},
-               {&st->mass, word("TOTAL_MASS"), "", "Dry Mass of Sample in Package"},
-               {&st->patm, word("ATMOS_PRESS"), "100", "Atmospheric Pressure"},
-               {&st->area, word("SURFACE_PACKAGE"), "", "Package Surface Area"}});
-    st->slope = std::make_unique<SlopeBox>(*f, isoPath);
-    addResults(f, *st, true);
-    f->finish([f, st] {
-        ConductWindow& s = *st;
-        app::CalcLog::Lines in{{"Desired Shelf Life: ", CalcFrame::value(s.life)},
-                               {"Test Temperature: ", CalcFrame::value(s.tTest)},
-                               {"Test Humidity: ", CalcFrame::value(s.rhTest)},
-                               {"Storage Humidity: ", CalcFrame::value(s.h)},
-                               {"Slope from Isotherm: ", CalcFrame::value(s.slope->s)},
-                               {"Initial Aw: ", CalcFrame::value(s.ai)},
-                               {"Critical Aw: ", CalcFrame::value(s.af)},
-                               {"Total Mass: ", CalcFrame::value(s.mass)},
-                               {"Atmospheric Pressure: ", CalcFrame::value(s.patm)},
-                               {"Ambient Temperaure: ", CalcFrame::value(s.tAmb)},
-                               {"Surface Area: ", CalcFrame::value(s.area)}};
-        s.slope->logInputs(in);
-        s.slope->logUse(in);
-        f->log().saving(in);
-        Checker c{*f};
-        c(s.life, C::Number, 2);
-        c(s.h, C::Number, 2);
-        c(s.tAmb, C::Number, 2);
-        const double tTest = c(s.tTest, C::Number, 8);
-        const double rhTest = c(s.rhTest, C::Number, 8);
-        const double life = c(s.life, C::Number, 8);
-        const double h = c(s.h, C::Number, 8) / 100.0;
-        const double ai = c(s.ai, C::Number, 8);
-        const double ac = c(s.af, C::Number, 8);
-        const double mass = c(s.mass, C::Number, 8);
-        c(s.patm, C::Number, 8);
-        const double tAmb = c(s.tAmb, C::Number, 8);
-        const double area = c(s.area, C::Number, 8);
-        if (!c.ok) return;
-        auto slope = s.slope->slope(*f, ai, h);
-        if (!slope) return;
-        CalcFrame::show(s.slope->s, fixed(*slope, 4));
-        Conductance r;
-        try {
-            r = packageConductanceNeeded(life, tTest, rhTest, h, ai, ac, *slope, mass, tAmb, area);
-        } catch (const PackagingError& e) {
-            return f->error(e.what());
-        }
-        CalcFrame::show(s.wvtr, fixed(r.wvtr, 3));
-        CalcFrame::show(s.perm, fixed(r.permeance, 3));
-        f->log().results({{"WVTR: ", fixed(r.wvtr, 3)}, {"Permeability: ", fixed(r.permeance, 3)}});
-    });
-    f->Show();
-    return f;
+    Window w = makeWindow(owner, dialogs, app::ToolId::PackageConductForShelf, isoPath);
+    addTesting(w);
+    fieldRows(w.frame, w.frame->box(word("PLEASE_FILL")), w.fields,
+              {"L", "h", "T_amb", "a_i", "a_c", "M", "patm", "A"});
+    slopeBox(*w.frame, w.fields, std::make_shared<RadioRows>());
+    addConductResults(w, true);
+    return finished(w);
 }
 
 }  // namespace hyx::gui

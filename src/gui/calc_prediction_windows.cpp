@@ -1,203 +1,131 @@
 // The water-activity prediction windows: aw of one humectant in water (Grover, Norrish) and
-// the humectant to add to lower a product's aw (Grover, Norrish).
+// the humectant to add to lower a product's aw (Grover, Norrish). Each binds its widgets to the
+// form of the same name; the form checks, computes and logs.
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
-#include <cmath>
 #include <memory>
 
+#include "app/prediction_forms.h"
+#include "app/tool_table.h"
 #include "calc_frame.h"
 #include "calc_windows.h"
-#include "tools/aw_prediction.h"
 
 namespace hyx::gui {
 
 namespace {
 
-using app::fixed;
-using C = app::FieldCheck;
-
-enum class Method { Grover, Norrish };
+using app::FormField;
+using app::PredictionMethod;
 
 const std::string& word(const char* key) {
     return app::Words::text(key);
 }
 
-std::string methodName(Method m) {
-    return word(m == Method::Grover ? "GROVER" : "NORRISH");
+const FormField& field(const std::vector<FormField>& fields, const std::string& key) {
+    for (const auto& f : fields)
+        if (f.key == key) return f;
+    throw std::logic_error("form field " + key + " missing");
 }
 
-// A string-table text with its %s filled in.
-std::string titled(const char* key, const std::string& name) {
-    std::string t = word(key);
-    if (auto at = t.find("%s"); at != std::string::npos) t.replace(at, 2, name);
-    return t;
-}
-
-// A result as shown, or "N/A" when it cannot be computed (a division by zero).
-std::string shown(double v, int decimals) {
-    return std::isfinite(v) ? fixed(v, decimals) : word("RESULT_NA");
-}
-
-// The humectant choice: the table's names in plain character order.
-std::vector<std::string> names(Method m) {
-    return m == Method::Grover ? groverNames() : norrishNames();
-}
-wxChoice* choice(wxWindow* parent, const std::vector<std::string>& items, int selected,
-                 const std::string& name, int width = -1) {
-    auto* c = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
-    for (const auto& i : items) c->Append(wxString::FromUTF8(i));
-    c->SetSelection(selected);
-    c->SetName(wxString::FromUTF8(name));
+// A choice of the field's entries, bound to its key.
+wxChoice* choice(CalcFrame* f, const FormField& field, int width = -1) {
+    auto* c = new wxChoice(f->panel(), wxID_ANY, wxDefaultPosition, wxSize(width, -1));
+    for (const auto& i : field.options) c->Append(wxString::FromUTF8(i));
+    c->SetStringSelection(wxString::FromUTF8(field.value));
+    c->SetName(wxString::FromUTF8(field.label));
+    f->bind(field.key, [c] { return c->GetStringSelection().utf8_string(); });
     return c;
 }
 
-std::string selected(wxChoice* c) {
-    return c->GetStringSelection().utf8_string();
-}
-
-MassUnit unitOf(wxChoice* c) {
-    return selected(c) == "lbs" ? MassUnit::Pounds : MassUnit::Grams;
-}
-
 // A row of a unit choice, a caption and a numeric field (added to row when given).
-wxTextCtrl* unitRow(CalcFrame* f, wxSizer* sizer, wxChoice* unit, const std::string& caption,
-                    const std::string& tip, wxBoxSizer* row = nullptr) {
+wxTextCtrl* unitRow(CalcFrame* f, wxSizer* sizer, wxChoice* unit, const FormField& field,
+                    wxBoxSizer* row = nullptr) {
     const bool own = row == nullptr;
     if (own) row = new wxBoxSizer(wxHORIZONTAL);
     auto* t = new wxTextCtrl(f->panel(), wxID_ANY);
     limitTyping(t);
-    t->SetName(wxString::FromUTF8(caption));
-    t->SetToolTip(wxString::FromUTF8(tip));
+    t->SetName(wxString::FromUTF8(field.label));
+    t->SetToolTip(wxString::FromUTF8(field.tip));
+    f->bind(field.key, t);
     row->Add(unit, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    row->Add(f->label(caption + ":", 80), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(f->label(field.label + ":", 80), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(t, 1, wxALIGN_CENTER_VERTICAL);
     if (own) sizer->Add(row, 0, wxEXPAND | wxALL, 3);
     return t;
 }
 
-CalcFrame* openPrediction(wxWindow* owner, Dialogs& dialogs, Method m) {
-    const std::string name = methodName(m);
-    auto* f =
-        new CalcFrame(owner, dialogs, titled("AW_HUMECTANT_TITLE", name), name + " Aw Prediction");
-    auto* p = f->panel();
-    auto* fb = f->box(app::Words::text("PLEASE_FILL"));
-    auto* humectant = choice(p, names(m), 0, word("HUMECTANT_NAME"));
+app::ToolId toolOf(PredictionMethod m, bool amount) {
+    using T = app::ToolId;
+    if (m == PredictionMethod::Grover) return amount ? T::GroverAddedSolute : T::GroverPrediction;
+    return amount ? T::NorrishAddedSolute : T::NorrishPrediction;
+}
+
+template <typename Form>
+std::pair<CalcFrame*, std::shared_ptr<Form>> makeWindow(wxWindow* owner, Dialogs& dialogs,
+                                                        app::ToolId id) {
+    const app::ToolEntry& entry = app::tool(id);
+    std::shared_ptr<Form> form(static_cast<Form*>(entry.form("").release()));
+    return {new CalcFrame(owner, dialogs, entry.title, form->logTitle()), form};
+}
+
+CalcFrame* openPrediction(wxWindow* owner, Dialogs& dialogs, PredictionMethod m) {
+    auto [f, form] = makeWindow<app::AwPredictionForm>(owner, dialogs, toolOf(m, false));
+    const auto fields = form->fields();
+    auto* fb = f->box(word("PLEASE_FILL"));
+    auto* humectant = choice(f, field(fields, "humectant"));
     auto* hr = new wxBoxSizer(wxHORIZONTAL);
-    hr->Add(f->label(word("HUMECTANT_NAME") + ":"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    hr->Add(f->label(field(fields, "humectant").label + ":"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+            5);
     hr->Add(humectant, 1, wxALIGN_CENTER_VERTICAL);
     fb->Add(hr, 0, wxEXPAND | wxALL, 3);
-    const std::vector<std::string> units{word("SELECT_G"), word("SELECT_LBS")};
-    auto* solidUnit = choice(p, units, 0, "Solid Units");
-    auto* solid = unitRow(f, fb, solidUnit, word("OF_SOLID"), "The amount of solid");
-    auto* waterUnit = choice(p, units, 0, "H2O Units");
-    auto* water = unitRow(f, fb, waterUnit, word("OF_WATER"), "The amount of water");
-    auto* aw = f->result(f->box(word("RESULTS")), word("AW"));
-    f->finish([=] {
-        f->log().saving({{"Name of Humectant: ", selected(humectant)},
-                         {"Solid Units: ", selected(solidUnit)},
-                         {"Amount solid: ", CalcFrame::value(solid)},
-                         {"H2O Units: ", selected(waterUnit)},
-                         {"Amount H2O: ", CalcFrame::value(water)}});
-        // Both checked before either is rewritten.
-        auto s = f->number(solid, C::Number, -1);
-        if (!s) return;
-        auto w = f->number(water, C::Number, -1);
-        if (!w) return;
-        CalcFrame::show(solid, fixed(*s, 4));
-        CalcFrame::show(water, fixed(*w, 4));
-        const std::string h = selected(humectant);
-        double result = 0;
-        if (m == Method::Grover)
-            result = predictGrover(*findGroverIngredient(h), *s, unitOf(solidUnit), *w,
-                                   unitOf(waterUnit))
-                         .aw;
-        else
-            result = predictNorrish(*findNorrishHumectant(h), *s, unitOf(solidUnit), *w,
-                                    unitOf(waterUnit))
-                         .aw;
-        // No water (and no solid) leaves nothing to compute.
-        if (!std::isfinite(result)) return f->error(prediction_messages::groverInvalid);
-        CalcFrame::show(aw, fixed(result, 3));
-        f->log().results({{"Aw: ", fixed(result, 3)}});
-    });
+    unitRow(f, fb, choice(f, field(fields, "solid_unit")), field(fields, "solid"));
+    unitRow(f, fb, choice(f, field(fields, "water_unit")), field(fields, "water"));
+    f->bind("aw", f->result(f->box(word("RESULTS")), field(fields, "aw").label));
+    f->finish([f, form] { f->runForm(*form); });
     f->Show();
     return f;
 }
 
-CalcFrame* openAddedSolute(wxWindow* owner, Dialogs& dialogs, Method m) {
-    const std::string name = methodName(m);
-    auto* f = new CalcFrame(owner, dialogs, titled("CALC_ADD_SOLUTE_TITLE", name),
-                            name + " Calculate Solute to Lower Aw");
-    auto* p = f->panel();
+CalcFrame* openAddedSolute(wxWindow* owner, Dialogs& dialogs, PredictionMethod m) {
+    auto [f, form] = makeWindow<app::AddedSoluteForm>(owner, dialogs, toolOf(m, true));
+    const auto fields = form->fields();
     auto* fb = f->box(word("PLEASE_FILL"));
     // Row one: the humectant and the current aw; row two: the water and the desired aw.
-    auto* humectant = choice(p, names(m), 0, word("HUMECTANT_NAME"), 125);
+    auto* humectant = choice(f, field(fields, "humectant"), 125);
     auto* r1 = new wxBoxSizer(wxHORIZONTAL);
-    r1->Add(f->label(word("HUMECTANT_NAME") + ":", -1), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    r1->Add(f->label(field(fields, "humectant").label + ":", -1), 0,
+            wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     r1->Add(humectant, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
     fb->Add(r1, 0, wxEXPAND | wxALL, 3);
-    auto* current =
-        f->field(r1, word("CURR_AW"), "", "The current water activity for the humectant", 80);
+    const FormField& cur = field(fields, "aw_cur");
+    f->bind(cur.key, f->field(r1, cur.label, "", cur.tip, 80));
     auto* r2 = new wxBoxSizer(wxHORIZONTAL);
     fb->Add(r2, 0, wxEXPAND | wxALL, 3);
-    auto* waterUnit = choice(p, {word("SELECT_LBS"), word("SELECT_G")}, 0, "H2O Units");
-    auto* water = unitRow(f, fb, waterUnit, word("OF_WATER"), "The amount of water present", r2);
-    auto* desired =
-        f->field(r2, word("DESIRED_AW"), "", "The desired water activity for the humectant", 80);
+    auto* waterUnit = choice(f, field(fields, "water_unit"));
+    unitRow(f, fb, waterUnit, field(fields, "water"), r2);
+    const FormField& des = field(fields, "aw_des");
+    f->bind(des.key, f->field(r2, des.label, "", des.tip, 80));
     auto* rb = f->box(word("RESULTS"));
     auto* ar = new wxBoxSizer(wxHORIZONTAL);
     rb->Add(ar, 0, wxEXPAND);
-    auto* amount = f->result(ar, word("HUMECTANT_ADD"));
-    auto* unit =
-        choice(p, {word("SELECT_G"), word("SELECT_KG"), word("SELECT_LBS"), word("SELECT_MOLAL")},
-               0, "Humectant units");
+    auto* amount = f->result(ar, field(fields, "amount").label);
+    f->bind("amount", amount);
+    auto* unit = choice(f, field(fields, "unit"));
     ar->Add(unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    auto kept = std::make_shared<std::optional<SoluteAmount>>();
-    // Shown with four (Grover) or three (Norrish) decimals when calculated, three when the
-    // unit changes afterwards.
-    auto showAmount = [=](int decimals) {
-        if (!*kept) return;
-        const double v = amountIn(**kept, static_cast<SoluteUnit>(unit->GetSelection()));
-        CalcFrame::show(amount, shown(v, decimals));
+    // The last calculation's numbers: another unit shows them again with three decimals.
+    auto kept = std::make_shared<nlohmann::ordered_json>();
+    auto reshow = [amount, unit, kept](wxCommandEvent&) {
+        if (kept->empty()) return;
+        CalcFrame::show(amount, app::AddedSoluteForm::shown(
+                                    *kept, unit->GetStringSelection().utf8_string(), 3));
     };
-    unit->Bind(wxEVT_CHOICE, [showAmount](wxCommandEvent&) { showAmount(3); });
-    waterUnit->Bind(wxEVT_CHOICE, [showAmount](wxCommandEvent&) { showAmount(3); });
-    f->finish([=] {
-        f->log().saving({{"Name of Humectant: ", selected(humectant)},
-                         {"H2O Units: ", selected(waterUnit)},
-                         {"Amount Water: ", CalcFrame::value(water)},
-                         {"Current Aw: ", CalcFrame::value(current)},
-                         {"Desired Aw: ", CalcFrame::value(desired)}});
-        // Checked first, rewritten only once the calculation is under way.
-        for (wxTextCtrl* t : {water, current, desired})
-            if (!f->number(t, C::Number, -1)) return;
-        auto num = [](wxTextCtrl* t) { return *app::fieldNumber(CalcFrame::value(t)); };
-        const double w = num(water), cur = num(current), des = num(desired);
-        const std::string h = selected(humectant);
-        SoluteAmount r;
-        try {
-            if (m == Method::Grover)
-                r = groverSoluteToAdd(*findGroverIngredient(h), w, unitOf(waterUnit), cur, des);
-            else
-                r = norrishSoluteToAdd(*findNorrishHumectant(h), w, unitOf(waterUnit), cur, des);
-        } catch (const PredictionError& e) {
-            // Only Norrish's low-aw refusal comes before the fields are rewritten.
-            if (std::string(e.what()) != prediction_messages::norrishLowAw) {
-                for (wxTextCtrl* t : {water, current, desired})
-                    CalcFrame::show(t, fixed(num(t), 4));
-            }
-            *kept = std::nullopt;
-            return f->error(e.what());
-        }
-        for (wxTextCtrl* t : {water, current, desired}) CalcFrame::show(t, fixed(num(t), 4));
-        *kept = r;
-        // Grover: four decimals, or "0.000" for a negative amount (E0 below 0 or the water
-        // typed negative); Norrish: three decimals.
-        const bool negative = m == Method::Grover && r.e0 * w < 0;
-        showAmount(m == Method::Grover && !negative ? 4 : 3);
-        f->log().results({{"Humectant to Add: ", CalcFrame::value(amount)},
-                          {"Humectant units: ", selected(unit)}});
+    unit->Bind(wxEVT_CHOICE, reshow);
+    waterUnit->Bind(wxEVT_CHOICE, reshow);
+    f->finish([f, form, kept] {
+        const app::FormOutcome out = form->calculate(f->formValues(), &f->log());
+        *kept = out.ok() ? out.data : nlohmann::ordered_json::object();
+        f->showOutcome(out);
     });
     f->Show();
     return f;
@@ -206,16 +134,16 @@ CalcFrame* openAddedSolute(wxWindow* owner, Dialogs& dialogs, Method m) {
 }  // namespace
 
 CalcFrame* openGroverPrediction(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    return openPrediction(owner, dialogs, Method::Grover);
+    return openPrediction(owner, dialogs, PredictionMethod::Grover);
 }
 CalcFrame* openNorrishPrediction(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    return openPrediction(owner, dialogs, Method::Norrish);
+    return openPrediction(owner, dialogs, PredictionMethod::Norrish);
 }
 CalcFrame* openGroverAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    return openAddedSolute(owner, dialogs, Method::Grover);
+    return openAddedSolute(owner, dialogs, PredictionMethod::Grover);
 }
 CalcFrame* openNorrishAddedSolute(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    return openAddedSolute(owner, dialogs, Method::Norrish);
+    return openAddedSolute(owner, dialogs, PredictionMethod::Norrish);
 }
 
 }  // namespace hyx::gui

@@ -206,6 +206,7 @@ CalcFrame* openChemicalStability(wxWindow* owner, Dialogs& dialogs, const std::s
     regressions->AppendColumn("Temperature (C)", wxLIST_FORMAT_LEFT, 75);
     regressions->AppendColumn("Regression", wxLIST_FORMAT_LEFT, 75);
     regressions->AppendColumn("R-Squared", wxLIST_FORMAT_LEFT, 75);
+    fitColumns(regressions);
     modeling->Add(regressions, 0, wxEXPAND | wxALL, 3);
 
     auto* fields = staticBox(Words::text("PLEASE_FILL"));
@@ -257,6 +258,7 @@ CalcFrame* openChemicalStability(wxWindow* owner, Dialogs& dialogs, const std::s
             regressions->SetItem(row, 2, wxString::FromUTF8(regressionText(fit)));
             regressions->SetItem(row, 3, wxString::FromUTF8(shown(fit.r2, 3)));
             regressions->SetItemTextColour(row, wxColour(colour.r, colour.g, colour.b));
+            fitColumns(regressions);
             std::vector<double> y = c.amounts;
             if (k == KineticOrder::First)
                 for (double& v : y) v = std::log(v);

@@ -1,9 +1,9 @@
 #include "calc_windows.h"
 
-#include <functional>
 #include <map>
 
 #include "app/hyx_downloader.h"
+#include "app/tool_table.h"
 #include "calc_frame.h"
 #include "compare_iso_frame.h"
 #include "isotherm_view_windows.h"
@@ -14,43 +14,51 @@ namespace hyx::gui {
 
 namespace {
 
-using Opener = std::function<CalcFrame*(wxWindow*, Dialogs&, const std::string&)>;
+using Opener = CalcFrame* (*)(wxWindow*, Dialogs&, const std::string&);
 
-const std::map<std::string, Opener>& openers() {
-    static const std::map<std::string, Opener> table{
-        {"maingui.OnAwInPackage", openAwInPackage},
-        {"maingui.OnShelfLife", openShelfLife},
-        {"maingui.OnPackageConduct", openPackageConduct},
-        {"maingui.OnPackageConductForShelf", openPackageConductForShelf},
-        {"maingui.OnGroverAwPrediction", openGroverPrediction},
-        {"maingui.OnNorrishAwPrediction", openNorrishPrediction},
-        {"maingui.OnGroverAddedSolute", openGroverAddedSolute},
-        {"maingui.OnNorrishCalcSolute", openNorrishAddedSolute},
-        {"maingui.OnRossRecipe", openRossRecipe},
-        {"maingui.OnHeatSorption", openHeatSorption},
-        {"maingui.OnViewModels", openModelViewer},
-        {"maingui.OnGlassTransition", openGlassTransition},
-        {"maingui.OnSurfaceArea", openSurfaceArea},
-        {"maingui.OnChemStability", openChemicalStability},
-        {"maingui.OnGroverRecipe", openGroverRecipe},
-        {"maingui.OnChiMixing", openChiMixing},
-        {"maingui.OnDlpMixing", openDlpMixing},
-        {"maingui.OnCompareIso", openCompareIsotherms},
+// The window of every calculator of the tool table.
+const std::map<app::ToolId, Opener>& windows() {
+    using T = app::ToolId;
+    static const std::map<T, Opener> table{
+        {T::AwInPackage, openAwInPackage},
+        {T::ShelfLife, openShelfLife},
+        {T::PackageConduct, openPackageConduct},
+        {T::PackageConductForShelf, openPackageConductForShelf},
+        {T::GroverPrediction, openGroverPrediction},
+        {T::NorrishPrediction, openNorrishPrediction},
+        {T::GroverAddedSolute, openGroverAddedSolute},
+        {T::NorrishAddedSolute, openNorrishAddedSolute},
+        {T::RossRecipe, openRossRecipe},
+        {T::HeatSorption, openHeatSorption},
+        {T::ViewModels, openModelViewer},
+        {T::GlassTransition, openGlassTransition},
+        {T::SurfaceArea, openSurfaceArea},
+        {T::ChemicalStability, openChemicalStability},
+        {T::GroverRecipe, openGroverRecipe},
+        {T::ChiMixing, openChiMixing},
+        {T::DlpMixing, openDlpMixing},
+        {T::CompareIsotherms, openCompareIsotherms},
     };
     return table;
+}
+
+Opener opener(const std::string& command) {
+    const app::ToolEntry* t = app::toolByKey(command);
+    if (!t || t->kind != app::ToolWindowKind::Calculator) return nullptr;
+    auto it = windows().find(t->id);
+    return it == windows().end() ? nullptr : it->second;
 }
 
 }  // namespace
 
 bool hasCalculator(const std::string& id) {
-    return openers().count(id) != 0;
+    return opener(id) != nullptr;
 }
 
 CalcFrame* openCalculator(wxWindow* owner, Dialogs& dialogs, const std::string& id,
                           const std::string& isoPath) {
-    auto it = openers().find(id);
-    if (it == openers().end()) return nullptr;
-    return it->second(owner, dialogs, isoPath);
+    Opener open = opener(id);
+    return open ? open(owner, dialogs, isoPath) : nullptr;
 }
 
 // The main window's side: the current document prefills isotherm-file fields when it is an

@@ -76,8 +76,15 @@ wxBitmap ChartPanel::bitmap() {
     return shown_;
 }
 
+wxBitmap ChartPanel::printedBitmap() {
+    auto printed = chart::CairoPainter::image(static_cast<int>(picture_->width()),
+                                              static_cast<int>(picture_->height()));
+    if (!plotter.renderPrinted(*printed)) return bitmap();
+    return pictureBitmap(*printed);
+}
+
 bool ChartPanel::copyToClipboard() {
-    wxBitmap b = bitmap();
+    wxBitmap b = printedBitmap();
     if (!b.IsOk() || !wxTheClipboard->Open()) return false;
     const bool ok = wxTheClipboard->SetData(new wxBitmapDataObject(b));
     wxTheClipboard->Close();
@@ -86,9 +93,42 @@ bool ChartPanel::copyToClipboard() {
 }
 
 void ChartPanel::onPaint(wxPaintEvent&) {
+    shownOnce_ = true;
     wxAutoBufferedPaintDC dc(this);
     refreshBitmap();
     dc.DrawBitmap(shown_, 0, 0);
+    paintRubberBand(dc);
+}
+
+void ChartPanel::paintRubberBand(wxDC& dc) const {
+    const std::optional<chart::Box2> band = rubberBand();
+    if (!band) return;
+    const wxPoint a(static_cast<int>(band->from.x), static_cast<int>(band->from.y));
+    const wxPoint b(static_cast<int>(band->to.x), static_cast<int>(band->to.y));
+    dc.SetBrush(wxBrush(wxColour(0, 90, 200), wxBRUSHSTYLE_FDIAGONAL_HATCH));
+    dc.SetPen(wxPen(wxColour(0, 90, 200), 1, wxPENSTYLE_SHORT_DASH));
+    dc.DrawRectangle(wxRect(a, b));
+}
+
+void ChartPanel::home() {
+    if (onHome) return onHome();
+    if (!plotter.hasDrawing()) return;
+    chart::GraphicsList list = plotter.last_draw->list;
+    list.scalex.reset();
+    plotter.hoverMarker.reset();
+    plotter.dirtyZoom = true;
+    plotter.Draw(std::move(list));
+}
+
+void ChartPanel::zoom(bool in) {
+    if (!plotter.hasDrawing() || !plotter.layout()) return;
+    const auto& L = *plotter.layout();
+    const chart::PointD centre{(L.left + L.right) / 2, (L.top + L.bottom) / 2};
+    const chart::ClickArea all{chart::ClickArea::All, -1};
+    if (in)
+        plotter.ZoomIn(centre, all);
+    else
+        plotter.ZoomOut(centre, all);
 }
 
 void ChartPanel::onSize(wxSizeEvent& e) {
@@ -98,7 +138,12 @@ void ChartPanel::onSize(wxSizeEvent& e) {
          s.y != static_cast<int>(picture_->height()))) {
         picture_->resize(s.x, s.y);
         stale_ = true;
-        plotter.OnSize();
+        // Until the chart has been on screen there is no scale the user has seen to keep: a
+        // window that is laid out or placed after its document was drawn shows all the data.
+        if (shownOnce_ || !plotter.hasDrawing())
+            plotter.OnSize();
+        else
+            home();
     }
     e.Skip();
 }
@@ -106,6 +151,7 @@ void ChartPanel::onSize(wxSizeEvent& e) {
 void ChartPanel::onMotion(wxMouseEvent& e) {
     idle_timer.Stop();
     if (plotter.OnMotion(at(e), e.LeftIsDown())) idle_timer.StartOnce(500);
+    if (plotter.pointer.rubberBand()) Refresh(false);  // the box follows the pointer
 }
 
 void ChartPanel::onLeftDown(wxMouseEvent& e) {
@@ -118,11 +164,15 @@ void ChartPanel::onLeftDown(wxMouseEvent& e) {
 void ChartPanel::onLeftUp(wxMouseEvent& e) {
     if (HasCapture()) ReleaseMouse();
     SetCursor(wxCursor(wxCURSOR_CROSS));
+    const bool boxing = plotter.pointer.rubberBand().has_value();
     plotter.OnLeftUp(at(e));
+    if (boxing) Refresh(false);  // the box goes
 }
 
 void ChartPanel::onCaptureLost(wxMouseCaptureLostEvent&) {
+    plotter.pointer.cancel();
     SetCursor(wxCursor(wxCURSOR_CROSS));
+    Refresh(false);
 }
 
 void ChartPanel::onRightDown(wxMouseEvent& e) {
@@ -137,7 +187,7 @@ void ChartPanel::onLeave(wxMouseEvent&) {
 }
 
 void ChartPanel::onWheel(wxMouseEvent& e) {
-    if (!wheelZoom || !e.ControlDown()) return;  // consumed: the chart does not scroll
+    if (!wheelZoom || !e.ControlDown()) return e.Skip();  // the parent may scroll
     wxWindow* focus = wxWindow::FindFocus();
     plotter.lastRightClick = at(e);
     const chart::ClickArea area = plotter.GetClickAxis(plotter.lastRightClick);

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <set>
 
+#include "calc_chart.h"
 #include "list_input.h"
 #include "support/log.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
@@ -84,6 +86,9 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
 
     chartPanel = new ChartPanel(p);
     chartPanel->SetMinSize(wxSize(400, 250));
+    chartPanel->plotter.emptyHint = "Add isotherm files to the list to compare them here.";
+    chartPanel->onHome = [this] { drawPlots(); };
+    column->Add(new ChartNavigation(p, dialogs, {chartPanel}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(chartPanel, 1, wxEXPAND | wxALL, 5);
 
     auto* cancel = new wxButton(p, wxID_CANCEL, "Cancel");
@@ -95,10 +100,10 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
     const int display = wxDisplay::GetFromWindow(owner ? owner : static_cast<wxWindow*>(this));
     const wxRect screen =
         wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    const wxSize least = GetBestSize();
+    const wxSize least = contentSize();
     SetSize(std::max(least.x, screen.width * 3 / 7), std::max(least.y, screen.height * 4 / 5));
     Layout();
-    Centre(wxBOTH);
+    placeToolWindow(this);
     // A new size shows all points again (after the panel has resized its picture).
     chartPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();

@@ -1,7 +1,5 @@
 #include "device_dialogs.h"
 
-#include <algorithm>
-
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -13,6 +11,8 @@
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "support/log.h"
 #include "wx_dialogs.h"

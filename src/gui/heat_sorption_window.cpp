@@ -250,7 +250,7 @@ void HeatSorptionFrame::calculateHeat() {
     }
     points_ = points;
     fit_ = h;
-    show(heat_, fixed(h.heat, 4));
+    show(heat_, app::resultText(h.heat, 4));
     chart_->show(app::heatSorptionChart(points, h));
     app::logHeatSorptionResults(log(), h);
 }
@@ -260,7 +260,7 @@ void HeatSorptionFrame::predict() {
     const auto t = number(predictAt_, C::Number, 3);
     if (!t || points_.size() < 2) return;
     const double aw = predictWaterActivity(fit_.hOverR, points_[1], *t);
-    show(predicted_, fixed(aw, 3));
+    show(predicted_, app::resultText(aw, 3));
     log().results({{"Heat Sorption", value(heat_)},
                    {"Prediction Temperature", value(predictAt_)},
                    {"Predicted Aw", value(predicted_)}});

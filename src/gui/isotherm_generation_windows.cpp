@@ -17,9 +17,11 @@
 #include <filesystem>
 
 #include "app/calc_form.h"
+#include "calc_chart.h"
 #include "chart_panel.h"
 #include "main_frame.h"
 #include "support/log.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
@@ -231,8 +233,21 @@ ImportTableFrame::ImportTableFrame(wxWindow* owner, Dialogs& dialogs)
     g->SetDefaultCellOverflow(false);
     const char* labels[] = {"Aw", "Moisture\nContent", "Time (min)\n(Optional)",
                             "Weight (mg)\n(Optional)"};
-    for (int c = 0; c < 4; ++c) g->SetColLabelValue(c, labels[c]);
-    g->SetMinSize(wxSize(4 * 90 + 20, 50 + 12 * g->GetDefaultRowSize() + 4));
+    // Each column at least 90 pixels and as wide as the longest line of its label.
+    int width = 0;
+    for (int c = 0; c < 4; ++c) {
+        g->SetColLabelValue(c, labels[c]);
+        const wxFont font = g->GetLabelFont();
+        int w = 0;
+        for (const wxString& line : wxSplit(labels[c], '\n')) {
+            int lineWidth = 0;
+            g->GetTextExtent(line, &lineWidth, nullptr, nullptr, nullptr, &font);
+            w = std::max(w, lineWidth);
+        }
+        g->SetColSize(c, std::max(90, w + 14));
+        width += g->GetColSize(c);
+    }
+    g->SetMinSize(wxSize(width + 20, 50 + 12 * g->GetDefaultRowSize() + 4));
     g->Bind(wxEVT_KEY_DOWN, &ImportTableFrame::onKey, this);
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { addRow(); });
     box->Add(add, 0, wxALL, 3);
@@ -356,38 +371,6 @@ app::GenerationSource ImportTableFrame::makeSource() {
 
 // ---- Selection window ----
 
-namespace {
-
-// Box dragging over the selection chart: pushed onto the chart so it sees the pointer first;
-// what it does not take goes on to the chart's own pan and hover.
-class BoxDrag : public wxEvtHandler {
-public:
-    explicit BoxDrag(SelectDataFrame& frame) : frame_(frame) {
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-            from_ = {double(e.GetX()), double(e.GetY())};
-            down_ = true;
-            e.Skip(!frame_.boxDrag);
-            if (frame_.boxDrag) frame_.chart->SetFocus();
-        });
-        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-            if (!down_) return e.Skip();
-            down_ = false;
-            const chart::PointD to{double(e.GetX()), double(e.GetY())};
-            const bool click = std::abs(to.x - from_.x) < 4 && std::abs(to.y - from_.y) < 4;
-            if (frame_.boxDrag || click) frame_.chartDrag(from_, to);
-            e.Skip(!frame_.boxDrag);
-        });
-        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { e.Skip(!(frame_.boxDrag && down_)); });
-    }
-
-private:
-    SelectDataFrame& frame_;
-    chart::PointD from_;
-    bool down_ = false;
-};
-
-}  // namespace
-
 SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
                                  const app::GenerationSource& source)
     : wxFrame(), model(source), dialogs_(dialogs) {
@@ -399,6 +382,7 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Please select data to model:");
     auto* buttons = new wxBoxSizer(wxVERTICAL);
+    wxSizer* buttonColumn = buttons;
     struct B {
         const char* key;
         const char* tip;
@@ -446,11 +430,22 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     chart->SetMinSize(wxSize(400, 260));
     chart->plotter.xAxisType = "Water Activity";
     chart->plotter.axis_colors = {chart::kBlack};
-    chart->PushEventHandler(new BoxDrag(*this));
+    // Dragging draws a box that ticks the rows inside it (Q switches to panning); a click
+    // shows a point's values.
+    chart->plotter.pointer.setMode(chart::PointerState::Mode::Box);
+    chart->plotter.onBoxSelected = [this](chart::PointD from, chart::PointD to) {
+        chartDrag(from, to);
+    };
+    chart->plotter.onClick = [this](chart::PointD at) { chartDrag(at, at); };
+    chart->onHome = [this] {
+        homeShown_ = false;
+        refresh();
+    };
     chart->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
         if (!homeShown_) CallAfter([this] { refresh(); });
     });
+    column->Add(new ChartNavigation(panel, dialogs, {chart}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(chart, 1, wxEXPAND | wxALL, 5);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
@@ -469,15 +464,25 @@ SelectDataFrame::SelectDataFrame(wxWindow* owner, Dialogs& dialogs,
     CreateStatusBar(1);
     Bind(wxEVT_CHAR_HOOK, &SelectDataFrame::onChartKey, this);
     Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
-        if (e.GetWindow() == this && chart) {
-            chart->PopEventHandler(true);
-            chart = nullptr;
-        }
+        if (e.GetWindow() == this) chart = nullptr;
         e.Skip();
     });
     refresh();
-    grid->AutoSizeColumns(false);
-    Centre();
+    // Columns sized to their labels and the first rows (a long test would take seconds over
+    // every row); the window is wide enough for all of them when the display allows.
+    int columns = 0;
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        int width = grid->GetTextExtent(grid->GetColLabelValue(c)).x * 6 / 5 + 16;
+        const int rows = std::min(grid->GetNumberRows(), 50);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, grid->GetTextExtent(grid->GetCellValue(r, c)).x + 16);
+        grid->SetColSize(c, width);
+        columns += width;
+    }
+    const int wanted = columns + buttonColumn->GetMinSize().x + 60;
+    if (GetSize().x < wanted) SetSize(wxSize(wanted, GetSize().y));
+    SetMinSize(ClientToWindowSize(column->GetMinSize()));
+    placeToolWindow(this);
 }
 
 void SelectDataFrame::refresh() {
@@ -576,6 +581,9 @@ void SelectDataFrame::chartDrag(chart::PointD from, chart::PointD to) {
 
 void SelectDataFrame::toggleBoxDrag() {
     boxDrag = !boxDrag;
+    if (chart)
+        chart->plotter.pointer.setMode(boxDrag ? chart::PointerState::Mode::Box
+                                               : chart::PointerState::Mode::Pan);
     refresh();
 }
 
@@ -589,16 +597,17 @@ void SelectDataFrame::onChartKey(wxKeyEvent& e) {
 
 ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
                            std::string sourceName)
-    : wxFrame(owner, wxID_ANY, "Isotherm Modeling", wxDefaultPosition, wxDefaultSize,
-              kToolStyle & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)),
+    : wxFrame(owner, wxID_ANY, "Isotherm Modeling", wxDefaultPosition, wxDefaultSize, kToolStyle),
       dialogs_(dialogs),
       run_(std::move(run)),
       sourceName_(std::move(sourceName)) {
     SetName("ResultsFrame");
-    const wxSize size = displayFraction(this, 3.0 / 8.0, 3.0 / 5.0);
-    auto* scroll = new wxScrolledWindow(this);
+    // The results scroll on their own at the left, the chart takes the rest of the window (its
+    // mouse wheel zooms the chart, never the results), and Export and Close stay in view below.
+    auto* panel = new wxPanel(this);
+    auto* scroll = new wxScrolledWindow(panel);
     scroll->SetScrollRate(0, 10);
-    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* results = new wxBoxSizer(wxVERTICAL);
     auto* outer = new wxStaticBoxSizer(wxVERTICAL, scroll, "Isotherm Model Results:");
     for (const app::ResultsModel& m : app::resultsView(run_.models)) {
         auto* group = new wxStaticBoxSizer(wxVERTICAL, scroll, wxs(m.name + ":"));
@@ -630,25 +639,47 @@ ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
         group->Add(aicc, 0, wxALL, 4);
         outer->Add(group, 0, wxEXPAND | wxALL, 4);
     }
-    column->Add(outer, 0, wxEXPAND | wxALL, 5);
-    auto* curves = new ChartPanel(scroll);
+    results->Add(outer, 0, wxEXPAND | wxALL, 5);
+    scroll->SetSizer(results);
+    // As wide as the results; a smaller window scrolls them.
+    const wxSize resultsSize = results->GetMinSize();
+    scroll->SetMinSize(
+        wxSize(resultsSize.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroll), 240));
+
+    auto* curves = new ChartPanel(panel);
     curves->SetName("Results Chart");
-    curves->SetMinSize(wxSize(std::max(320, size.x - 40), 300));
+    curves->SetMinSize(wxSize(360, 300));
     curves->plotter.xAxisType = "Water Activity";
     curves->plotter.axis_colors = {chart::kBlack};
-    column->Add(curves, 0, wxEXPAND | wxALL, 5);
+    curves->onHome = [this] { drawCurves(); };
+    auto* chartColumn = new wxBoxSizer(wxVERTICAL);
+    chartColumn->Add(new ChartNavigation(panel, dialogs, {curves}), 0, wxLEFT | wxRIGHT, 5);
+    chartColumn->Add(curves, 1, wxEXPAND | wxALL, 5);
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(scroll, 0, wxEXPAND | wxALL, 5);
+    body->Add(chartColumn, 1, wxEXPAND);
+
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* exportB = button(scroll, Words::text("BTN_EXPORT"));
-    auto* closeB = button(scroll, Words::text("BTN_CLOSE"));
+    auto* exportB = button(panel, Words::text("BTN_EXPORT"));
+    auto* closeB = button(panel, Words::text("BTN_CLOSE"));
     exportB->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { exportFile(); });
     closeB->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
     buttons->Add(exportB, 0, wxALL, 5);
     buttons->Add(closeB, 0, wxALL, 5);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(body, 1, wxEXPAND);
     column->Add(buttons, 0, wxALIGN_CENTER);
-    scroll->SetSizer(column);
-    SetSize(wxSize(std::max(size.x, column->GetMinSize().x + 30), size.y));
-    SetMinSize(GetSize());
-    SetMaxSize(GetSize());
+    panel->SetSizer(column);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(panel, 1, wxEXPAND);
+    SetSizerAndFit(top);
+    // At least 3/8 of the display wide and 3/5 high, tall enough for every result when the
+    // display allows (placing keeps it on the display).
+    const wxSize share = displayFraction(this, 3.0 / 8.0, 3.0 / 5.0);
+    const wxSize fitted = GetSize();
+    SetMinSize(fitted);
+    SetSize(wxSize(std::max(fitted.x + 200, share.x),  // the chart gets room beyond its least
+                   std::max({fitted.y, share.y, fitted.y - 240 + resultsSize.y + 10})));
     Layout();
     curves_ = curves;
     drawCurves();
@@ -657,7 +688,7 @@ ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
         e.Skip();
         CallAfter([this] { drawCurves(); });
     });
-    Centre();
+    placeToolWindow(this);
 }
 
 void ResultsFrame::drawCurves() {
@@ -701,7 +732,8 @@ void exportRun(wxWindow* owner, Dialogs& dialogs, const app::ModelRun& run,
     ExportDialog dlg(owner, dialogs, app::defaultExportName(sourceName, getQuorSec()));
     if (dlg.ShowModal() != wxID_OK) return;
     guarded(dialogs, "Export", [&] {
-        app::exportIsothermFile(dialogs, str(dlg.file->GetValue()), run.ticked, run.models);
+        app::exportIsothermFile(dialogs, str(dlg.file->GetValue()), run.ticked, run.models,
+                                run.basis);
     });
 }
 
@@ -713,6 +745,7 @@ bool openSelection(wxWindow* owner, Dialogs& dialogs, const app::GenerationSourc
         dialogs.showerror(Words::text("ERR"), e.what());
         return false;
     }
+    placeToolWindow(frame);
     frame->Show();
     return true;
 }
@@ -732,6 +765,7 @@ bool HYXDownloaderGUI::openIsothermSource(const std::string& id) {
     } else {
         return false;
     }
+    placeToolWindow(frame);
     frame->Show();
     return true;
 }

@@ -1,6 +1,9 @@
 #include "list_input.h"
 
+#include <wx/settings.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "calc_frame.h"
 
@@ -116,6 +119,7 @@ ListControls::ListControls(CalcFrame* frame, wxWindow* parent, wxSizer* sizer,
     list_->SetName(wxString::FromUTF8(name));
     for (const auto& c : columns)
         list_->AppendColumn(wxString::FromUTF8(c.title), wxLIST_FORMAT_LEFT, c.width);
+    fitColumns(list_);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(list_, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxVERTICAL);
@@ -144,6 +148,27 @@ void ListControls::put(long at, const std::vector<std::string>& cells, bool inse
     if (insert) list_->InsertItem(at, cells.empty() ? wxString() : wxString::FromUTF8(cells[0]));
     for (std::size_t i = 0; i < cells.size(); ++i)
         list_->SetItem(at, static_cast<long>(i), wxString::FromUTF8(cells[i]));
+    if (at < 50) fitColumns(list_);
+}
+
+void fitColumns(wxListCtrl* list, int sampleRows) {
+    constexpr int kMargin = 16;  // the cell's padding and the column separator
+    int total = 0;
+    const int rows = std::min(list->GetItemCount(), sampleRows);
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        wxListItem header;
+        header.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, header);
+        int width =
+            std::max(list->GetColumnWidth(c), list->GetTextExtent(header.GetText()).x + kMargin);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, list->GetTextExtent(list->GetItemText(r, c)).x + kMargin);
+        if (width != list->GetColumnWidth(c)) list->SetColumnWidth(c, width);
+        total += width;
+    }
+    const wxSize least = list->GetMinSize();
+    const int wanted = total + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list) + 4;
+    if (least.x < wanted) list->SetMinSize(wxSize(wanted, least.y));
 }
 
 }  // namespace hyx::gui

@@ -60,6 +60,11 @@ private:
     wxBoxSizer* column_;
 };
 
+// Widens every column of a report list to its header and to the cells of its first
+// sampleRows rows (never narrower than it is), and makes the list at least as wide as its
+// columns.
+void fitColumns(wxListCtrl* list, int sampleRows = 50);
+
 struct ListColumn {
     std::string title;
     int width;

@@ -1,10 +1,9 @@
 #include "main_frame.h"
 
-#include "test_wizard_window.h"
-
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -32,13 +31,14 @@
 #include "device_dialogs.h"
 #include "grid_pane.h"
 #include "help_links.h"
-#include "report_dialog.h"
-#include "window_placement.h"
 #include "model/quantities.h"
+#include "report_dialog.h"
 #include "support/bus_topics.h"
 #include "support/log.h"
 #include "support/resources.h"
+#include "test_wizard_window.h"
 #include "tools/isotherm_models.h"
+#include "window_placement.h"
 #include "wx_dialogs.h"
 
 namespace hyx::gui {
@@ -80,6 +80,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     chartPane->SetBackgroundColour(wxColour("pink"));
     chartPane->SetMinSize(wxSize(-1, 200));
     plotPane = new ChartPanel(chartPane);
+    plotPane->plotter.emptyHint = chart::kOpenDocumentHint;
     plotPane->plotter.publishStatus = [this](int percent, const std::string& text) {
         dt.updateStatus(percent, text);
     };
@@ -242,22 +243,39 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
            wxEXPAND | wxTOP | wxBOTTOM, 4);
     auto* portBox = new wxBoxSizer(wxVERTICAL);
     portBox->Add(new wxStaticText(panel, wxID_ANY, "Connect Via"), 0, wxBOTTOM, 2);
-    portCH = new wxChoice(panel, wxID_ANY, wxDefaultPosition, wxSize(250, -1));
-    // The list is read again each time the choice is pressed, before it opens.
-    portCH->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+    portCH = new wxComboBox(panel, wxID_ANY, "", wxDefaultPosition, wxSize(250, -1), 0, nullptr,
+                            wxCB_DROPDOWN);
+    portCH->SetToolTip("The serial port of the instrument; a device path may be typed in");
+    // The list is read again whenever it opens or the choice gets the focus, and with the
+    // refresh button: ports that came are offered, ports that went are dropped.
+    portCH->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& e) {
         RefreshCommPortChoice();
-        updateToolbar();
         e.Skip();
     });
-    portCH->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { updateToolbar(); });
-    portBox->Add(portCH, 0);
+    portCH->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        RefreshCommPortChoice();
+        e.Skip();
+    });
+    portCH->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { updateToolbar(); });
+    portCH->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { updateToolbar(); });
+    auto* portRow = new wxBoxSizer(wxHORIZONTAL);
+    portRow->Add(portCH, 0, wxALIGN_CENTER_VERTICAL);
+    portRefresh = new wxButton(panel, wxID_ANY, wxString::FromUTF8("\u21bb"), wxDefaultPosition,
+                               wxDefaultSize, wxBU_EXACTFIT);
+    portRefresh->SetToolTip("Read the list of serial ports again");
+    portRefresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        RefreshCommPortChoice();
+        updateToolbar();
+    });
+    portRow->Add(portRefresh, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 2);
+    portBox->Add(portRow, 0);
     h->Add(portBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     for (const auto& button : toolbar.buttons) {
         const std::string key = button.key;
         h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
                0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-        auto* b = new wxButton(panel, wxID_ANY, wxs(button.label), wxDefaultPosition,
-                               wxDefaultSize, wxBORDER_NONE);
+        auto* b = new wxButton(panel, wxID_ANY, wxs(button.label), wxDefaultPosition, wxDefaultSize,
+                               wxBORDER_NONE);
         b->SetBitmap(toolBitmap(button.image), wxTOP);
         b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) {
             OnToolClick(key);
@@ -280,6 +298,7 @@ void HYXDownloaderGUI::applyToolbar() {
         b->Enable(button.enabled);
     }
     portCH->Enable(toolbar.portEnabled);
+    portRefresh->Enable(toolbar.portEnabled);
     redrawToolButtons();
     if (mainPanel_) mainPanel_->Layout();
 }
@@ -306,42 +325,37 @@ void HYXDownloaderGUI::applyConnectionText() {
 }
 
 std::string HYXDownloaderGUI::getSelectedPort() const {
-    return portCH ? str(portCH->GetStringSelection()) : std::string();
+    return portCH ? str(portCH->GetValue()) : std::string();
 }
 
-namespace {
-
-std::vector<std::string> listPorts(app::HYXDownloader& dt) {
+void HYXDownloaderGUI::applyPortChoice(const std::string& current) {
+    PortChoice choice;
     try {
-        return dt.getPortOptions();
+        choice = dt.getPortChoice(current);
     } catch (const std::exception& e) {
         logPrint(std::string("Could not list the serial ports: ") + e.what());
-        return {};
     }
+    std::vector<std::string> shown;
+    for (unsigned i = 0; i < portCH->GetCount(); ++i) shown.push_back(str(portCH->GetString(i)));
+    // Replacing the items of an open list closes it on some platforms: only when they changed.
+    if (shown != choice.items) {
+        portCH->Clear();
+        for (const auto& o : choice.items) portCH->Append(wxs(o));
+    }
+    if (!choice.typed.empty())
+        portCH->ChangeValue(wxs(choice.typed));
+    else if (choice.selection >= 0)
+        portCH->SetSelection(choice.selection);
+    else
+        portCH->ChangeValue("");
 }
 
-}  // namespace
-
 void HYXDownloaderGUI::fillPortChoice() {
-    auto options = listPorts(dt);
-    portCH->Clear();
-    for (const auto& o : options) portCH->Append(wxs(o));
-    auto it = dt.settings.find("defaultPort");
-    int sel = wxNOT_FOUND;
-    if (it != dt.settings.end() && it->is_string())
-        sel = portCH->FindString(wxs(it->get<std::string>()), true);
-    if (sel == wxNOT_FOUND && !options.empty()) sel = 0;
-    if (sel != wxNOT_FOUND) portCH->SetSelection(sel);
+    applyPortChoice("");
 }
 
 void HYXDownloaderGUI::RefreshCommPortChoice() {
-    std::string remembered = getSelectedPort();
-    auto options = listPorts(dt);
-    portCH->Clear();
-    for (const auto& o : options) portCH->Append(wxs(o));
-    int sel = remembered.empty() ? wxNOT_FOUND : portCH->FindString(wxs(remembered), true);
-    if (sel == wxNOT_FOUND && options.size() == 1) sel = 0;
-    if (sel != wxNOT_FOUND) portCH->SetSelection(sel);
+    applyPortChoice(getSelectedPort());
 }
 
 void HYXDownloaderGUI::setTitle(const std::string& title) {
@@ -375,6 +389,7 @@ void HYXDownloaderGUI::updateTable(TableRows rows, const std::vector<std::string
 
 void HYXDownloaderGUI::clearDisplay() {
     plotPane->plotter.reset();
+    plotPane->plotter.emptyHint = chart::kOpenDocumentHint;
     plotPane->plotter.clear();
     largeGridPane->updateTable({}, {});
 }

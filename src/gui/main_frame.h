@@ -17,6 +17,7 @@
 
 class wxButton;
 class wxChoice;
+class wxComboBox;
 class wxGauge;
 class wxMenu;
 class wxMenuItem;
@@ -38,7 +39,9 @@ public:
     LargeGridPane* largeGridPane = nullptr;
     wxPanel* graphAndMiniGridPane = nullptr;
     ChartPanel* plotPane = nullptr;  // the chart pane
-    wxChoice* portCH = nullptr;
+    // The port choice: the listed ports, or a device path typed by the user.
+    wxComboBox* portCH = nullptr;
+    wxButton* portRefresh = nullptr;
     wxStaticText* selectionTxt = nullptr;
     wxStaticText* selectionFirmwareTxt = nullptr;  // the caption's later lines
     std::map<std::string, wxButton*> toolbaritems;
@@ -73,7 +76,10 @@ public:
     void showHelp() override;
     void showAbout() override;
     bool openCalculator(const std::string& id) override;      // in calc_windows.cpp
+    bool openKinetics() override;                             // in analysis_open.cpp
+    bool openModelLibrary() override;                         // in analysis_open.cpp
     bool openIsothermSource(const std::string& id) override;  // in isotherm_generation_windows.cpp
+    bool openCatalogWindow(app::CatalogWindow which) override;  // in catalog_windows.cpp
     void showConsole() override;
     void openWithDefaultApplication(const std::string& path) override;
     app::WizardWindows* wizardWindows() override;
@@ -91,6 +97,8 @@ private:
     std::unique_ptr<WxWizardWindows> wizardWindows_;
     // First filling of the port choice: the remembered port when listed, else the first.
     void fillPortChoice();
+    // Shows the ports as the controller lists them now, keeping what the choice shows.
+    void applyPortChoice(const std::string& current);
     void bindAccelerators();
     void createMenus();
     void fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items);

@@ -28,9 +28,10 @@ void showReport(wxWindow* parent, const std::string& title, const std::string& t
     }
     const int lineHeight = body->GetCharHeight();
     const wxRect screen = wxDisplay(parent ? parent : &dlg).GetClientArea();
-    body->SetMinSize(wxSize(std::clamp(width + dlg.FromDIP(40), dlg.FromDIP(360), screen.width * 4 / 5),
-                            std::clamp((lines + 1) * lineHeight + dlg.FromDIP(16), dlg.FromDIP(120),
-                                       screen.height * 3 / 5)));
+    body->SetMinSize(
+        wxSize(std::clamp(width + dlg.FromDIP(40), dlg.FromDIP(360), screen.width * 4 / 5),
+               std::clamp((lines + 1) * lineHeight + dlg.FromDIP(16), dlg.FromDIP(120),
+                          screen.height * 3 / 5)));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(body, 1, wxEXPAND | wxALL, 8);

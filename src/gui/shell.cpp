@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "app/app_info.h"
+#include "app/catalog_service.h"
 #include "app/preferences.h"
 #include "app/run_log.h"
 #include "art.h"
@@ -107,8 +108,10 @@ Shell::Shell(const ShellOptions& options) {
     };
 
     controller.settings = loadSettings(APP_NAME);
+    controller.restoreViewSettings();
     controller.saveSettings = [](const nlohmann::json& s) { hyx::saveSettings(APP_NAME, s); };
     controller.docs.setBackupFile(privateTempDir() / "backup.hyx");
+    startCatalog();
 
     // The window's preferences; a file that cannot be read is reported and the defaults used.
     prefs = loadPrefs(app::kTitle, defaultPrefs(),
@@ -157,8 +160,24 @@ wxWindow* Shell::topWindow() const {
 
 Shell::~Shell() {
     usbWatch_.reset();
+    controller.catalog.reset();
     if (instanceSocket_ >= 0) ::close(instanceSocket_);
     if (benchOut_ >= 0) ::close(benchOut_);
+}
+
+// The lab catalog files in the background; a catalog that cannot be reached is said once in
+// the status bar. Backups, the settings and the preferences are not audited.
+void Shell::startCatalog() {
+    auto note = [this](const std::string& text) {
+        if (!wxTheApp) return;
+        wxTheApp->CallAfter([this, text] {
+            if (controller.maingui) controller.maingui->setStatusNote(text);
+        });
+    };
+    controller.catalog = std::make_shared<app::CatalogService>(
+        app::desktopCatalogLocation(controller.settings), note);
+    controller.catalog->listenToWrites(
+        {privateTempDir(), getSettingsFile(APP_NAME), getPrefsDir(app::kTitle)});
 }
 
 // Prints the seconds from opening the files to a painted grid; with `fit`, instead the seconds

@@ -40,6 +40,7 @@ public:
 
     WxDialogs dialogs;
     app::HYXDownloader controller{dialogs};
+    bool formsSet_ = (controller.forms = &dialogs, true);
     HYXDownloaderGUI* frame = nullptr;
     ValuePtr prefs;  // the main window's preferences, read at start
     wxWindow* topWindow() const;
@@ -47,6 +48,7 @@ public:
 private:
     void takeScreenshot(const std::string& path);
     void startOpenBenchmark(const std::vector<std::string>& files, bool fit);
+    void startCatalog();
     int instanceSocket_ = -1;
     std::unique_ptr<UsbWatch> usbWatch_;
     std::unique_ptr<wxTimer> screenshotTimer_;

@@ -1,7 +1,5 @@
 #include "stage_editor_panel.h"
 
-#include <algorithm>
-
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -14,6 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 #include "model/time_base.h"
 #include "wx_dialogs.h"

@@ -1,7 +1,5 @@
 #include "test_wizard_window.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
@@ -13,6 +11,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/wizard.h>
+
+#include <algorithm>
 
 #include "app/hyx_downloader.h"
 #include "stage_editor_panel.h"

@@ -4,6 +4,8 @@
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace hyx::gui {
 
@@ -27,6 +29,69 @@ void placeOverParent(wxTopLevelWindow* w, wxWindow* parent) {
     else
         w->CentreOnScreen();
     keepOnScreen(w);
+}
+
+namespace {
+
+// Room the title bar's buttons and margins take beside the title's text.
+constexpr int kTitleBarRoom = 120;
+
+std::map<wxString, wxPoint>& lastPlaces() {
+    static std::map<wxString, wxPoint> places;
+    return places;
+}
+
+wxRect displayArea(const wxWindow* w) {
+    const int shown = wxDisplay::GetFromWindow(w);
+    return wxDisplay(shown == wxNOT_FOUND ? 0u : unsigned(shown)).GetClientArea();
+}
+
+void rememberOnDestroy(wxTopLevelWindow* w) {
+    static std::set<const wxWindow*> watched;
+    if (!watched.insert(w).second) return;
+    w->Bind(wxEVT_DESTROY, [w](wxWindowDestroyEvent& e) {
+        e.Skip();
+        if (e.GetEventObject() != w) return;
+        lastPlaces()[w->GetTitle()] = w->GetPosition();
+        watched.erase(w);
+    });
+}
+
+}  // namespace
+
+void placeToolWindow(wxTopLevelWindow* w) {
+    const wxWindow* owner = w->GetParent();
+    const wxRect area = displayArea(owner ? owner : w);
+    wxSize size = w->GetSize();
+    const int titled = w->GetTextExtent(w->GetTitle()).x + kTitleBarRoom;
+    wxSize smallest = w->GetMinSize();
+    if (titled > size.x) {
+        size.x = titled;
+        if (smallest.x > 0 || w->GetMaxSize().x > 0) smallest.x = std::max(smallest.x, titled);
+    }
+    size.x = std::min(size.x, area.width);
+    size.y = std::min(size.y, area.height);
+    if (smallest.x > 0) smallest.x = std::min(smallest.x, area.width);
+    if (smallest.y > 0) smallest.y = std::min(smallest.y, area.height);
+    const wxSize largest = w->GetMaxSize();
+    w->SetMinSize(wxDefaultSize);
+    w->SetMaxSize(wxDefaultSize);
+    w->SetSize(size);
+    if (largest.x > 0 || largest.y > 0) {
+        // A fixed window stays fixed at its new size.
+        w->SetMinSize(size);
+        w->SetMaxSize(size);
+    } else {
+        w->SetMinSize(smallest);
+    }
+
+    if (auto last = lastPlaces().find(w->GetTitle()); last != lastPlaces().end()) {
+        w->Move(last->second);
+        keepOnScreen(w);
+    } else {
+        placeOverParent(w, w->GetParent());
+    }
+    rememberOnDestroy(w);
 }
 
 }  // namespace hyx::gui

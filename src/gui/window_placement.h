@@ -11,5 +11,9 @@ namespace hyx::gui {
 void keepOnScreen(wxTopLevelWindow* w);
 // Centres `w` on `parent` (on the screen without one), then keeps it on screen.
 void placeOverParent(wxTopLevelWindow* w, wxWindow* parent);
+// A tool window, once it has its size: made wide enough for its title and no larger than the
+// display (a fixed window stays fixed at that size), then opened where a window of the same
+// title was last closed in this session, else over its owner; always on screen.
+void placeToolWindow(wxTopLevelWindow* w);
 
 }  // namespace hyx::gui

@@ -1,13 +1,12 @@
 #include "wx_dialogs.h"
 
-#include <wx/display.h>
-#include <wx/listbox.h>
-
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -17,9 +16,8 @@
 
 #include "app/stage_editor.h"
 #include "button_dialog.h"
-#include "test_wizard_window.h"
-
 #include "model/value.h"
+#include "test_wizard_window.h"
 
 namespace hyx::gui {
 
@@ -134,6 +132,9 @@ void WxDialogs::showerror(const std::string& t, const std::string& m) {
 bool WxDialogs::askyesno(const std::string& t, const std::string& m, app::Icon icon) {
     return box(parent, t, m, wxYES_NO | iconStyle(icon)) == wxID_YES;
 }
+bool WxDialogs::askyesnoDefaultNo(const std::string& t, const std::string& m, app::Icon icon) {
+    return box(parent, t, m, wxYES_NO | wxNO_DEFAULT | iconStyle(icon)) == wxID_YES;
+}
 std::optional<bool> WxDialogs::askyesnocancel(const std::string& t, const std::string& m) {
     int r = box(parent, t, m, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
     if (r == wxID_YES) return true;
@@ -230,7 +231,7 @@ std::optional<ConfigureChoice> WxDialogs::configure(const ConfigureChoice& start
 }
 
 // The stage editor's own form, read-only.
-void WxDialogs::showStageInformation(const StageViewData& data) {
+void WxDialogs::showStageInformation(const app::StageViewData& data) {
     app::StageEditor view(*this, true);
     static const Value::List none;
     view.fill(data.name, data.basis, data.initialMC,

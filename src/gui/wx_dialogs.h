@@ -4,10 +4,11 @@
 #include <wx/window.h>
 
 #include "app/dialogs.h"
+#include "app/feature_forms.h"
 
 namespace hyx::gui {
 
-class WxDialogs : public app::Dialogs {
+class WxDialogs : public app::Dialogs, public app::FeatureForms {
 public:
     wxWindow* parent = nullptr;  // boxes are centred on it (or on the screen)
 
@@ -15,6 +16,8 @@ public:
     void showwarning(const std::string& title, const std::string& message) override;
     void showerror(const std::string& title, const std::string& message) override;
     bool askyesno(const std::string& title, const std::string& message, app::Icon icon) override;
+    bool askyesnoDefaultNo(const std::string& title, const std::string& message,
+                           app::Icon icon) override;
     std::optional<bool> askyesnocancel(const std::string& title,
                                        const std::string& message) override;
     std::string askopenfilename(const std::string& initDir, const app::FileTypes& types,
@@ -34,7 +37,7 @@ public:
                                                 const std::vector<std::string>& choices,
                                                 const std::vector<int>& selections) override;
     std::optional<ConfigureChoice> configure(const ConfigureChoice& start) override;
-    void showStageInformation(const StageViewData& data) override;
+    void showStageInformation(const app::StageViewData& data) override;
 };
 
 inline wxString wxs(const std::string& s) {

@@ -92,6 +92,11 @@ TEST(HyxtoolChart, BadArgumentsAndFilesFailWithAReason) {
         {{"chart", kSample, "-o", dir.file("c.png"), "--principal", "Time"}, "Time"},
         {{"chart", dir.file("missing.hyx"), "-o", dir.file("c.png")}, "missing.hyx"},
         {{"chart", kSample, "-o", dir.file("no/such/folder/c.png")}, "c.png"},
+        // Nothing to draw writes no blank picture.
+        {{"chart", kSample, "-o", dir.file("c.png"), "--dependent", "DLP,GAB"},
+         "Nothing to draw: none of the chosen axes (DLP, GAB) has data"},
+        {{"chart", kSample, "-o", dir.file("c.svg"), "--dependent", "BET"}, "Nothing to draw"},
+        {{"chart", kSample, "-o", dir.file("c.png"), "--size", "250x400"}, "too small"},
     };
     for (const auto& c : cases) {
         auto r = e2e::hyxtool(c.args);
@@ -99,4 +104,5 @@ TEST(HyxtoolChart, BadArgumentsAndFilesFailWithAReason) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(std::ifstream(dir.file("c.png")).good());
+    EXPECT_FALSE(std::ifstream(dir.file("c.svg")).good());
 }

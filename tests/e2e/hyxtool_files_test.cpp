@@ -14,6 +14,7 @@
 namespace {
 
 const std::string kSample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample.hyx";
+const std::string kDdiSample = std::string(HYX_SOURCE_DIR) + "/resources/samples/sample-ddi.hyx";
 const std::string kIsotherm = std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm";
 
 nlohmann::json tableOf(const std::string& file) {
@@ -42,6 +43,25 @@ TEST(HyxtoolFiles, TableOfATestShowsEveryRecordPlusTheInitialWeightRow) {
     auto csv = e2e::hyxtool({"table", kSample});
     ASSERT_EQ(csv.exitCode, 0);
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 302);
+}
+
+TEST(HyxtoolFiles, FitOfAWholeDdiTestLeavesTheInitialWeightRowOut) {
+    // The initial-weight row keeps its weight and moisture but has no water activity.
+    auto t = tableOf(kDdiSample);
+    const auto& first = t["rows"][0];
+    EXPECT_EQ(first[4], "");
+    EXPECT_EQ(first[5], "");
+    EXPECT_NE(first[6], "");
+    EXPECT_NE(first[8], "");
+
+    // Select All fits what the rows after it give: the row is no fit point.
+    auto all = e2e::hyxtool({"fit", kDdiSample, "--format", "json"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const std::string rest = "1:" + std::to_string(t["rows"].size() - 1);
+    auto withoutFirst = e2e::hyxtool({"fit", kDdiSample, "--rows", rest, "--format", "json"});
+    ASSERT_EQ(withoutFirst.exitCode, 0) << withoutFirst.err;
+    EXPECT_EQ(all.out, withoutFirst.out);
+    EXPECT_GT(nlohmann::json::parse(all.out)["gab"]["rsquared"].get<double>(), 0.99);
 }
 
 TEST(HyxtoolFiles, TableOfAnIsothermHasItsOwnColumns) {
@@ -76,6 +96,40 @@ TEST(HyxtoolFiles, ConvertKeepsTheContentAndIsStable) {
     EXPECT_EQ(hyx::testsupport::readWholeFile(once), hyx::testsupport::readWholeFile(twice));
     EXPECT_EQ(e2e::hyxtool({"table", once, "--format", "json"}).out,
               e2e::hyxtool({"table", kSample, "--format", "json"}).out);
+}
+
+// The probe's inputs: times beyond the calendar are refused with the record and field named
+// (the time span once came out as -2562047788015210.50 h with exit 0); a lone surrogate in a
+// text survives a conversion, as Python reads it.
+TEST(HyxtoolFiles, ProbeInputsAreRefusedOrKept) {
+    e2e::ScratchDir dir;
+    const std::string probe = std::string(TEST_DATA_DIR) + "/probe/";
+    struct Case {
+        std::string file, inError;
+    } cases[] = {{"huge-duration.hyx", "Record 1"},
+                 {"huge-duration.hyx", "field 3 (duration) is out of range"},
+                 {"huge-timestamp.hyx", "field 2 (timestamp) is out of range"}};
+    for (const auto& c : cases) {
+        for (const char* command : {"info", "table"}) {
+            SCOPED_TRACE(c.file + " " + command);
+            auto r = e2e::hyxtool({command, probe + c.file});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find(c.inError), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("Time span"), std::string::npos) << r.out;
+        }
+    }
+
+    const std::string once = dir.file("once.hyx");
+    ASSERT_EQ(e2e::hyxtool({"convert", probe + "lone-surrogate.hyx", once}).exitCode, 0);
+    const std::string text = hyx::testsupport::readWholeFile(once);
+    EXPECT_NE(text.find("VProbe \\ud800 end"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\ufffd"), std::string::npos) << text;
+    auto py = e2e::run({"/usr/bin/python3", "-c",
+                        "import pickle,sys; d = pickle.loads(open(sys.argv[1], 'rb').read()"
+                        ".replace(b'\\r\\n', b'\\n'), encoding='latin1'); "
+                        "print(ascii(d['name']), ascii(d['refWeightType']))",
+                        once});
+    EXPECT_EQ(py.out, "'Probe \\ud800 end' 'Initial \\udfff Weight'\n") << py.err;
 }
 
 TEST(HyxtoolFiles, BadInputGivesAMessageAndAnExitStatus) {

@@ -109,6 +109,85 @@ TEST(HyxtoolIsotherm, FileMatchesAnIndependentFit) {
     }
 }
 
+TEST(HyxtoolIsotherm, DefaultMethodIsTheOneTheRecordsHave) {
+    hyx::testsupport::TempDir dir;
+    const std::string samples = std::string(HYX_SOURCE_DIR) + "/resources/samples/";
+    // The DVS sample made into an isotherm, to check an isotherm source too.
+    const std::string dvsIsotherm = dir.file("dvs.isotherm");
+    ASSERT_EQ(e2e::hyxtool({"isotherm", samples + "sample.hyx", "-o", dvsIsotherm}).exitCode, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string said;
+        double method;  // of every written row
+    };
+    const std::vector<Case> cases = {
+        {{samples + "sample.hyx"}, 0, "300 rows", 1.0},     // DVS readings only
+        {{samples + "sample-ddi.hyx"}, 0, "60 rows", 0.0},  // DDI readings
+        {{kReference}, 0, "184 rows", 0.0},                 // both: DDI, as the window starts
+        {{dvsIsotherm}, 0, "300 rows", 1.0},                // an isotherm of DVS rows
+        {{samples + "sample.hyx", "--method", "ddi"}, 1, "Missing data!", 0.0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args = {"isotherm"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string out = dir.file("out" + std::to_string(i) + ".isotherm");
+        args.insert(args.end(), {"-o", out});
+        auto r = e2e::hyxtool(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+        if (c.exitCode != 0) continue;
+        const hyx::ValuePtr rows = hyx::readTestFile(out)->get("data");
+        ASSERT_TRUE(rows);
+        for (const auto& row : rows->items()) ASSERT_EQ(row->items()[9]->asDouble(), c.method);
+    }
+}
+
+// Generation records the basis of the moisture contents; the grid and the export label the
+// isotherm's moisture column from it, "(db)" for files that record none.
+TEST(HyxtoolIsotherm, TheFileRecordsItsMoistureBasis) {
+    hyx::testsupport::TempDir dir;
+    hyx::ValuePtr dry = hyx::readTestFile(kReference);
+    hyx::setBasis(*dry, hyx::Basis::Dry);
+    const std::string dryTest = dir.file("dry.hyx");
+    hyx::writeTestFile(dryTest, dry);
+    struct Case {
+        std::string source;
+        std::optional<std::string> recorded;
+        std::string label, exportLine;
+    };
+    const std::vector<Case> cases = {
+        {kReference, "Wet Basis", "% Moisture Content (wb)", "(wb)"},
+        {dryTest, "Dry Basis", "% Moisture Content (db)", "(db)"},
+        {std::string(TEST_DATA_DIR) + "/isotherm/numpy_written.isotherm", std::nullopt,
+         "% Moisture Content (db)", "(db)"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.source);
+        std::string file = c.source;
+        if (c.recorded) {
+            file = dir.file("made" + std::to_string(i) + ".isotherm");
+            auto r = e2e::hyxtool({"isotherm", c.source, "-o", file});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const hyx::ValuePtr basis = hyx::readTestFile(file)->get("basis");
+            ASSERT_TRUE(basis);
+            EXPECT_EQ(basis->asText(), *c.recorded);
+        }
+        auto table = e2e::hyxtool({"table", file, "--format", "json"});
+        ASSERT_EQ(table.exitCode, 0) << table.err;
+        EXPECT_NE(table.out.find("\"" + c.label + "\""), std::string::npos) << table.out.substr(0, 400);
+        const std::string csv = dir.file("t" + std::to_string(i) + ".csv");
+        auto exported = e2e::hyxtool({"export", file, "-o", csv});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        const std::string text = hyx::testsupport::readWholeFile(csv);
+        EXPECT_NE(text.find(c.exportLine), std::string::npos) << text.substr(0, 300);
+        EXPECT_EQ(text.find(c.exportLine == "(wb)" ? "(db)" : "(wb)"), std::string::npos);
+    }
+}
+
 TEST(HyxtoolIsotherm, RefusalsWithTheProgramsMessages) {
     hyx::testsupport::TempDir dir;
     struct Case {
@@ -166,6 +245,13 @@ TEST(HyxtoolStandardCheck, ReportOffsetAndMismatch) {
         std::regex_search(text, std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2})")))
         << text;
     EXPECT_NE(text.find("RMS Error: 0.000000"), std::string::npos);
+    // What was checked, on what, and what was stored.
+    for (const std::string& line :
+         {std::string("Instrument: HYX1067"), std::string("Offset stored: 0.000000 % (wb)"),
+          std::string("Reference: HYX MCC Standard Check"), std::string("Test file: ")})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("res-"), std::string::npos) << text;
+    EXPECT_NE(text.find("(HYX MCC Standard Check)"), std::string::npos) << text;  // legend
     EXPECT_NE(text.find("Cumulative Time (hr)"), std::string::npos);  // first chart's x axis
     EXPECT_NE(text.find("Water Activity"), std::string::npos);        // second chart's x axis
     const std::string images = shell("pdfimages -list '" + pdf + "' | tail -n +3 | wc -l");
@@ -188,6 +274,22 @@ TEST(HyxtoolStandardCheck, ReportOffsetAndMismatch) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("short.pdf")));
+
+    // A test without moisture settings: refused with the reason, nothing copied or written.
+    hyx::ValuePtr unset = hyx::readTestFile(kReference);
+    hyx::setInitMcPercent(*unset, std::nullopt);
+    hyx::setDryWeight(*unset, std::nullopt);
+    const std::string bare = dir.file("bare.hyx");
+    hyx::writeTestFile(bare, unset);
+    r = e2e::hyxtool({"standard-check", bare, "-o", dir.file("bare.pdf")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Missing Moisture Settings: The standard check needs the test's "
+                         "moisture settings"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bare.pdf")));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        EXPECT_FALSE(e.path().filename().string().ends_with("-bare.hyx")) << e.path();
 }
 
 TEST(HyxtoolCompare, ThreeFilesAndAxisFallback) {

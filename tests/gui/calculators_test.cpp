@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include "app/tool_table.h"
 #include "calc_frame.h"
 #include "calc_window_driver.h"
+#include "calc_windows.h"
 #include "main_frame.h"
 #include "scripted_dialogs.h"
 
@@ -58,12 +60,28 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
     frame->runCommand(hyx::app::CommandId::GroverSolute);
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    frame->runCommand(hyx::app::CommandId::Kinetics);  // never has a window
-    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Not Available"});
+    frame->runCommand(hyx::app::CommandId::Kinetics);  // without a document: says why
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Kinetics of Isotherm"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();
     std::size_t first = log.find("Calculate Shelf Life[");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(log.find("Calculate Shelf Life[", first + 1), std::string::npos);
     boxes.Unregister();
+}
+
+// The tool table's window column: every calculator of the table opens a window titled as the
+// table says.
+TEST(CalculatorWindows, EveryToolOfTheTableHasItsWindow) {
+    testsupport::ScriptedDialogs dialogs;
+    for (const app::ToolEntry& t : app::toolTable()) {
+        if (t.kind != app::ToolWindowKind::Calculator) continue;
+        EXPECT_TRUE(hasCalculator(t.key)) << t.key;
+        if (t.id == app::ToolId::ViewModels) continue;  // asks for its file first
+        CalcFrame* f = openCalculator(nullptr, dialogs, t.key, "");
+        ASSERT_NE(f, nullptr) << t.key;
+        EXPECT_EQ(f->GetTitle().utf8_string(), t.title);
+        f->Destroy();
+    }
+    settle();
 }

@@ -13,8 +13,10 @@
 
 #include "app/features.h"
 #include "chart/chart_content.h"
+#include "chart/colour.h"
 #include "chart_panel.h"
 #include "main_frame.h"
+#include "model/quantities.h"
 #include "shell.h"
 #include "wx_test_env.h"
 
@@ -88,7 +90,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
 
     // A hidden record leaves the chart; Default Layout shows all data again.
     const std::size_t before = aw->pointCount();
-    shell->controller.view.hiddenRids = {150};
+    shell->controller.view.setHidden(*shell->controller.docs.currentOpen(), {150});
     frame->runCommand(hyx::app::CommandId::DefaultLayout);
     EXPECT_EQ(c.last_draw->list.axes[0].objects[0]->pointCount(), before - 1);
     EXPECT_EQ(c.last_draw->x->lo, x0.lo);
@@ -121,6 +123,76 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     EXPECT_GE(c.last_draw->list.axes.back().objects.size(), 2u);
     EXPECT_TRUE(
         pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-isotherm.png", wxBITMAP_TYPE_PNG));
+
+    frame->Close();
+    guitest::settle();
+}
+
+TEST(ChartWindow, HintsModelCurvesAndColours) {
+    auto shell = guitest::startShell({});
+    HYXDownloaderGUI* frame = shell->frame;
+    ChartPanel* pane = frame->plotPane;
+    chart::PlotCanvas& c = pane->plotter;
+    guitest::paintFor(200);
+    // Before any document the chart pane says how to get a chart, in grey, not a white area.
+    EXPECT_FALSE(c.drewChart());
+    EXPECT_EQ(c.emptyHint, chart::kOpenDocumentHint);
+    auto nonWhite = [&] {
+        const wxImage img = pane->bitmap().ConvertToImage();
+        int n = 0;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x) n += img.GetRed(x, y) < 200;
+        return n;
+    };
+    EXPECT_GT(nonWhite(), 50);
+
+    // A test with only model axes chosen has nothing to draw: the pane says so.
+    shell->controller.open(HYX_SOURCE_DIR "/resources/samples/sample.hyx");
+    guitest::paintFor(200);
+    ASSERT_TRUE(c.drewChart());
+    shell->controller.view.setAxisSelections({DLP, GAB});
+    frame->runCommand(hyx::app::CommandId::DefaultLayout);
+    EXPECT_FALSE(c.drewChart());
+    EXPECT_EQ(c.emptyHint, chart::kNothingToDrawHint);
+    EXPECT_GT(nonWhite(), 50);
+    EXPECT_TRUE(pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-nothing-to-draw.png",
+                                        wxBITMAP_TYPE_PNG));
+
+    // Model Curves against water activity: a line per model on the moisture axis, checked in
+    // the View menu and kept in the settings; off again removes them.
+    shell->controller.view.setAxisSelections({WATERACT, WEIGHTMG, PERMC});
+    shell->controller.view.setPrincipalAxis("Water Activity");
+    frame->runCommand(hyx::app::CommandId::DefaultLayout);
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (const auto& a : c.last_draw->list.axes)
+            for (const auto& t : a.objects)
+                if (t->attr.isLine()) out.push_back(a.yLabel + ": " + t->attr.legend);
+        return out;
+    };
+    EXPECT_TRUE(lines().empty());
+    frame->runCommand(hyx::app::CommandId::ToggleModelCurves);
+    EXPECT_TRUE(shell->controller.view.modelCurves);
+    EXPECT_EQ(shell->controller.settings.value("modelCurves", false), true);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"% Moisture Content: DLP model (sample)",
+                                                 "% Moisture Content: GAB model (sample)",
+                                                 "% Moisture Content: BET model (sample)"}));
+    const int item = frame->GetMenuBar()->FindMenuItem("View", "Model Curves");
+    ASSERT_NE(item, wxNOT_FOUND);
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(item));
+    EXPECT_TRUE(
+        pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-model-curves.png", wxBITMAP_TYPE_PNG));
+    frame->runCommand(hyx::app::CommandId::ToggleModelCurves);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(item));
+
+    // Named trace colours are the toolkit's colour database values.
+    for (const auto& name : chart::traceBaseColours()) {
+        const wxColour wx = wxTheColourDatabase->Find(name);
+        ASSERT_TRUE(wx.IsOk()) << name;
+        EXPECT_EQ(chart::colourFromName(name), (chart::Colour{wx.Red(), wx.Green(), wx.Blue()}))
+            << name;
+    }
 
     frame->Close();
     guitest::settle();

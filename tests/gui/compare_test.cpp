@@ -77,6 +77,13 @@ TEST(CompareIsotherms, ThreeFilesAxesListAndScreenshot) {
     ASSERT_NE(f, nullptr);
     guitest::settle();
     EXPECT_EQ(f->GetTitle(), "Compare Isotherms");
+    // Before any file the chart says what to do; the chart bar is there from the start.
+    EXPECT_FALSE(f->chartPanel->plotter.drewChart());
+    EXPECT_NE(f->chartPanel->plotter.emptyHint, "");
+    EXPECT_NE(wxWindow::FindWindowByName("Home", f), nullptr);
+    EXPECT_NE(wxWindow::FindWindowByName("Save Image", f), nullptr);
+    f->chartPanel->bitmap().SaveFile(std::string(HYX_BINARY_DIR) + "/gui-compare-empty-chart.png",
+                                     wxBITMAP_TYPE_PNG);
     std::deque<std::optional<app::CompareRow>> answers = {
         app::CompareRow{true, "MCC DVS", dvs},
         app::CompareRow{true, "MCC adsorption", up},

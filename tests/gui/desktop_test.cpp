@@ -160,6 +160,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     frame->runCommand(hyx::app::CommandId::ToggleTableChart);
     EXPECT_FALSE(pane->IsShown());
     ASSERT_EQ(shell->controller.view.hiddenRids.size(), 1u);
+    ASSERT_EQ(shell->controller.view.hiddenRids.begin()->second.size(), 1u);
 
     // The axis dialog stores the ticked axes.
     wxTEST_DIALOG(frame->runCommand(hyx::app::CommandId::DependentAxes),

@@ -128,8 +128,33 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     const chart::PointD a = selection->chart->plotter.PositionUserToScreen({0.0, 0}, 0);
     const chart::PointD b =
         selection->chart->plotter.PositionUserToScreen({0.5, layout.y[0].hi}, 0);
-    selection->chartDrag(a, b);
+    // Dragged with the mouse, the box is drawn as a rubber band until the button is released.
+    ASSERT_TRUE(selection->boxDrag);
+    auto send = [&](wxEventType type, chart::PointD at, bool left) {
+        wxMouseEvent e(type);
+        e.SetEventObject(selection->chart);
+        e.SetPosition(wxPoint(int(at.x), int(at.y)));
+        e.SetLeftDown(left);
+        selection->chart->GetEventHandler()->ProcessEvent(e);
+    };
+    send(wxEVT_LEFT_DOWN, a, true);
+    send(wxEVT_MOTION, {(a.x + b.x) / 2, (a.y + b.y) / 2}, true);
+    ASSERT_TRUE(selection->chart->rubberBand());
+    EXPECT_EQ(selection->chart->rubberBand()->from.x, int(a.x));
+    {
+        wxBitmap shown = selection->chart->bitmap();
+        wxMemoryDC dc(shown);
+        selection->chart->paintRubberBand(dc);
+        dc.SelectObject(wxNullBitmap);
+        shown.SaveFile(std::string(HYX_BINARY_DIR) + "/gui-isogen-rubber-band.png",
+                       wxBITMAP_TYPE_PNG);
+    }
+    send(wxEVT_LEFT_UP, b, false);
+    EXPECT_FALSE(selection->chart->rubberBand());
     for (const auto& r : selection->model.rows()) EXPECT_EQ(r.use, r.aw <= 0.5) << r.aw;
+    // Every tool chart has the chart bar.
+    for (const char* button : {"Home", "Zoom In", "Zoom Out", "Save Image"})
+        EXPECT_NE(wxWindow::FindWindowByName(button, selection), nullptr) << button;
     selection->checkAdsorption();
     screenshot(selection, "selection");
     selection->chart->bitmap().SaveFile(
@@ -140,6 +165,7 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     auto* results = findWindow<ResultsFrame>("ResultsFrame");
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->GetTitle(), "Isotherm Modeling");
+    EXPECT_NE(wxWindow::FindWindowByName("Save Image", results), nullptr);
     auto* r2 = child(results, "GAB R-Squared");
     ASSERT_NE(r2, nullptr);
     EXPECT_NE(r2->GetValue(), "N/A");

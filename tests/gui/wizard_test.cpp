@@ -229,8 +229,8 @@ TEST(DesktopWizard, MouseUserReachesTheStagesOnLaidOutPages) {
                     if (!child->IsShown()) continue;
                     const wxRect r = child->GetScreenRect();
                     EXPECT_TRUE(pageRect.Contains(r))
-                        << title << ": " << child->GetClassInfo()->GetClassName() << " at "
-                        << r.x << "," << r.y << " " << r.width << "x" << r.height;
+                        << title << ": " << child->GetClassInfo()->GetClassName() << " at " << r.x
+                        << "," << r.y << " " << r.width << "x" << r.height;
                     inside(child);
                 }
             };

@@ -43,6 +43,9 @@ grep -q "Sample DVS" "$stage/info.txt" || fail "hyxtool info printed: $(cat "$st
     fail "installed hyx-sim --help"
 man -l "$prefix/share/man/man1/hyxtool.1.gz" 2>&1 >/dev/null | grep . && fail "hyxtool.1 warnings"
 
+# A temporary folder under the old fixed name left open to everyone does not stop the start:
+# the program makes a fresh private folder of its own.
+mkdir -p "$stage/hygrana-$(id -u)" && chmod 0777 "$stage/hygrana-$(id -u)"
 shot="$stage/main-window.png"
 (cd "$stage" && run xvfb-run -a -s "-screen 0 1280x1024x24" "$prefix/bin/hygrana" \
     --screenshot "$shot" "$sample") >"$stage/gui.txt" 2>&1 || {
@@ -50,6 +53,7 @@ shot="$stage/main-window.png"
     fail "installed hygrana --screenshot"
 }
 [ -s "$shot" ] || fail "no screenshot"
+ls -d "$stage"/hygrana-?????? 2>/dev/null && fail "the temporary folder was left behind"
 logs="$home/.local/share"
 grep -rq "Help book" "$logs" || fail "the run log does not name the help book"
 book="$(realpath "$prefix")/share/hygrana/resources/hyxdownloader.htb"

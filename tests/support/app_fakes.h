@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "model/test_document.h"
 #include "scripted_dialogs.h"
+#include "scripted_forms.h"
 
 namespace hyx::app::testing {
 

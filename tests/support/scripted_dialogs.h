@@ -27,9 +27,6 @@ public:
     std::deque<std::optional<std::string>> prompts;
     std::deque<std::optional<int>> singles;
     std::deque<std::optional<std::vector<int>>> multis;
-    std::deque<std::optional<ConfigureChoice>> configures;
-    std::optional<ConfigureChoice> lastConfigureStart;
-    std::vector<StageViewData> stageViews;
     std::string lastSaveDefault, lastOpenPrompt;
 
     void showinfo(const std::string& t, const std::string& m) override { record("info", t, m); }
@@ -39,6 +36,11 @@ public:
     void showerror(const std::string& t, const std::string& m) override { record("error", t, m); }
     bool askyesno(const std::string& t, const std::string& m, Icon) override {
         record("yesno", t, m);
+        return take(yesNo, defaultYes);
+    }
+    // Recorded as "yesno-default-no": the question's default button is No.
+    bool askyesnoDefaultNo(const std::string& t, const std::string& m, Icon) override {
+        record("yesno-default-no", t, m);
         return take(yesNo, defaultYes);
     }
     std::optional<bool> askyesnocancel(const std::string& t, const std::string& m) override {
@@ -82,15 +84,6 @@ public:
         shown.push_back("multi:" + t);
         texts.push_back(m);
         return take(multis, std::optional<std::vector<int>>{});
-    }
-    void showStageInformation(const StageViewData& data) override {
-        shown.push_back("stages:Stage Information");
-        texts.push_back(data.name);
-        stageViews.push_back(data);
-    }
-    std::optional<ConfigureChoice> configure(const ConfigureChoice& start) override {
-        lastConfigureStart = start;
-        return take(configures, std::optional<ConfigureChoice>{});
     }
 
 private:

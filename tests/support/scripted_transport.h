@@ -24,6 +24,9 @@ public:
     void feed(const std::string& bytes) { input_ += bytes; }
     // The peer answers only while the port runs at this rate (0: any rate).
     void setPeerBaud(int baud) { peerBaud_ = baud; }
+    // Each answer becomes readable this many seconds (on the monotonic clock) after the
+    // write it answers: a slow line.
+    void setLatency(double seconds) { latency_ = seconds; }
 
     // Faults: the next n waiting() calls throw; open() throws; write() throws.
     void failWaiting(int n) { failWaiting_ = n; }
@@ -55,8 +58,13 @@ public:
     std::string name() const override { return "scripted"; }
 
 private:
+    // Moves the answers whose time has come into the input.
+    void deliverDue();
+
     Responder responder_;
     std::string input_;
+    std::deque<std::pair<double, std::string>> inFlight_;  // (due time, bytes)
+    double latency_ = 0;
     std::vector<std::string> writes_;
     std::vector<int> rates_;
     bool open_ = false;

@@ -98,7 +98,7 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
         {CommandId::SuiteHelp, {}, {"help"}},
         {CommandId::ShowConsole, {}, {"console"}},
         {CommandId::PrincipalAxis, {"single:Principal Axis"}, {}},
-        {CommandId::EraseData, {"yesno:Confirm Erase"}, {}},
+        {CommandId::EraseData, {"yesno-default-no:Confirm Erase"}, {}},
     };
     for (const auto& c : cases) {
         const char* name = commandRegistry().get(c.id).name;
@@ -214,7 +214,7 @@ TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
     EXPECT_EQ(win.toolbar.button("table").label, "Table");
     EXPECT_GT(win.draws, draws);
     EXPECT_FALSE(win.lastPreserve);
-    EXPECT_EQ(dt.view.hiddenRids, std::vector<std::int64_t>{2});
+    EXPECT_EQ(dt.view.hiddenSet(dir.file("a.hyx")), std::unordered_set<std::int64_t>{2});
 
     // No dependent axis: the grid stays and says why.
     win.OnToolClick("table");

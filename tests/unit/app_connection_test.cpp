@@ -13,6 +13,7 @@
 #include "model/test_document.h"
 #include "support/bus_topics.h"
 #include "support/monotonic_clock.h"
+#include "support/text.h"
 #include "temp_dir.h"
 
 using namespace hyx;
@@ -234,7 +235,8 @@ TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
     win.OnDownload();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Nothing to Download"});
     EXPECT_EQ(records(kKey), 4);
-    EXPECT_FALSE(dt.comm()->keepAliveWanted());  // no test runs: the keep-alive waits
+    // The link stays up, so the keep-alive runs on after a download that found nothing.
+    EXPECT_TRUE(dt.comm()->keepAliveWanted());
 }
 
 TEST_F(AppConnectionTest, ConflictingDataAnswers) {
@@ -273,6 +275,80 @@ TEST_F(AppConnectionTest, ConflictingDataAnswers) {
         }
         EXPECT_EQ(win.statuses.back(), "Ready");
     }
+}
+
+// After an erase and a new test, a saved connected document must not take in the new
+// test's records: the conflict question is asked and the saved file is left as it was.
+TEST_F(AppConnectionTest, SavedDocumentTakesNoOtherTestsRecords) {
+    const std::string otherTest =
+        "0,409999999,258,0.3001,945.0,24.97,2.88,24.6810,5,1,1,0,0,0,0,-0.0034,0,10,0.000000";
+    struct Case {
+        const char* what;
+        std::optional<bool> answer;
+        long untitledRecords;  // -1: no untitled document
+    } cases[] = {
+        {"cancel downloads nothing", std::nullopt, -1},
+        {"no downloads into a new untitled document", false, 1},
+        {"yes downloads into a new untitled document", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dt.disconnect();
+        dt.docs.closeAll();
+        dt.updateMenuAndToolbar();
+        dialogs.shown.clear();
+        fake.records = {record(0), record(1), record(2)};
+        dt.ToggleConnection();
+        win.OnDownload();
+        const std::string saved = (dir / "a.hyx").string();
+        dialogs.savePaths = {saved};
+        dt.OnSaveAsFile(true);
+        ASSERT_EQ(dt.docs.currentConnected(), saved);
+        const auto before = fs::file_size(saved);
+
+        fake.records = {otherTest};  // erased, and a shorter new test
+        dialogs.shown.clear();
+        dialogs.yesNoCancel = {c.answer};
+        win.OnDownload();
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.front(), "yesnocancel:Conflicting Data");
+        EXPECT_EQ(records(saved), 3);
+        EXPECT_EQ(fs::file_size(saved), before);
+        if (c.untitledRecords < 0) {
+            EXPECT_EQ(dt.docs.currentConnected(), saved);
+        } else {
+            EXPECT_EQ(dt.docs.currentConnected(), kKey);
+            EXPECT_EQ(records(kKey), c.untitledRecords);
+        }
+        EXPECT_TRUE(dt.comm()->keepAliveWanted());
+    }
+}
+
+// A serial number from the instrument never names a folder, and Save All saves the
+// instrument's untitled document through the save dialog, never into the working folder.
+TEST_F(AppConnectionTest, InstrumentNamesAreSafeAndUntitledIsSavedThroughTheDialog) {
+    fake.serial = "../../escape/evil";
+    dt.ToggleConnection();
+    ASSERT_TRUE(dt.docs.currentConnected());
+    const std::string key = *dt.docs.currentConnected();
+    EXPECT_EQ(key.find('/'), std::string::npos) << key;
+    EXPECT_EQ(key.find(".."), std::string::npos) << key;
+    EXPECT_TRUE(key.ends_with("-Untitled.hyx")) << key;
+    win.OnDownload();
+    const std::string chosen = (dir / "chosen.hyx").string();
+    dialogs.savePaths = {chosen};
+    dt.OnSaveAll();
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_FALSE(fs::exists(key));
+    EXPECT_EQ(dt.docs.currentConnected(), chosen);
+
+    struct Case {
+        std::string name, safe;
+    } cases[] = {{"HYX1067", "HYX1067"}, {"../../x", "_._x"},
+                 {"a/b\\c", "a_b_c"},    {"..", ""},
+                 {"t\x01\n", "t__"},     {"My Test: 1?", "My Test_ 1_"},
+                 {" .hidden", "hidden"}};
+    for (const auto& c : cases) EXPECT_EQ(safeFileNamePart(c.name), c.safe) << c.name;
 }
 
 TEST(ConnectionCaption, FirstLineLargeRestSmallFirmwareSmallThroughout) {

@@ -35,7 +35,9 @@ protected:
     hyx::testsupport::TempDir tmp{"hyx-app"};
     fs::path dir;
     ScriptedDialogs dialogs;
+    hyx::testsupport::ScriptedForms forms{dialogs};
     HYXDownloader dt{dialogs};
+    bool formsSet = (dt.forms = &forms, true);
     FakeWindow win{dt};
     std::optional<nlohmann::json> savedSettings;
 };
@@ -363,9 +365,9 @@ TEST_F(ControllerTest, ConfigureStoresAnswersAndMarksChanged) {
     choice.basis = "Dry Basis";
     choice.dryWeightChosen = true;
     choice.moistureText = "900";
-    dialogs.configures.push_back(choice);
+    forms.configures.push_back(choice);
     dt.calculateMoistureContent();
-    EXPECT_EQ(dialogs.lastConfigureStart->moistureText.substr(0, 1), "4");
+    EXPECT_EQ(forms.lastConfigureStart->moistureText.substr(0, 1), "4");
     auto& doc = *dt.docs.current();
     EXPECT_TRUE(isDirty(doc));
     EXPECT_FALSE(getInitMcPercent(doc));
@@ -398,6 +400,30 @@ TEST_F(ControllerTest, AxisDialogsStoreChoiceAndRedrawOnlyOnChange) {
     EXPECT_EQ(win.draws, draws + 2);
 }
 
+TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
+    auto a = file("a.hyx"), b = file("b.hyx");
+    dt.open(a);
+    win.toggleTable();
+    win.marks = {2};
+    win.toggleTable();  // the marks of a.hyx are taken over
+    dt.open(b);
+    win.toggleTable();
+    win.marks = {};
+    win.toggleTable();  // b.hyx has none; a.hyx keeps its own
+    EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
+    EXPECT_TRUE(dt.view.hiddenSet(b).empty());
+
+    dt.selectDocument(a);
+    auto renamed = (dir / "renamed.hyx").string();
+    ASSERT_TRUE(dt.save(renamed));
+    EXPECT_EQ(dt.view.hiddenSet(renamed), (std::unordered_set<std::int64_t>{2}));
+    EXPECT_TRUE(dt.view.hiddenSet(a).empty());
+
+    dt.closeCurrent();
+    dt.open(renamed);  // opened afresh: nothing hidden
+    EXPECT_TRUE(dt.view.hiddenRids.empty());
+}
+
 TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     dt.open(file("a.hyx"));
     win.toggleTable();
@@ -407,7 +433,7 @@ TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     win.marks = {2};
     win.toggleTable();
     EXPECT_FALSE(win.gridShown);
-    EXPECT_EQ(dt.view.hiddenRids, (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(dt.view.hiddenSet(*dt.docs.currentOpen()), (std::unordered_set<std::int64_t>{2}));
     EXPECT_EQ(win.draws, draws + 1);
     win.toggleTable();
     win.toggleTable();  // marks unchanged: no redraw

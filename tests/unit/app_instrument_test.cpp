@@ -69,7 +69,9 @@ protected:
     hyx::testsupport::TempDir tmp{"hyx-workflow"};
     FakeHyx fake;
     ScriptedDialogs dialogs;
+    hyx::testsupport::ScriptedForms forms{dialogs};
     HYXDownloader dt{dialogs};
+    bool formsSet = (dt.forms = &forms, true);
     FakeWindow win{dt};
     std::vector<std::function<void()>> queued;
     ScriptedTransport* port = nullptr;
@@ -159,7 +161,8 @@ TEST_F(InstrumentWorkflowTest, StopAsksFirst) {
     dialogs.yesNo = {false};
     dt.stop();
     EXPECT_EQ(dialogs.boxes.back(),
-              "yesno|Stop Test|Are you sure you want to stop the current test?\nThere is no way "
+              "yesno-default-no|Stop Test|Are you sure you want to stop the current test?\nThere "
+              "is no way "
               "to continue a test once it has been stopped.");
     EXPECT_EQ(fake.count("stop"), 0u);
     EXPECT_TRUE(win.toolbar.button("stop").enabled);
@@ -244,8 +247,8 @@ TEST_F(InstrumentWorkflowTest, DownloadedStagesWithTheirDefaults) {
         dt.docs.put("run.hyx", doc);
         dt.docs.select("run.hyx");
         dt.OnViewStages();
-        ASSERT_FALSE(dialogs.stageViews.empty());
-        const auto& v = dialogs.stageViews.back();
+        ASSERT_FALSE(forms.stageViews.empty());
+        const auto& v = forms.stageViews.back();
         EXPECT_EQ(v.name, "Sorption run");
         EXPECT_EQ(v.basis, c.shownBasis);
         EXPECT_EQ(v.initialMC, c.shownMc);

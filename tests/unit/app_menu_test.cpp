@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/document_manager.h"
 #include "app/menu_tree.h"
+#include "model/test_document.h"
 
 using namespace hyx::app;
 
@@ -70,7 +72,8 @@ TEST(MenuModel, EnabledStatesPerApplicationState) {
           {"View", "Device Information..."},
           {"View", "Device Screen..."},
           {"Help", "Check for Firmware Updates"},
-          {"Tools", "Kinetics of Isotherm - Coming Soon"}}},
+          {"Tools", "Kinetics of Isotherm..."},
+          {"Tools", "Isotherm Model Library..."}}},
         {"isotherm document",
          isothermDocument(),
          {{"File", "Close"},
@@ -84,7 +87,7 @@ TEST(MenuModel, EnabledStatesPerApplicationState) {
           {"Action", "Edit Test..."},
           {"Action", "Download Data"},
           {"Help", "Check for Firmware Updates"}},
-         {{"Action", "Erase Data"}, {"Tools", "Kinetics of Isotherm - Coming Soon"}}},
+         {{"Action", "Erase Data"}, {"Tools", "Kinetics of Isotherm..."}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +101,50 @@ TEST(MenuModel, EnabledStatesPerApplicationState) {
     EXPECT_FALSE(enabled(m, "Tools", "Generate Isotherm", "From Current File"));
     EXPECT_TRUE(enabled(m, "Tools", "Generate Isotherm", "From File"));
     EXPECT_TRUE(enabled(m, "Tools", "Water Activity Prediction", "Grover"));
+}
+
+// The analyses are offered by what the current document holds.
+TEST(MenuModel, AnalysesFollowTheCurrentDocument) {
+    auto record = [](int type, int method) {
+        return "1,788918400,60," + std::string("0.5000,100.0,,,25.0,") + std::to_string(type) +
+               "," + std::to_string(method) + ",1,0,0,0,0,0,0,0,0.0";
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        bool moisture, kinetics, library;
+    };
+    const Case cases[] = {
+        {"DVS readings and equilibria",
+         {record(5, 1), record(4, 1), record(5, 1), record(4, 1), record(6, 1)},
+         true,
+         true,
+         true},
+        {"DVS readings without moisture settings",
+         {record(5, 1), record(4, 1), record(4, 1), record(6, 1)},
+         false,
+         true,
+         false},
+        {"DDI readings only", {record(3, 0), record(3, 0), record(3, 0)}, true, false, true},
+        {"no records", {}, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hyx::ValuePtr doc = hyx::createEmptyData();
+        if (c.moisture) hyx::setDryWeight(*doc, 90.0);
+        hyx::appendRecords(*doc, c.records);
+        DocumentManager docs;
+        docs.put("test.hyx", doc);
+        docs.restoreCurrent("test.hyx");
+        CommandState s;
+        s.hasOpenFiles = true;
+        s.hasViewableData = !c.records.empty();
+        s.docs = &docs;
+        MenuBarModel m;
+        m.updateMenus(s);
+        EXPECT_EQ(enabled(m, "Tools", "Kinetics of Isotherm..."), c.kinetics);
+        EXPECT_EQ(enabled(m, "Tools", "Isotherm Model Library..."), c.library);
+    }
 }
 
 TEST(MenuModel, RelabellingFollowsLinkAndTestState) {

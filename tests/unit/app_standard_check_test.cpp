@@ -156,6 +156,62 @@ TEST_F(AppStandardCheckTest, ControlPointMismatchChangesNothing) {
     EXPECT_FALSE(fs::exists(tmp.file("report.pdf")));
 }
 
+// A test needs a dry weight or an initial moisture content (0 counts): without either the
+// check is refused before anything changes (other documents stay open, nothing is stored,
+// copied or asked).
+TEST_F(AppStandardCheckTest, TestWithoutMoistureSettingsIsRefused) {
+    struct Case {
+        const char* name;
+        std::optional<double> initMc, dryWeight;
+        bool runs;
+    };
+    const Case cases[] = {{"neither", std::nullopt, std::nullopt, false},
+                          {"initial moisture 0", 0.0, std::nullopt, true},
+                          {"dry weight only", std::nullopt, 998.688, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dt.closeAll();
+        dt.docs.put(tmp.file("other.hyx"), makeTestDocument(5));
+        const std::string test = openRaisedReference(0.3);
+        ValuePtr doc = dt.docs.document(test);
+        setInitMcPercent(*doc, c.initMc);
+        setDryWeight(*doc, c.dryWeight);
+        dialogs.boxes.clear();
+        dialogs.savePaths = {tmp.file("report.pdf")};
+        fs::remove(tmp.file("report.pdf"));
+        for (const auto& copy : copies()) fs::remove(copy);
+
+        dt.compareStandards();
+        if (c.runs) {
+            EXPECT_EQ(copies().size(), 1u);
+            EXPECT_TRUE(fs::exists(tmp.file("report.pdf")));
+            continue;
+        }
+        EXPECT_THAT(dialogs.boxes,
+                    ElementsAre(std::string("error|") + kMissingMoistureSettingsTitle + "|" +
+                                kMissingMoistureSettingsText));
+        EXPECT_THAT(kMissingMoistureSettingsText, HasSubstr("dry weight"));
+        EXPECT_THAT(kMissingMoistureSettingsText, HasSubstr("initial moisture content"));
+        EXPECT_NEAR(getWetMcPercentOffset(*doc), -0.3, 1e-12);
+        EXPECT_TRUE(copies().empty());
+        EXPECT_EQ(dialogs.savePaths.size(), 1u);  // no report name asked
+        EXPECT_FALSE(fs::exists(tmp.file("report.pdf")));
+        EXPECT_TRUE(dt.docs.isOpen(tmp.file("other.hyx")));
+        EXPECT_EQ(dt.docs.currentOpen(), test);
+    }
+}
+
+// The reference is shown under its own name, never the temporary copy's.
+TEST_F(AppStandardCheckTest, ReferenceKeepsItsName) {
+    openRaisedReference(0.3);
+    dt.compareStandards();
+    const std::string reference = *dt.docs.currentOpen();
+    EXPECT_EQ(fs::path(reference).filename(), "HYX MCC Standard Check.hyx");
+    std::vector<std::string> labels;
+    for (const auto& entry : win.menuModel.isothermsMenu()->children) labels.push_back(entry.label);
+    EXPECT_THAT(labels, ::testing::Contains("HYX MCC Standard Check.hyx"));
+}
+
 // Other documents are closed; one with unsaved changes is asked about first, and Cancel
 // stops the check with everything as it was. Nothing open: nothing happens.
 TEST_F(AppStandardCheckTest, OtherDocumentsClosedAfterTheSaveQuestion) {

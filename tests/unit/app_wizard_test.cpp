@@ -181,7 +181,13 @@ TEST_F(AppWizardTest, StandardTestRefusedWhileRunningAndPreparedWhenCancelled) {
     EXPECT_EQ(dt.docs.currentConnected(), "HYX1067-standard.hyx");
     const ValuePtr doc = dt.docs.openFiles().at("HYX1067-standard.hyx");
     EXPECT_EQ(doc->get(key::initMcPercent)->asDouble(), 4.0);
-    // The standard check waits for the end of the next test seen running.
+    // A cancelled standard test arms no check: the next ordinary test must not be taken
+    // for it.
+    EXPECT_FALSE(dt.standardComparisonArmed());
+
+    // Sent and started: the check waits for the end of the next test seen running.
+    windows.script = [](TestWizard& w) { ASSERT_TRUE(w.activateComplete()); };
+    OnStandardsWizard(dt, windows);
     EXPECT_TRUE(dt.standardComparisonArmed());
 }
 

@@ -8,10 +8,13 @@
 #include "chart/axis_ranges.h"
 #include "chart/chart_content.h"
 #include "chart/chart_error.h"
+#include "chart/chart_layout.h"
 #include "chart/colour.h"
 #include "chart/plot_canvas.h"
+#include "chart/pointer_state.h"
 #include "chart/ticks.h"
 #include "model/quantities.h"
+#include "model/time_base.h"
 
 using namespace hyx;
 using namespace hyx::chart;
@@ -39,7 +42,8 @@ public:
     void drawRectangle(double, double, double, double) override {}
     void drawCircle(double, double, double) override {}
     void drawMarkers(const std::vector<PointD>&, double) override { ++markerCalls; }
-    void drawCheckBox(double, double, double, bool) override {}
+    void drawCheckBox(double, double, double, bool) override { ++checkBoxes; }
+    int checkBoxes = 0;
     void setFont(const Font& f) override { font = f; }
     void setTextColour(Colour) override {}
     void setTextBackground(const Colour*) override {}
@@ -141,12 +145,17 @@ TEST(ChartRanges, StackedBandsAndConstantQuantity) {
 
 TEST(ChartRanges, AbsurdRangesAndRangeText) {
     const std::vector<Range> okY{{0, 1}};
-    EXPECT_TRUE(rangesAcceptable({0, 10}, okY));
-    EXPECT_FALSE(rangesAcceptable({0, 0.0005}, okY));
-    EXPECT_FALSE(rangesAcceptable({0, 2e9}, okY));
-    EXPECT_FALSE(rangesAcceptable({-1, 10}, okY));
-    EXPECT_FALSE(rangesAcceptable({2153567991, 2153567999}, okY));
-    EXPECT_FALSE(rangesAcceptable({0, 10}, {{0, 1}, {3, 3.0001}}));
+    for (const bool time : {true, false}) {
+        EXPECT_TRUE(rangesAcceptable({0, 10}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({0, 0.0005}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({0, 2e9}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({2153567991, 2153567999}, okY, time));
+        EXPECT_FALSE(rangesAcceptable({0, 10}, {{0, 1}, {3, 3.0001}}, time));
+        EXPECT_TRUE(rangesAcceptable({0, 10}, {{-5, -1}}, time));
+    }
+    // Only a time axis must start at 0 or later; water potential lies below 0.
+    EXPECT_FALSE(rangesAcceptable({-1, 10}, okY, true));
+    EXPECT_TRUE(rangesAcceptable({-300, -10}, okY, false));
 
     EXPECT_EQ(parseRangeText("(10, 2)"), (Range{10, 2}));
     EXPECT_EQ(parseRangeText("(0.100, 0.900)"), (Range{0.1, 0.9}));
@@ -191,7 +200,8 @@ TEST(ChartTicks, TimeSteps) {
     struct Case {
         double needed, step;
     } cases[] = {{30, 60},
-                 {60, 300},
+                 {60, 120},
+                 {11250, 21600},
                  {6171, 7200},
                  {86399, 86400},
                  {3e5, 604800},
@@ -214,16 +224,22 @@ TEST(ChartTicks, TimeSteps) {
 }
 
 TEST(ChartColours, TraceTints) {
-    EXPECT_EQ(genTraceColor("blue", 0), (Colour{0, 0, 255}));
-    EXPECT_EQ(genTraceColor("blue", 1), (Colour{178, 178, 255}));
+    struct Case {
+        int index;
+        Colour colour;
+    } cases[] = {{0, {0, 0, 255}},     {1, {178, 178, 255}}, {2, {127, 127, 255}},
+                 {3, {76, 76, 255}},   {4, {229, 229, 255}}, {5, {242, 242, 255}},
+                 {12, {242, 242, 255}}};
+    for (const auto& c : cases) EXPECT_EQ(genTraceColor("blue", c.index), c.colour) << c.index;
     EXPECT_EQ(genTraceColor("red", 4), (Colour{255, 229, 229}));
-    EXPECT_EQ(genTraceColor("red", 9), genTraceColor(Colour{255, 0, 0}, 5));
+    EXPECT_EQ(genTraceColor("Gold", 1), (Colour{239, 216, 193}));
+    for (const auto& name : traceBaseColours()) EXPECT_TRUE(namedColour(name)) << name;
     EXPECT_EQ(traceBaseColours()[1], "red");
     EXPECT_THROW(colourFromName("no such colour"), ChartError);
     MarkerAttributes a;
     EXPECT_THROW(a.set("shape", "circle"), ChartError);
     a.set("colour", "lime green");
-    EXPECT_EQ(a.fill(), (Colour{50, 205, 50}));
+    EXPECT_EQ(a.fill(), (Colour{50, 204, 50}));
 }
 
 TEST(ChartLayout, TooSmallAreaDrawsNothingUntilWidened) {
@@ -241,19 +257,21 @@ TEST(ChartLayout, TooSmallAreaDrawsNothingUntilWidened) {
 }
 
 TEST(ChartLayout, LegendColumnsAndGeometry) {
-    // Eight traces whose legends are 150 pixels wide on 600 pixels: three columns, three rows.
+    // Eight traces whose legends are 140 pixels wide (in the legend font) on 600 pixels:
+    // entries of 180 pixels in three columns, three rows.
     MeasuringPainter p(600, 500);
     PlotCanvas chart;
     chart.setPainter(&p);
     std::vector<TracePtr> ts;
-    for (int i = 0; i < 8; ++i) ts.push_back(trace({{0, 1}, {1, 2}}, 0, std::string(30, 'a' + i)));
+    for (int i = 0; i < 8; ++i) ts.push_back(trace({{0, 1}, {1, 2}}, 0, std::string(40, 'a' + i)));
     chart.Draw(axesOf({ts}));
     EXPECT_EQ(chart.numLegendCols, 3);
     ASSERT_EQ(chart.legendBoxes.size(), 8u);
     EXPECT_EQ(chart.legendBoxes[4].x, 200 + 10);
-    EXPECT_EQ(chart.legendBoxes[4].y, 13 + 25);
-    EXPECT_EQ(chart.legendBoxes[7].y, 2 * 13 + 25);
-    EXPECT_NEAR(chart.startPlotY, 3 * 1.1 * 13 * 0.7 + 20, 1e-9);
+    EXPECT_EQ(chart.legendBoxes[4].y, 6 + 13);
+    EXPECT_EQ(chart.legendBoxes[7].y, 6 + 2 * 13);
+    EXPECT_NEAR(chart.startPlotY, 6 + 3 * 13, 1e-9);
+    EXPECT_GT(chart.layout()->top, chart.startPlotY);
 
     ThreeAxes t;
     ASSERT_EQ(t.chart.axes_starts.size(), 3u);
@@ -262,11 +280,168 @@ TEST(ChartLayout, LegendColumnsAndGeometry) {
     EXPECT_NEAR(t.chart.plotEnd + 2 * t.chart.yaxis_width, 800, 1e-9);
 }
 
+// Layout cases on narrow and small charts: every text where it is measured to fit.
+TEST(ChartLayout, AxesFromMeasuredTextOnNarrowCharts) {
+    const auto measure = [](const Font& f, std::string_view t) {
+        return TextSize{static_cast<double>(t.size()) * 5 * f.points / 10, 13 * f.points / 10};
+    };
+    struct Case {
+        double width;
+        int axes;
+        bool time;
+    } cases[] = {{800, 6, false}, {480, 6, false}, {320, 6, true}, {300, 1, false}, {510, 2, true}};
+    for (const auto& k : cases) {
+        std::vector<std::vector<TracePtr>> axes;
+        for (int a = 0; a < k.axes; ++a) axes.push_back({trace({{0, 0.5}, {90000, 9.5}})});
+        GraphicsList list = axesOf(axes);
+        LayoutRequest r;
+        r.width = k.width;
+        r.height = 400;
+        r.x = {0, 90000};  // 25 hours
+        r.y.assign(static_cast<std::size_t>(k.axes), Range{0, 10});
+        r.timeAxis = k.time;
+        r.timeFormat = [](std::int64_t t) { return quorToAsciiClean(t); };
+        const ChartLayout L = computeLayout(list, r, measure);
+        const std::string name = std::to_string(int(k.width)) + "/" + std::to_string(k.axes);
+        EXPECT_GE(L.plotWidth(), minimumPlotWidth(k.width) - 1e-9) << name;
+        // Shown strips fit on the surface; dropped ones lie beyond it.
+        for (int a = 1; a < k.axes; ++a) {
+            if (L.axisShown[a]) {
+                EXPECT_LE(L.axisX[a] + L.stripWidth, k.width + 1e-9) << name << " axis " << a;
+            } else {
+                EXPECT_GT(L.axisX[a], k.width) << name << " axis " << a;
+            }
+        }
+        // The rotated y label ends before the widest tick label starts.
+        const Font tick{kTickFont, false};
+        double widest = 0;
+        for (const auto& t : L.yTicks[0]) widest = std::max(widest, measure(tick, t.label).width);
+        EXPECT_LE(L.primaryLabelX + measure({kLabelFont, false}, "axis").height,
+                  L.left - 3 - widest + 1e-9)
+            << name;
+        // Data at the range ends keep a whole marker inside the frame.
+        const PointD lo = L.toScreen({0, 0}, 0), hi = L.toScreen({90000, 10}, 0);
+        EXPECT_GE(lo.x - L.left, 2.5) << name;
+        EXPECT_GE(L.right - hi.x, 2.5) << name;
+        EXPECT_GE(L.bottom - lo.y, 2.5) << name;
+        EXPECT_GE(hi.y - L.top, 2.5) << name;
+        // Several x ticks, also for 25 hours of absolute time on about 500 pixels.
+        EXPECT_GE(L.xTicks.size(), k.width >= 480 ? 4u : 3u) << name;
+        // The last x tick label is not cut at the right edge.
+        if (!L.xTicks.empty() && !k.time) {
+            const Tick& last = L.xTicks.back();
+            const double sx = last.value * L.xScale + L.xShift;
+            EXPECT_LE(sx + measure(tick, last.label).width / 2, k.width + 1e-9) << name;
+        }
+    }
+}
+
+TEST(ChartInteraction, NegativeRangesOnlyOffTimeAxes) {
+    // Water potential as the principal axis lies below 0: zoom, pan and a typed range work;
+    // on a time axis the x range still stays at 0 or above.
+    for (const bool time : {false, true}) {
+        MeasuringPainter p(800, 600);
+        PlotCanvas chart;
+        chart.setPainter(&p);
+        chart.xAxisType = time ? "Cumulative Time (hr)" : "Water Potential (MPa)";
+        chart.Draw(axesOf({{trace({{-300, 0.1}, {-10, 0.9}})}}));
+        chart.specifyPeriod(-250, -50);
+        EXPECT_EQ(*chart.last_draw->x == (Range{-250, -50}), !time) << time;
+        if (time) continue;
+        const Range y0 = (*chart.last_draw->y)[0];
+        const auto& L = *chart.layout();
+        const PointD mid{(L.left + L.right) / 2, (L.top + L.bottom) / 2};
+        chart.ZoomIn(mid, {ClickArea::All, -1});
+        EXPECT_NEAR(chart.last_draw->x->span(), 100, 1e-6);
+        EXPECT_NEAR((*chart.last_draw->y)[0].span(), y0.span() / 2, 1e-9);
+        const Range x1 = *chart.last_draw->x;
+        chart.pan(mid, {mid.x + 40, mid.y}, {ClickArea::All, -1});
+        EXPECT_LT(chart.last_draw->x->lo, x1.lo);
+    }
+}
+
+TEST(ChartRender, PrintedChartHasNoCheckBoxesAndKeepsTheScreenState) {
+    ThreeAxes t;
+    t.chart.last_draw->list.axes[1].objects[0]->visible = false;
+    t.chart.Redraw();
+    const auto boxes = t.chart.legendBoxes.size();
+    const double scale = t.chart.layout()->xScale;
+    t.painter.checkBoxes = 0;
+    t.chart.Redraw();
+    EXPECT_EQ(t.painter.checkBoxes, 3);
+    MeasuringPainter print(800, 600);
+    ASSERT_TRUE(t.chart.renderPrinted(print));
+    EXPECT_EQ(print.checkBoxes, 0);
+    EXPECT_EQ(t.chart.legendBoxes.size(), boxes);
+    EXPECT_EQ(t.chart.layout()->xScale, scale);
+    // A printed chart written without a window leaves hidden traces out of its legend.
+    t.chart.printed = true;
+    t.chart.Redraw();
+    EXPECT_EQ(t.chart.legendBoxes.size(), 2u);
+    EXPECT_EQ(t.painter.checkBoxes, 3);
+}
+
+TEST(ChartInteraction, PointerStates) {
+    using M = PointerState::Motion;
+    struct Step {
+        char event;  // 'd' press, 'm' motion with the button, 'h' motion without, 'u' release
+        PointD at;
+        M::Kind motion = M::None;
+    };
+    struct Case {
+        const char* name;
+        PointerState::Mode mode;
+        std::vector<Step> steps;
+        bool click;
+        bool box;
+    } cases[] = {
+        {"click", PointerState::Mode::Pan, {{'d', {10, 10}}, {'u', {11, 10}}}, true, false},
+        {"pan",
+         PointerState::Mode::Pan,
+         {{'d', {10, 10}}, {'m', {20, 10}, M::Pan}, {'m', {30, 15}, M::Pan}, {'u', {30, 15}}},
+         false,
+         false},
+        {"box",
+         PointerState::Mode::Box,
+         {{'d', {10, 10}}, {'m', {40, 30}, M::BoxChanged}, {'u', {50, 40}}},
+         false,
+         true},
+        {"hover", PointerState::Mode::Box, {{'h', {5, 5}, M::Hover}}, false, false},
+    };
+    for (const auto& c : cases) {
+        PointerState s;
+        s.setMode(c.mode);
+        PointerState::Release last;
+        for (const auto& st : c.steps) {
+            if (st.event == 'd') s.press(st.at);
+            if (st.event == 'm' || st.event == 'h') {
+                const M m = s.motion(st.at, st.event == 'm');
+                EXPECT_EQ(m.kind, st.motion) << c.name;
+                if (m.kind == M::BoxChanged) {
+                    EXPECT_TRUE(s.rubberBand()) << c.name;
+                }
+            }
+            if (st.event == 'u') last = s.release(st.at);
+        }
+        EXPECT_EQ(last.click, c.click) << c.name;
+        EXPECT_EQ(last.box.has_value(), c.box) << c.name;
+        EXPECT_FALSE(s.rubberBand()) << c.name;
+        EXPECT_EQ(s.state(), PointerState::State::Rest) << c.name;
+    }
+    // A pan step runs from the previous position, not from the press.
+    PointerState s;
+    s.press({0, 0});
+    s.motion({10, 0}, true);
+    const M m = s.motion({25, 0}, true);
+    EXPECT_EQ(m.from.x, 10);
+    EXPECT_EQ(m.to.x, 25);
+}
+
 TEST(ChartInteraction, HitTest) {
     ThreeAxes t;
     auto& c = t.chart;
     const double mid = t.plotCentre().y;
-    EXPECT_EQ(c.GetClickAxis({400, c.startPlotY + 10}).kind, ClickArea::Legend);
+    EXPECT_EQ(c.GetClickAxis({400, c.startPlotY - 5}).kind, ClickArea::Legend);
     EXPECT_EQ(c.GetClickAxis({400, c.x_axis_start + 5}).kind, ClickArea::X);
     EXPECT_EQ(c.GetClickAxis({c.axes_starts[0] + 5, mid}).kind, ClickArea::All);
     EXPECT_EQ(c.GetClickAxis({c.axes_starts[0] - 5, mid}), (ClickArea{ClickArea::Axis, 0}));

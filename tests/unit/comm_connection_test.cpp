@@ -65,6 +65,9 @@ protected:
     std::mutex mutex;
     std::vector<std::string> statuses;
     std::string storedPort, environmentKey;
+    // Every wait passes at once: time-outs and pauses cost no real time.
+    ManualClock clock;
+    ScopedMonotonicClock useClock{clock};
 };
 
 TEST(ProgressText, DropsHoursAndPicksUnitWords) {
@@ -164,31 +167,46 @@ TEST_F(ConnectionTest, FailedSetUpUndoesTheConnection) {
     EXPECT_EQ(fake.count("ping"), 0u);
 }
 
-TEST_F(ConnectionTest, EraseAsksFirstAndReportsTheAnswer) {
+TEST_F(ConnectionTest, EraseAsksFirstAndIsJudgedByTheRecordCount) {
     ASSERT_TRUE(ctrl.connect("/dev/ttyUSB0"));
     dialogs.defaultYes = false;
+    fake.records = {record(0), record(1)};
     ctrl.eraseData();
     EXPECT_EQ(fake.count("erase -y"), 0u);
+    const std::string question =
+        "yesno-default-no|Confirm Erase|Are you sure you want to erase "
+        "the data on the device?";
+    // Records no open document holds are named in the question.
+    EXPECT_EQ(dialogs.boxes.back(), question +
+                                        "\n\nThe device holds 2 records that no open document has "
+                                        "downloaded. Erased records cannot be recovered.");
 
     struct Case {
-        std::string answer;
+        std::vector<std::string> answers;  // the instrument's answers to "erase -y"
+        bool erases;                       // whether the records go
         std::string shown;
-    } cases[] = {{"OK", "info|Erase Complete|Done erasing data"},
-                 {"FAILED", "error|Communications error|Erase failed!"},
-                 // "OK" while records are still there (an answer out of step) is no erase.
-                 {"<keep>OK", "error|Communications error|Erase failed!"}};
+    } cases[] = {
+        {{"OK"}, true, "info|Erase Complete|Done erasing data"},
+        {{"FAILED"}, false, "error|Communications error|Erase failed!"},
+        // "OK" while records are still there (an answer out of step) is no erase.
+        {{"OK"}, false, "error|Communications error|Erase failed!"},
+        // The answer never came, but the instrument did erase.
+        {{"<silent>", "<silent>", "<silent>"}, true, "info|Erase Complete|Done erasing data"},
+    };
     dialogs.defaultYes = true;
+    ctrl.setRecordsDownloaded([](SerialCommHYX&, long held) { return held == 2; });
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.front() + (c.erases ? " erasing" : " keeping"));
         dialogs.boxes.clear();
         statuses.clear();
-        bool keep = c.answer.rfind("<keep>", 0) == 0;
         fake.records = {record(0), record(1)};
-        fake.overrides["erase -y"] = {keep ? c.answer.substr(6) : c.answer};
-        if (!keep && c.answer == "OK") fake.records.clear();
+        fake.overrides["erase -y"] = {c.answers.begin(), c.answers.end()};
+        if (c.erases) fake.records.clear();
+        // The controller is told the records were downloaded (only the two held at first).
+        if (c.erases) ctrl.setRecordsDownloaded([](SerialCommHYX&, long) { return true; });
         ctrl.eraseData();
         ASSERT_EQ(dialogs.boxes.size(), 2u);
-        EXPECT_EQ(dialogs.boxes[0],
-                  "yesno|Confirm Erase|Are you sure you want to erase the data on the device?");
+        EXPECT_EQ(dialogs.boxes[0], question);
         EXPECT_EQ(dialogs.boxes[1], c.shown);
         ASSERT_FALSE(statuses.empty());
         EXPECT_EQ(statuses.front(), "Erasing...");
@@ -270,6 +288,38 @@ TEST(PortNames, DisplayNamesAndTheirPorts) {
         EXPECT_EQ(c.port.isHyxCable(), c.cable);
     }
     EXPECT_EQ(portFromDisplayName(""), "");
+}
+
+TEST(PortNames, ChoiceMarksAndPreselectsTheCable) {
+    const std::vector<PortInfo> ports = {
+        {"/dev/ttyACM0", "", "", "2341", "0043", false},
+        {"/dev/ttyUSB1", "/dev/serial/by-id/usb-hyx", "CP2102", "10c4", "ea60", false},
+        {"/dev/ttyUSB2", "", "", "", "", true},
+    };
+    const std::string cable = "/dev/ttyUSB1 CP2102 [HYX cable]";
+    struct Case {
+        const char* what;
+        std::string current, defaultPort;
+        int selection;
+        std::string typed;
+    } cases[] = {
+        {"nothing chosen: the cable", "", "", 1, ""},
+        {"the last port connected to", "", "/dev/ttyUSB2 Unknown Serial Port", 2, ""},
+        {"what is shown stays, busy mark or not", "/dev/ttyUSB2 Unknown Serial Port", "", 2, ""},
+        {"a vanished port gives way to the default", "/dev/ttyUSB9 Gone", cable, 1, ""},
+        {"a typed path stays as typed", "/dev/ttyS4", cable, -1, "/dev/ttyS4"},
+        {"a typed stable name is that port", "/dev/serial/by-id/usb-hyx", "", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortChoice choice = portChoice(ports, c.current, c.defaultPort);
+        ASSERT_EQ(choice.items.size(), 3u);
+        EXPECT_EQ(choice.items[1], cable);
+        EXPECT_EQ(choice.items[2], "/dev/ttyUSB2 Unknown Serial Port (busy)");
+        EXPECT_EQ(choice.selection, c.selection);
+        EXPECT_EQ(choice.typed, c.typed);
+    }
+    EXPECT_EQ(portChoice({}, "", "").selection, -1);
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ protected:
         return packet;
     }
 
+    // Waits for a silent instrument pass at once.
+    ManualClock clock;
+    ScopedMonotonicClock useClock{clock};
     FakeHyx fake;
     ScriptedTransport* port = nullptr;
     std::vector<std::array<double, 3>> progress;
@@ -407,6 +410,42 @@ TEST_F(HyxTest, DownloadKeepsRecordsAndReadableStagesWhenAStageFails) {
     EXPECT_NE(result.note().find("stage 2 of 3"), std::string::npos);
 }
 
+// Values the instrument cannot give never cost the records: what is known is filled in and
+// the rest is named in the note.
+TEST_F(HyxTest, DownloadKeepsTheRecordsWhenValuesCannotBeRead) {
+    struct Case {
+        const char* what;
+        std::string command;  // answered "ERROR" (or "" for the test description)
+        std::string answer;
+        std::string unread;
+    } cases[] = {
+        {"no test description", "get -test", "", "the test description"},
+        {"unreadable test description", "get -test", "ERROR", "the test description"},
+        {"unreadable stage type", "get stage 0", "ERROR", "the type of the first stage"},
+        {"unreadable weight reference", "get wtref", "<silent>", "the weight reference"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.records.clear();
+        fake.overrides.clear();
+        addRecords(3);
+        auto comm = connect();
+        fake.overrides[c.command] = {c.answer, c.answer, c.answer, c.answer, c.answer, c.answer};
+        auto doc = createEmptyData();
+        auto result = downloadInto(*comm, doc);
+        EXPECT_EQ(result.added, 3);
+        EXPECT_EQ(recordCount(*doc), 3u);
+        EXPECT_EQ(result.unreadValues, std::vector<std::string>{c.unread});
+        EXPECT_NE(result.note().find(c.unread), std::string::npos) << result.note();
+        EXPECT_EQ(getDocText(*doc, key::serial), "HYX1067");
+        EXPECT_EQ(doc->get(key::stages)->items().size(), 2u);
+        // The stage type is known from the stages even when "get stage 0" fails.
+        EXPECT_EQ(getDocText(*doc, key::dtype), "DVS");
+        EXPECT_EQ(doc->has(key::name), c.command != "get -test");
+        comm->close();
+    }
+}
+
 TEST_F(HyxTest, VersionFromHelpServesTheFirmwareGate) {
     fake.version = "?";
     fake.overrides["help"] = {"HYX 1.42\rget -ver|-sn"};
@@ -429,6 +468,13 @@ TEST_F(HyxTest, ConflictCheckComparesTheFirstRecord) {
     doc->set(key::data, Value::list({Value::text("0,1,2")}));
     EXPECT_TRUE(deviceHasOtherData(*comm, *doc));
     EXPECT_EQ(fake.count("dump -all 1"), 2u);
+    // The same first record, but the instrument no longer holds the document's last one
+    // (erased, and a shorter new test): another test.
+    doc->set(key::data,
+             Value::list({Value::text(record(0)), Value::text(record(1)), Value::text(record(2))}));
+    EXPECT_TRUE(deviceHasOtherData(*comm, *doc));
+    fake.records.push_back(record(2));
+    EXPECT_FALSE(deviceHasOtherData(*comm, *doc));
 
     doc->set(key::data, Value::list({Value::text("x,1")}));
     EXPECT_THROW(nextRecordId(*doc), CommError);

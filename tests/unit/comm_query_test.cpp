@@ -149,6 +149,30 @@ TEST_F(CommTest, PerAttemptLimitOverridesTheReadTimeout) {
     EXPECT_EQ(fake.count("slow"), 4u);
 }
 
+// A slow line: every answer arrives a while after its command, up to the 5 s read time-out
+// of a connection. Answers whose first attempt timed out come late; each command must still
+// get its own answer, never the late answer of the one before.
+TEST_F(CommTest, AnswersStayWithTheirCommandsWhateverTheLatency) {
+    for (double latency : {0.26, 0.6, 2.0, 4.9}) {
+        SCOPED_TRACE(latency);
+        fake.records = {record(0), record(1), record(2)};
+        auto comm = connect();
+        comm->port().setReadTimeout(5.0);
+        port->setLatency(latency);
+        EXPECT_EQ(comm->query("get -batt"), "100%");
+        EXPECT_EQ(comm->getTime(), 409321604);
+        EXPECT_EQ(comm->getNumRecords(), 3);
+        EXPECT_EQ(comm->getSmartDump().size(), 3u);
+        // A command whose per-attempt limit is shorter than the latency: its late answer is
+        // taken for its own resend, and the next command gets the right one.
+        EXPECT_EQ(comm->longTimeoutQuery("get -sn", 0.2), "HYX1067");
+        EXPECT_EQ(comm->query("post"), "Code Good!");
+        EXPECT_EQ(comm->erase(), "OK");
+        EXPECT_EQ(comm->getNumRecords(), 0);
+        comm->close();
+    }
+}
+
 TEST_F(CommTest, PortErrorWhileWaitingReopensAndResends) {
     auto comm = connect();
     int opens = port->openCount();

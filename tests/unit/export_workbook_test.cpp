@@ -217,7 +217,10 @@ TEST(ExportWorkbook, MoistureLineFollowsTheBasis) {
     EXPECT_EQ(moistureBasisLine(false, "Wet Basis"), "(wb)");
     EXPECT_EQ(moistureBasisLine(false, "Dry Basis"), "(db)");
     EXPECT_EQ(moistureBasisLine(false, std::nullopt), std::nullopt);
-    EXPECT_EQ(moistureBasisLine(true, "Wet Basis"), "(db)");
+    // An isotherm's line follows the basis its file records; none recorded: dry basis.
+    EXPECT_EQ(moistureBasisLine(true, "Wet Basis"), "(wb)");
+    EXPECT_EQ(moistureBasisLine(true, "Dry Basis"), "(db)");
+    EXPECT_EQ(moistureBasisLine(true, std::nullopt), "(db)");
 }
 
 // Cells the grid shows as "***", texts in number columns, texts beyond a cell's limit, and a
@@ -293,7 +296,7 @@ TEST(ExportWorkbook, RegionalPatternsBecomeWorkbookFormats) {
     const char* saved = std::getenv("LC_ALL");
     std::string keep = saved ? saved : "";
     setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(getLocaleFormat(), "d MMM yyy H:mm:ss AM/PM");
+    EXPECT_EQ(getLocaleFormat(), "d MMM yyyy H:mm:ss AM/PM");
     if (saved)
         setenv("LC_ALL", keep.c_str(), 1);
     else
@@ -339,9 +342,42 @@ TEST(ExportWorkbook, LongTableContinuesOnFurtherSheets) {
     EXPECT_EQ(book[1]["rows"]["34465"][0][1], 99999.0);
     checkTable(built->table, book[1], 65535, kDefaultDateFormat);
 
-    // The new format has no row limit.
+    // An .xlsx sheet holds these rows on one sheet.
     names = BuildExcelFile(dir.file("big.xlsx"), {sheet}, headerStyle(), WorkbookFormat::Xlsx, {});
     EXPECT_EQ(names, std::vector<std::string>{"HYX Export"});
+}
+
+// Past 1,048,575 data rows an .xlsx sheet continues on a further one too, and no row is lost.
+TEST(ExportWorkbook, XlsxContinuesPastItsRowLimit) {
+    TempDir dir;
+    ExcelSheet sheet;
+    sheet.name = kExportSheetName;
+    ExcelColumn column({"Record"}, CellType::Float, textStyle(), 8.43);
+    const std::size_t rows = 1048575 + 2;
+    column.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i) column.addNumber(static_cast<double>(i));
+    sheet.columns.push_back(std::move(column));
+    const auto names =
+        BuildExcelFile(dir.file("long.xlsx"), {sheet}, headerStyle(), WorkbookFormat::Xlsx, {});
+    EXPECT_EQ(names, (std::vector<std::string>{"HYX Export", "HYX Export (2)"}));
+    EXPECT_EQ(exportSuccessText("/t/a.xlsx", names),
+              "Export to /t/a.xlsx completed successfully!\nA sheet of this format holds at most "
+              "1,048,576 rows: the table continues on \"HYX Export (2)\".");
+    auto res = hyx::testsupport::runPython(R"PY(
+import sys, zipfile, re
+z = zipfile.ZipFile(sys.argv[1])
+print(re.findall(r'<sheet name="([^"]*)"', z.read('xl/workbook.xml').decode()))
+for n in (1, 2):
+    s = z.read('xl/worksheets/sheet%d.xml' % n).decode()
+    v = re.findall(r'<c r="A([0-9]+)"(?![^>]*t=)[^>]*><v>([0-9.]+)</v>', s)
+    print(len(re.findall(r'<row ', s)), v[0], v[-1])
+)PY",
+                                           {dir.file("long.xlsx")});
+    ASSERT_EQ(res.exitCode, 0) << res.output;
+    EXPECT_EQ(res.output,
+              "['HYX Export', 'HYX Export (2)']\n"
+              "1048576 ('2', '0') ('1048576', '1048574')\n"
+              "3 ('2', '1048575') ('3', '1048576')\n");
 }
 
 // The .xlsx parts: one sheet frozen below row 1, the widths, the number formats and the grey
@@ -360,7 +396,7 @@ styles = z.read('xl/styles.xml').decode()
 print(re.findall(r'<sheet name="([^"]*)"', book))
 print(re.search(r'<pane [^>]*/>', sheet).group(0))
 print(re.findall(r'<col min="1" max="1" width="([0-9.]+)"', sheet))
-print('0.00&quot;%&quot;' in styles, 'd MMM yyy H:mm:ss AM/PM' in styles, 'FFC0C0C0' in styles)
+print('0.00&quot;%&quot;' in styles, 'd MMM yyyy H:mm:ss AM/PM' in styles, 'FFC0C0C0' in styles)
 print(re.search(r'<c r="B2"[^>]*><v>([0-9.]+)</v>', sheet).group(1))
 )PY",
                                            {dir.file("t.xlsx")});
@@ -402,6 +438,36 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
     for (std::size_t r = 0; r < table.rowCount(); ++r)
         for (std::size_t c = 1; c < table.columns.size(); ++c)
             ASSERT_EQ(rows[r + 1][c - 1], cellText(table.columns[c], r)) << r << " " << c;
+}
+
+// Texts that XML must escape, a control character, blanks at the ends and a text longer than a
+// cell holds: every part is well-formed XML and the shared strings read back as written.
+TEST(ExportWorkbook, XlsxTextsAreEscaped) {
+    TempDir dir;
+    ExcelSheet sheet;
+    sheet.name = "A & <B>";
+    ExcelColumn column({"Text"}, CellType::Text, textStyle());
+    const std::vector<std::string> texts{"a & b < c > \"d\"", "bell\x07", " blank ", "x,y\nz",
+                                         std::string(40000, 'w')};
+    for (const auto& t : texts) column.addText(t);
+    sheet.columns.push_back(std::move(column));
+    BuildExcelFile(dir.file("t.xlsx"), {sheet}, headerStyle(), WorkbookFormat::Xlsx, {});
+    auto res = hyx::testsupport::runPython(R"PY(
+import sys, zipfile, json
+import xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+for n in z.namelist(): ET.fromstring(z.read(n))
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+sst = [si.find('m:t', ns).text for si in ET.fromstring(z.read('xl/sharedStrings.xml'))]
+book = ET.fromstring(z.read('xl/workbook.xml'))
+print(json.dumps({'names': [s.get('name') for s in book.iter('{%s}sheet' % ns['m'])], 'sst': sst}))
+)PY",
+                                           {dir.file("t.xlsx")});
+    ASSERT_EQ(res.exitCode, 0) << res.output;
+    const json out = json::parse(res.output);
+    EXPECT_EQ(out["names"], json::array({"A & <B>"}));
+    EXPECT_EQ(out["sst"], json::array({"Text", "a & b < c > \"d\"", "bell_x0007_", " blank ",
+                                       "x,y\nz", "???"}));
 }
 
 // LibreOffice reads both workbooks alike and shows the cells as the grid does, with the

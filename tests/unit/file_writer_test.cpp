@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -252,6 +253,55 @@ TEST(FileWriter, ReplacesOnlyRegularFilesAndWritesIntoPipesAndDevices) {
         EXPECT_EQ(leftovers(dir.path()), 0);
         reader.reset();
     }
+}
+
+// An interrupted write leaves its temporary file; the next write of the same target removes
+// those whose process has ended, and nothing else.
+TEST(FileWriter, NextWriteRemovesStaleTemporariesOfItsTarget) {
+    hyx::testsupport::TempDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    auto name = [](const std::string& base, long pid, const char* tail) {
+        return "." + base + "." + std::to_string(pid) + tail;
+    };
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {name("a.hyx", gone, ".0.0000abcd.tmp"), true},          // its process has ended
+        {name("a.hyx", ::getppid(), ".1.0000abcd.tmp"), false},  // still being written
+        {name("a.hyx", ::getpid(), ".7.00000001.tmp"), false},   // ours, perhaps in flight
+        {name("b.hyx", gone, ".0.0000abcd.tmp"), false},         // another target's
+        {name("a.hyx.bak", gone, ".0.0000abcd.tmp"), false},     // another target's
+        {".a.hyx.notes.tmp", false},                             // not a temporary file
+        {name("a.hyx", gone, ".0.xyz.tmp"), false},
+    };
+    for (const auto& c : cases) writeAll(dir.path() / c.name, "partial");
+    writeFileAtomically(dir.path() / "a.hyx", kBytes);
+    EXPECT_EQ(readAll(dir.path() / "a.hyx"), kBytes);
+    for (const auto& c : cases) EXPECT_EQ(!fs::exists(dir.path() / c.name), c.removed) << c.name;
+}
+
+// Content made in pieces: the pieces in order; a producer that fails half-way changes nothing
+// and leaves no temporary file.
+TEST(FileWriter, PiecesAreWrittenInOrderAndAFailedProducerChangesNothing) {
+    hyx::testsupport::TempDir dir;
+    const fs::path target = dir.path() / "a.hyx";
+    writeFileAtomically(target, [](const ByteSink& sink) {
+        for (const char* piece : {"one ", "two ", "three"}) sink(piece);
+    });
+    EXPECT_EQ(readAll(target), "one two three");
+    EXPECT_THROW(writeFileAtomically(target,
+                                     [](const ByteSink& sink) {
+                                         sink("partial");
+                                         throw std::runtime_error("the writer failed");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(readAll(target), "one two three");
+    EXPECT_EQ(leftovers(dir.path()), 0);
 }
 
 TEST(FileWriter, ReadOnlyMeansNoWritePermission) {

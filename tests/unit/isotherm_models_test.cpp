@@ -192,10 +192,10 @@ TEST(IsothermModelsTest, GenerationPathIsolatesFailures) {
 }
 
 GridModelRow ddi(const char* aw, const char* mc) {
-    return {aw, mc, "DDI", "DDI"};
+    return {aw, mc, "DDI", "DDI", "Adsorption"};
 }
 GridModelRow dvs(const char* aw, const char* mc, const char* type) {
-    return {aw, mc, type, "DVS"};
+    return {aw, mc, type, "DVS", "Adsorption"};
 }
 
 TEST(IsothermModelsTest, MainGridPathSelectsAndAdmitsRows) {
@@ -246,9 +246,9 @@ TEST(IsothermModelsTest, MainGridPathSelectsAndAdmitsRows) {
          4},
         {"DDI rows of any type count",
          {ddi("0.3000", "4.10"),
-          {"0.4500", "5.30", "Reading", "DDI"},
+          {"0.4500", "5.30", "Reading", "DDI", "Adsorption"},
           ddi("0.6000", "7.00"),
-          {"0.8000", "11.20", "Pre-Test", "DDI"},
+          {"0.8000", "11.20", "Pre-Test", "DDI", "Adsorption"},
           ddi("0.9000", "16.00")},
          Fitted,
          5},

@@ -145,6 +145,12 @@ TEST(HeatSorptionTool, ChartPointsAndLine) {
     EXPECT_EQ(app::heatSorptionChart(pts, std::nullopt).axes[0].objects.size(), 1u);
     EXPECT_EQ(app::heatPointLabel({3.355705, -0.693147}), "X: 3.355705\nY: -0.693147");
     EXPECT_EQ(app::regressionText(h).substr(0, 7), "f(x) = ");
+    // Every pair at one temperature gives no line: its numbers are "N/A", never "nan".
+    const HeatOfSorption flat =
+        heatOfSorption({{0.5, 25.0}, {0.55, 25.0}, {0.6, 25.0}});
+    EXPECT_EQ(app::regressionText(flat), "f(x) = N/A x + N/A\nR^2 = 0.0000");
+    EXPECT_EQ(app::resultText(flat.heat, 4), "N/A");
+    EXPECT_EQ(app::resultText(-1234.56789, 4), "-1234.5679");
 }
 
 // An isotherm file written by the generation path from hand-entered rows.

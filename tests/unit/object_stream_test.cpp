@@ -346,7 +346,7 @@ TEST(ObjectStreamReader, LineEndsAndSpellings) {
         {"S'\\101\\x41\\q\\\"'\n.", [](const Value& v) { EXPECT_EQ(v.asText(), "AA\\q\""); }},
         {"V\\\\u0041\n.", [](const Value& v) { EXPECT_EQ(v.asText(), "\\\\u0041"); }},
         {"V\\U0001F600\\ud83d\n.",
-         [](const Value& v) { EXPECT_EQ(v.asText(), "\xf0\x9f\x98\x80\xef\xbf\xbd"); }},
+         [](const Value& v) { EXPECT_EQ(v.asText(), "\xf0\x9f\x98\x80\xed\xa0\xbd"); }},  // kept
         {"L12345678901L\n.", [](const Value& v) { EXPECT_EQ(v.asInt(), 12345678901); }},
         {"F-inf\n.", [](const Value& v) { EXPECT_TRUE(std::isinf(v.asDouble())); }},
         {"Fnan\n.", [](const Value& v) { EXPECT_TRUE(std::isnan(v.asDouble())); }},
@@ -374,6 +374,35 @@ TEST(ObjectStreamReader, LineEndsAndSpellings) {
 
 // ---------------------------------------------------------------------------------------------
 // Input that is not an object stream fails with a reason, never a crash or a hang.
+
+// A wide text holding a UTF-16 surrogate half without its partner (Python allows it) is
+// written back as the same escape: converting a file never changes its content.
+TEST(ObjectStreamReader, LoneSurrogatesSurviveARoundTrip) {
+    struct Case {
+        const char* stream;
+        const char* written;  // what the writer gives back (LF line ends)
+    };
+    const Case cases[] = {
+        {"V\\ud800\n.", "V\\ud800\n."},                    // a lone high half
+        {"V\\udc00\n.", "V\\udc00\n."},                    // a lone low half
+        {"Va\\udbffb\n.", "Va\\udbffb\np1\n."},            // between other characters
+        {"V\\udc00\\ud800\n.", "V\\udc00\\ud800\np1\n."},  // two halves in the wrong order
+        {"V\\ud800\\ud800\n.", "V\\ud800\\ud800\np1\n."},  // two high halves
+        {"V\\ud83d\\ude00\n.", "V\\ud83d\\ude00\n."},      // a real pair stays one character
+        {"V\\U0001f600\n.", "V\\ud83d\\ude00\n."},         // the same character spelled long
+        {"V\xed\xa0\x80\n.", "V\xed\xa0\x80\np1\n."},      // raw bytes stay bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        const ValuePtr v = readObjectStream(c.stream);
+        ASSERT_EQ(v->kind(), Kind::WideText);
+        const std::string once = writeObjectStream(v, LineEnd::LF);
+        EXPECT_EQ(once, c.written);
+        EXPECT_EQ(writeObjectStream(readObjectStream(once), LineEnd::LF), once);
+    }
+    // The pair is joined into one character (U+1F600 in UTF-8).
+    EXPECT_EQ(readObjectStream("V\\ud83d\\ude00\n.")->asText(), "\xf0\x9f\x98\x80");
+}
 
 TEST(ObjectStreamReader, FailuresGiveAReason) {
     // Deep enough to pass the nesting limit, small enough to stay within the memory a file of
@@ -449,6 +478,32 @@ TEST(ObjectStreamReader, SamplesRoundTrip) {
         }
     }
     EXPECT_EQ(seen, 3);
+}
+
+// The probe's inputs that once showed faults: a float map key beyond the 64-bit range (the
+// sanitizer build saw an undefined conversion), lone surrogates (rewritten as U+FFFD), out-of-
+// range times (read here; refused by processing). Each reads, writes and reads back the same.
+TEST(ObjectStreamReader, ProbeInputsRoundTrip) {
+    const fs::path dir = fs::path(TEST_DATA_DIR) / "probe";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".py") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seen;
+        const ValuePtr v = readObjectStream(readAll(entry.path()));
+        const std::string once = writeObjectStream(v, LineEnd::CRLF);
+        EXPECT_TRUE(sameContent(*v, *readObjectStream(once)));
+        EXPECT_EQ(writeObjectStream(readObjectStream(once), LineEnd::CRLF), once);
+    }
+    EXPECT_EQ(seen, 4);
+
+    const ValuePtr keys = readObjectStream(readAll(dir / "float-key.p"));
+    ASSERT_EQ(keys->entries().size(), 4u);
+    for (const auto& [key, value] : keys->entries()) EXPECT_EQ(key->kind(), Kind::Float);
+    const ValuePtr doc = readObjectStream(readAll(dir / "lone-surrogate.hyx"));
+    EXPECT_EQ(doc->get("name")->asText(), "Probe \xed\xa0\x80 end");
+    EXPECT_THAT(writeObjectStream(doc, LineEnd::LF), HasSubstr("VProbe \\ud800 end\n"));
+    EXPECT_THAT(writeObjectStream(doc, LineEnd::LF), HasSubstr("VInitial \\udfff Weight\n"));
 }
 
 // ---------------------------------------------------------------------------------------------

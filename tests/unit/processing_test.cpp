@@ -176,8 +176,8 @@ TEST(AnalyzeFileData, InitialWeightRowOnlyForInitialWeightReference) {
     ASSERT_EQ(c.size(), 5u);
     EXPECT_EQ(c.indices[0], 4);
     EXPECT_EQ(c.timestamps[0], 900);  // the test's start: 1000 - 100
-    EXPECT_EQ(c.aws[0], 0.0);
-    EXPECT_EQ(c.mpas[0], 0.0);
+    EXPECT_TRUE(std::isnan(c.aws[0]));  // nothing was measured at the start
+    EXPECT_TRUE(std::isnan(c.mpas[0]));
     EXPECT_EQ(c.pump_durations[0], 0.0);
     EXPECT_EQ(c.wtchange_rates[0], 0.0);
     EXPECT_EQ(c.stageIndices[0], 0);
@@ -287,10 +287,24 @@ TEST(Configure, FillsFromDocument) {
     EXPECT_EQ(c.refWeightType, "Custom");
     EXPECT_EQ(c.refWeightText, "950.0");
 
-    doc->set("init_mc_percent", Value::real(0.0));  // 0 is not shown: the dry weight is
-    c = configureChoiceFromDocument(doc.get());
-    EXPECT_TRUE(c.dryWeightChosen);
-    EXPECT_EQ(c.moistureText, "900.0");
+    // What the field shows for each stored pair: the initial moisture content first (0
+    // included), else the dry weight, else nothing.
+    struct Case {
+        std::optional<double> initMc, dryWeight;
+        bool dryWeightChosen;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, 900.0, false, "0.0"},           {0.0, std::nullopt, false, "0.0"},
+        {std::nullopt, 900.0, true, "900.0"}, {std::nullopt, 0.0, true, "0.0"},
+        {-1.0, 900.0, true, "900.0"},         {std::nullopt, std::nullopt, false, ""}};
+    for (const auto& k : cases) {
+        doc->set("init_mc_percent", k.initMc ? Value::real(*k.initMc) : Value::none());
+        doc->set("dry_weight", k.dryWeight ? Value::real(*k.dryWeight) : Value::none());
+        c = configureChoiceFromDocument(doc.get());
+        EXPECT_EQ(c.dryWeightChosen, k.dryWeightChosen) << k.text;
+        EXPECT_EQ(c.moistureText, k.text);
+    }
 }
 
 TEST(Configure, ValidationMessagesNameTheField) {

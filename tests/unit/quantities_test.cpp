@@ -145,11 +145,18 @@ TEST(ViewState, StartValuesChangesAndReset) {
     EXPECT_THROW(v.setAxisSelections({9}), std::invalid_argument);
     EXPECT_EQ(v.axisSelections, (std::vector<int>{0, 4}));
 
-    v.hiddenRids = {12, 3};
+    EXPECT_TRUE(v.setHidden("a.hyx", {12, 3}));
+    EXPECT_FALSE(v.setHidden("a.hyx", {12, 3}));
     v.reset();
     EXPECT_EQ(v.principalAxis, "Cumulative Time (hr)");
     EXPECT_EQ(v.axisSelections.size(), 9u);
-    EXPECT_EQ(v.hiddenRids, (std::vector<std::int64_t>{12, 3}));  // marks are the grid's
+    EXPECT_EQ(v.hiddenSet("a.hyx"), (std::unordered_set<std::int64_t>{12, 3}));  // the grid's
+    EXPECT_TRUE(v.hiddenSet("b.hyx").empty());
+    v.forgetHiddenExcept({"b.hyx"});
+    EXPECT_TRUE(v.hiddenRids.empty());
+    EXPECT_TRUE(v.setHidden("b.hyx", {1}));
+    EXPECT_TRUE(v.setHidden("b.hyx", {}));
+    EXPECT_TRUE(v.hiddenRids.empty());
 }
 
 TEST(ViewState, ChooseDocuments) {

@@ -68,11 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "field 9 (Type) is not a number"},
         BadRecord{"0,,258,0.25,945.0,,,24.6810,5,1,1,0,0,0,0,0,0,10,0.0",
                   "field 2 (timestamp) is not a number: \"\""},
-        BadRecord{"0,1,258,0.25,945.0,,,24.68 ,5,1,1,0,0,0,0,0,0,10,0.0",
-                  "field 8 (Tsample)"},
+        BadRecord{"0,1,258,0.25,945.0,,,24.68 ,5,1,1,0,0,0,0,0,0,10,0.0", "field 8 (Tsample)"},
         BadRecord{"0,1,258,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,", "field 19 (wtchange_rate)"},
         BadRecord{"9999999999,1,258,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,0",
-                  "field 1 (rid) is out of range"}));
+                  "field 1 (rid) is out of range"},
+        // Times and durations beyond the year 9999 would overflow later arithmetic.
+        BadRecord{"0,9223372036854775807,258,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,0",
+                  "field 2 (timestamp) is out of range"},
+        BadRecord{"0,-252455616000,258,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,0",
+                  "field 2 (timestamp) is out of range"},
+        BadRecord{"0,1,9223372036854775807,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,0",
+                  "field 3 (duration) is out of range"},
+        BadRecord{"0,1,1e300,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,0",
+                  "field 3 (duration) is out of range"},
+        BadRecord{"0,1,nan,0.25,945.0,,,24.6,5,1,1,0,0,0,0,0,0,10,0",
+                  "field 3 (duration) is out of range"}));
 
 TEST(RecordSplit, CountsFieldsWithoutOverrunningOnLongLines) {
     RecordFields f;

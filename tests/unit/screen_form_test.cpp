@@ -109,3 +109,25 @@ TEST(ScreenText, RendersBothStyles) {
     EXPECT_EQ(blocks.substr(0, 10), "\u2580\u2584\u2588 ");
     EXPECT_EQ(std::count(blocks.begin(), blocks.end(), '\n'), 32);
 }
+
+TEST(ScreenForm, AnswersThatAreNoScreenAreNamed) {
+    ScreenImage image;
+    image.set(3, 5);
+    EXPECT_EQ(screenAnswerProblem("scr", encodeFastScreen(image)), "");
+    EXPECT_EQ(screenAnswerProblem("get scr", encodeSlowScreen(image)), "");
+    struct Case {
+        std::string command, answer, problem;
+    } cases[] = {
+        {"scr", "junk", "0 columns instead of 128."},
+        {"scr", std::string(12, ':'), "12 columns instead of 128."},
+        {"get scr", "ERROR", "row 1 holds 5 dots instead of 128."},
+        {"get scr", "", "0 rows instead of 64."},
+        {"get scr", std::string(128, 'z') + "\r" + std::string(128, 'z'), "2 rows instead of 64."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            screenAnswerProblem(c.command, c.answer),
+            "The instrument's answer to '" + c.command + "' is not a screen image: " + c.problem)
+            << c.answer;
+    }
+}

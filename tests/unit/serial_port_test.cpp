@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <functional>
 
 #include "comm/port_discovery.h"
 #include "support/monotonic_clock.h"
@@ -99,6 +101,89 @@ TEST(SerialPort, TimeOutsPassOnTheMonotonicClock) {
         EXPECT_EQ(e.errorCode(), ETIMEDOUT) << e.what();
     }
     EXPECT_NEAR(monotonicSeconds() - start, 0.8, 1e-6);
+}
+
+// Fake system calls: each kind fails with the queued errno values first, then does the real
+// call.
+struct FailingCalls {
+    static inline std::deque<int> reads, writes, waits, drains;
+    template <class F, class... A>
+    static auto failOr(std::deque<int>& q, F real, A... args) -> decltype(real(args...)) {
+        if (q.empty()) return real(args...);
+        errno = q.front();
+        q.pop_front();
+        return -1;
+    }
+    FailingCalls() {
+        reads.clear();
+        writes.clear();
+        waits.clear();
+        drains.clear();
+        portSysCalls() = PortSysCalls{
+            [](int fd, void* b, std::size_t n) {
+                return failOr(reads, realPortSysCalls().read, fd, b, n);
+            },
+            [](int fd, const void* b, std::size_t n) {
+                return failOr(writes, realPortSysCalls().write, fd, b, n);
+            },
+            [](int fd, int* n) { return failOr(waits, realPortSysCalls().bytesWaiting, fd, n); },
+            [](int fd) { return failOr(drains, realPortSysCalls().drain, fd); },
+        };
+    }
+    ~FailingCalls() { portSysCalls() = realPortSysCalls(); }
+};
+
+TEST(SerialPort, InterruptedAndFailedSystemCalls) {
+    ManualClock clock;
+    ScopedMonotonicClock useClock(clock);
+    FailingCalls calls;
+    Pty pty;
+    SerialPort port(pty.path, 9600, 0.2, 0.8);
+    port.open();
+
+    // Interrupted or not ready yet: the transfer goes on and nothing is lost.
+    FailingCalls::writes = {EINTR, EAGAIN, EINTR};
+    port.write("ping\r");
+    EXPECT_EQ(pty.receive(), "ping\r");
+    FailingCalls::drains = {EINTR, EINTR};
+    port.drain();
+    EXPECT_TRUE(FailingCalls::drains.empty());
+    pty.send("-1 0 1\r\n>");
+    FailingCalls::reads = {EINTR};
+    EXPECT_EQ(readBytes(port, 9), "-1 0 1\r\n>");
+    // Not ready after all: no bytes, no failure.
+    pty.send("x");
+    ASSERT_TRUE(port.waitReadable(1.0));
+    FailingCalls::reads = {EAGAIN};
+    EXPECT_EQ(port.read(1), "");
+    EXPECT_EQ(port.read(1), "x");
+
+    // A descriptor that has gone bad is a port error carrying its errno, for every call.
+    struct Case {
+        const char* what;
+        std::deque<int>& queue;
+        std::function<void()> call;
+    } cases[] = {
+        {"write", FailingCalls::writes, [&] { port.write("x"); }},
+        {"read", FailingCalls::reads,
+         [&] {
+             pty.send("y");
+             port.waitReadable(1.0);
+             port.read(1);
+         }},
+        {"waiting", FailingCalls::waits, [&] { port.waiting(); }},
+    };
+    for (const auto& c : cases) {
+        c.queue = {EBADF};
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " did not fail";
+        } catch (const PortError& e) {
+            EXPECT_EQ(e.errorCode(), EBADF) << c.what << ": " << e.what();
+        }
+        FailingCalls::reads.clear();
+    }
+    port.close();
 }
 
 TEST(SerialPort, SecondOpenIsReportedBusy) {

@@ -118,10 +118,9 @@ ValuePtr manualIsotherm() {
                        floats({0.7, 0.8}));
 }
 
-ViewState axis(std::string_view principal, std::vector<std::int64_t> hidden = {}) {
+ViewState axis(std::string_view principal) {
     ViewState v;
     v.setPrincipalAxis(principal);
-    v.hiddenRids = std::move(hidden);
     return v;
 }
 
@@ -181,7 +180,7 @@ TEST(TestBuilder, IsothermAxisKeepsOnlyEquilibrationPointsInTheChart) {
 }
 
 TEST(TestBuilder, HiddenRecordsLeaveEverySeriesButKeepTheirMarkedRow) {
-    auto built = genPlotAndTableData(*testDoc(dvsRecords()), axis("Cumulative Time (hr)", {12}));
+    auto built = genPlotAndTableData(*testDoc(dvsRecords()), axis("Cumulative Time (hr)"), {12});
     ASSERT_TRUE(built);
     for (const auto& [key, values] : built->series.series) EXPECT_EQ(values.size(), 5u) << key;
     const auto& aw = series(*built, "Water Activity");
@@ -234,9 +233,37 @@ TEST(TestBuilder, InitialWeightRowComesFirst) {
     ASSERT_EQ(t.GetNumberRows(), 7);
     EXPECT_EQ(t.GetValue(0, 1), "9");
     EXPECT_EQ(t.GetValue(0, 2), "20 Dec 2012 12:22 PM");  // the test's start
-    EXPECT_EQ(t.GetValue(0, 4), "0.0000");
+    EXPECT_EQ(t.GetValue(0, 4), "");  // no reading: empty, not 0.0000 and not "***"
+    EXPECT_EQ(t.GetValue(0, 5), "");
+    EXPECT_EQ(t.GetValue(1, 4), "***");  // the first record's exception stays
     EXPECT_EQ(t.GetValue(0, 6), "950.0");
+    EXPECT_EQ(t.GetValue(0, 8), "4.00");  // the initial moisture content
     EXPECT_EQ(t.GetValue(1, 7), "5.26");  // against the initial weight
+}
+
+TEST(TestBuilder, InitialWeightRowIsNoPointOfAnIsothermAxis) {
+    // A DDI test: every reading but the pre-test ones is an isotherm point.
+    const std::vector<Rec> ddi = {
+        {1, 0.20, 1000.0, 3, 0}, {2, 0.30, 1010.0, 3, 0}, {3, 0.40, 1020.0, 3, 0}};
+    struct Case {
+        const char* principal;
+        std::size_t points;  // drawn rows
+        bool startsWithInitialRow;
+    };
+    const Case cases[] = {{"Water Activity", 3, false},
+                          {"Water Potential (MPa)", 3, false},
+                          {"Cumulative Time (hr)", 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.principal);
+        auto built =
+            genPlotAndTableData(*testDoc(ddi, "Wet Basis", 4.0, {}, 990.0), axis(c.principal));
+        ASSERT_TRUE(built);
+        const auto& aw = series(*built, "Water Activity");
+        ASSERT_EQ(aw.size(), c.points);
+        for (double v : aw) EXPECT_TRUE(std::isnan(v) || v > 0.1);  // never a point at aw 0
+        EXPECT_EQ(series(*built, "Weight").front() == 990.0, c.startsWithInitialRow);
+        EXPECT_EQ(tableOf(*built).GetNumberRows(), 4);  // the table keeps the row
+    }
 }
 
 TEST(TestBuilder, DocumentsWithoutRecordsOrWithBadRecords) {
@@ -261,8 +288,21 @@ TEST(IsothermBuilder, ColumnsAreFormattedByTheirOwnQuantity) {
     TableData t = tableOf(*built, labels);
     ASSERT_EQ(t.GetNumberCols(), 18);
     ASSERT_EQ(labels.size(), 18u);
-    EXPECT_EQ(labels[7], "% Moisture Content (db)");
+    EXPECT_EQ(labels[7], "% Moisture Content (db)");  // no basis recorded: dry basis
     EXPECT_EQ(labels[12], "Stage");
+    struct BasisCase {
+        ValuePtr basis;
+        const char* label;
+    };
+    const BasisCase bases[] = {{Value::wide("Wet Basis"), "% Moisture Content (wb)"},
+                               {Value::wide("Dry Basis"), "% Moisture Content (db)"},
+                               {Value::none(), "% Moisture Content (db)"},
+                               {Value::text("neither"), "% Moisture Content (db)"}};
+    for (const auto& b : bases) {
+        auto recorded = dvsIsotherm();
+        recorded->set("basis", b.basis);
+        EXPECT_EQ(genTableLabels("x.isotherm", recorded.get())[7], b.label);
+    }
     EXPECT_EQ(labels[15], "DLP");
 
     std::vector<std::string> row;
@@ -329,7 +369,7 @@ TEST(IsothermBuilder, DdiRowsTakeModelValuesAtTheirPosition) {
 }
 
 TEST(IsothermBuilder, HandEnteredRowsAreNumberedByPosition) {
-    auto built = genPlotAndTableDataForIsotherm(*manualIsotherm(), axis("Water Activity", {2}));
+    auto built = genPlotAndTableDataForIsotherm(*manualIsotherm(), axis("Water Activity"), {2});
     ASSERT_TRUE(built);
     TableData t = tableOf(*built);
     ASSERT_EQ(t.GetNumberRows(), 5);
@@ -392,6 +432,31 @@ TEST(Refresh, ChoosesDocumentsAndClearsWhenTheCurrentOneHasNoRecords) {
 
     open["b.hyx"]->get("data")->items().push_back(Value::text("bad"));
     EXPECT_THROW(buildTableAndSeries(open, "a.isotherm", multiple), ProcessingError);
+}
+
+TEST(Refresh, HiddenMarksBelongToTheirOwnDocument) {
+    // Two tests with the same record numbers: record 12 is unticked in a.hyx only.
+    std::map<std::string, ValuePtr> open{{"a.hyx", testDoc(dvsRecords())},
+                                         {"b.hyx", testDoc(dvsRecords())}};
+    ViewState view;
+    view.viewMultipleIsotherms = true;
+    view.setHidden("a.hyx", {12});
+    struct Case {
+        const char* current;
+        std::size_t aPoints, bPoints;
+        std::vector<std::int64_t> tableMarks;
+    };
+    const Case cases[] = {{"a.hyx", 5, 6, {12}}, {"b.hyx", 5, 6, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        auto built = buildTableAndSeries(open, c.current, view);
+        ASSERT_EQ(built.plots.size(), 2u);
+        EXPECT_EQ(built.plots[0].series.find("Water Activity")->size(), c.aPoints);
+        EXPECT_EQ(built.plots[1].series.find("Water Activity")->size(), c.bPoints);
+        TableData t;
+        t.updateTable(std::move(*built.table), built.labels);
+        EXPECT_EQ(t.markedRecords(), c.tableMarks);
+    }
 }
 
 TEST(Refresh, DocumentKindComesFromTheNameInAnyCase) {

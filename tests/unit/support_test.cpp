@@ -320,18 +320,30 @@ TEST_F(SupportTest, DataFoldersAreCreatedPrivate) {
     EXPECT_NE(getDataDir("X").string().find(".local/share/Quorvane/X"), std::string::npos);
 }
 
-TEST_F(SupportTest, PrivateTempFolderMustBeOurs) {
+TEST_F(SupportTest, PrivateTempFolderIsFreshAndOurs) {
     ::setenv("TMPDIR", root_.c_str(), 1);
+    // A folder under the old fixed name that another user (or an older run) left open to
+    // everyone is never used.
+    const fs::path planted = root_ / ("hygrana-" + std::to_string(::getuid()));
+    fs::create_directories(planted);
+    ::chmod(planted.c_str(), 0777);
+
     const fs::path tmp = privateTempDir();
-    EXPECT_EQ(tmp, root_ / ("hygrana-" + std::to_string(::getuid())));
-    EXPECT_EQ(privateTempDir(), tmp);
-    // Opened up to others, or replaced by a link, it is no longer trusted.
+    EXPECT_NE(tmp, planted);
+    EXPECT_EQ(tmp.parent_path(), root_);
+    EXPECT_EQ(tmp.filename().string().rfind("hygrana-", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(tmp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(privateTempDir(), tmp);  // one folder per process
+
+    // Opened up to others, or gone, it is replaced by a new one.
     ::chmod(tmp.c_str(), 0777);
-    EXPECT_THROW(privateTempDir(), SupportError);
-    fs::remove(tmp);
-    fs::create_directories(root_ / "elsewhere");
-    fs::create_directory_symlink(root_ / "elsewhere", tmp);
-    EXPECT_THROW(privateTempDir(), SupportError);
+    const fs::path second = privateTempDir();
+    EXPECT_NE(second, tmp);
+    fs::remove_all(second);
+    const fs::path third = privateTempDir();
+    EXPECT_TRUE(fs::is_directory(third));
     ::unsetenv("TMPDIR");
 }
 
@@ -443,7 +455,7 @@ TEST_F(SupportTest, ResourcesAreCopiedOncePerProcessAndCleanedUp) {
 
     EXPECT_EQ(getResource(root_ / "assets", "anything.png"), root_ / "assets" / "anything.png");
     const fs::path first = getResource({}, "HYX MCC Standard Check.hyx");
-    EXPECT_EQ(first.extension(), ".hyx");
+    EXPECT_EQ(first.filename(), "HYX MCC Standard Check.hyx");  // shown under its own name
     EXPECT_EQ(first.parent_path(), privateTempDir());
     EXPECT_EQ(readFile(first), "(dp1\n.");
     EXPECT_EQ(getResource({}, "HYX MCC Standard Check.hyx"), first);

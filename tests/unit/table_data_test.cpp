@@ -189,21 +189,6 @@ TEST(TableData, ResizeNotices) {
     EXPECT_EQ(resizeNotices(5, 18, 5, 17), (std::vector<N>{{N::ColsDeleted, 17, 1}}));
 }
 
-TEST(TraceColours, BlendTowardsWhiteByDocumentIndex) {
-    const Rgb blue = *colourByName("blue");
-    struct Case {
-        int index;
-        Rgb colour;
-    } cases[] = {{0, {0, 0, 255}},     {1, {178, 178, 255}}, {2, {127, 127, 255}},
-                 {3, {76, 76, 255}},   {4, {229, 229, 255}}, {5, {242, 242, 255}},
-                 {12, {242, 242, 255}}};
-    for (const auto& c : cases) EXPECT_EQ(genTraceColor(blue, c.index), c.colour) << c.index;
-    EXPECT_EQ(genTraceColor(*colourByName("Gold"), 1), (Rgb{239, 216, 193}));
-    for (const auto& name : traceColourNames()) EXPECT_TRUE(colourByName(name)) << name;
-    EXPECT_EQ(traceColourNames()[1], "red");
-    EXPECT_FALSE(colourByName("no such colour"));
-}
-
 TEST(Clipboard, AsciiTextAfterCompatibilityDecomposition) {
     struct Case {
         std::string in, out;

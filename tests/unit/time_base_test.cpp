@@ -74,16 +74,21 @@ TEST(TimeBase, RecordsThatCannotBeConvertedGiveZero) {
               getQuorSec(CalendarTime{2012, 3, 1}) - 86400);
 }
 
-TEST(TimeBase, NegativeTimesShowAsTheEpochAndAreLogged) {
+TEST(TimeBase, NegativeAndOutOfRangeTimesShowAsTheEpochAndAreLogged) {
     hyx::testsupport::TempDir dir;
     const auto log = dir.path() / "time_base_test.log";
     ASSERT_TRUE(openLogFile(log));
-    EXPECT_EQ(getUnixSec(-5), 946684800);
-    EXPECT_EQ(quorToAsciiClean24(-5), "01 Jan 2000 00:00");
+    const QuorSec cases[] = {-5, kLatestQuorSec + 1, INT64_MAX, INT64_MIN};
+    for (QuorSec t : cases) {
+        EXPECT_EQ(getUnixSec(t), 946684800) << t;
+        EXPECT_EQ(quorToAsciiClean24(t), "01 Jan 2000 00:00") << t;
+    }
+    EXPECT_EQ(quorToAsciiClean24(kLatestQuorSec), "31 Dec 9999 23:59");
     closeLogFile();
     std::ifstream in(log);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_THAT(content, testing::HasSubstr("Warning: corrupted time data: -5"));
+    EXPECT_THAT(content, testing::HasSubstr("Warning: corrupted time data: 9223372036854775807"));
 }
 
 struct ParseCase {

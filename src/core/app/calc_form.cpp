@@ -66,6 +66,10 @@ std::string fixed(double value, int decimals) {
     return buf;
 }
 
+std::string resultText(double value, int decimals) {
+    return std::isfinite(value) ? fixed(value, decimals) : Words::text("RESULT_NA");
+}
+
 std::string logTimestamp() {
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);

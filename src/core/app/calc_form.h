@@ -41,6 +41,8 @@ std::optional<std::string> checkField(FieldCheck check, const std::string& text)
 std::optional<double> fieldNumber(const std::string& text);
 // value with a fixed number of decimals ("%.*f").
 std::string fixed(double value, int decimals);
+// A result as shown: fixed(), or "N/A" when it cannot be computed (not a finite number).
+std::string resultText(double value, int decimals);
 
 // The calculation log shared by every calculator window: only ever appended to, opened for
 // each write; a write that fails throws std::runtime_error naming the file.

@@ -50,6 +50,8 @@ enum class CommandId {
     CloseFile,
     SaveFile,
     SaveAsFile,
+    FindTests,
+    CatalogSettings,
     ExportTable,
     ExportChart,
     ExitProgram,
@@ -82,6 +84,7 @@ enum class CommandId {
     DefaultLayout,
     ToggleMultipleIsotherms,
     ToggleOverlapAxes,
+    ToggleModelCurves,
     ToggleTableChart,
     HYXSettings,
     // Tools
@@ -107,11 +110,14 @@ enum class CommandId {
     ChemicalStability,
     SurfaceArea,
     Kinetics,
+    ModelLibrary,
+    StandardCheckHistory,
     // Help
     SuiteHelp,
     Feedback,
     SoftwareUpdates,
     FirmwareUpdates,
+    AuditTrail,
     About,
     // Keys of the window that no menu shows
     ShowConsole,
@@ -132,6 +138,7 @@ struct CommandState {
     bool currentIsIsotherm = false;  // the current key names an isotherm file
     bool viewMultipleIsotherms = false;
     bool overlapAxes = false;
+    bool modelCurves = false;
     bool gridShown = false;  // the grid page is shown instead of the chart
     // The open documents, for rules that look at the current document; may be null.
     const DocumentManager* docs = nullptr;

@@ -18,12 +18,9 @@ std::string lowered(std::string s) {
 
 const std::vector<const std::vector<Command>*>& allCommandLists() {
     static const std::vector<const std::vector<Command>*> lists = {
-        &documentCommands(),     &viewCommands(),
-        &instrumentCommands(),   &chartCommands(),
-        &wizardCommands(),       &exportCommands(),
-        &calculatorCommands(),   &isothermGenerationCommands(),
-        &isothermViewCommands(), &isothermCompareCommands(),
-        &comingCommands(),
+        &documentCommands(), &viewCommands(),     &instrumentCommands(), &chartCommands(),
+        &wizardCommands(),   &exportCommands(),   &toolCommands(),       &isothermCompareCommands(),
+        &comingCommands(),   &analysisCommands(), &catalogCommands(),
     };
     return lists;
 }

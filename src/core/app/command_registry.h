@@ -42,11 +42,12 @@ const std::vector<Command>& instrumentCommands();
 const std::vector<Command>& chartCommands();
 const std::vector<Command>& wizardCommands();
 const std::vector<Command>& exportCommands();
-const std::vector<Command>& calculatorCommands();
-const std::vector<Command>& isothermGenerationCommands();
-const std::vector<Command>& isothermViewCommands();
+// The Tools menu's windows, declared from the tool table (tool_table.h).
+const std::vector<Command>& toolCommands();
 const std::vector<Command>& isothermCompareCommands();
 const std::vector<Command>& comingCommands();
+const std::vector<Command>& analysisCommands();
+const std::vector<Command>& catalogCommands();
 
 // The shared answer of commands whose feature is not in the program yet.
 inline constexpr const char* kNotAvailableTitle = "Not Available";

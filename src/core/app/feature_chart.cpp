@@ -67,7 +67,14 @@ bool exportPlot(HYXDownloader& dt, MainWindow& win, const std::optional<std::str
         reason = "The file name must end in .bmp, .png or .jpg.";
     } else {
         try {
-            picture->writeImage(path, *format);
+            // As printed: the legend's check boxes are controls, not part of the picture.
+            auto printed = chart::CairoPainter::image(static_cast<int>(picture->width()),
+                                                      static_cast<int>(picture->height()));
+            chart::PlotCanvas* c = win.plotter();
+            if (c && c->renderPrinted(*printed))
+                printed->writeImage(path, *format);
+            else
+                picture->writeImage(path, *format);
             written = true;
         } catch (const std::exception& e) {
             reason = e.what();

@@ -1,4 +1,4 @@
-// Tools > Compare Isotherms and Action > Standard Comparison....
+// Action > Standard Comparison....
 #include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
@@ -11,8 +11,6 @@ const std::vector<Command>& isothermCompareCommands() {
          .name = "_StandardComparison",
          .label = "Standard Comparison...",
          .handler = [](CommandContext& c) { c.dt.OnStandardComparison(); }},
-        toolWindowCommand(CommandId::Compare, "_Compare", "Compare Isotherms",
-                          "maingui.OnCompareIso"),
     };
     return commands;
 }

@@ -14,10 +14,6 @@ namespace hyx::app {
 class HYXDownloader;
 class MainWindow;
 
-// A Tools command that opens the desktop's tool window toolId (MainWindow::openCalculator);
-// without that window (headless) it says "Not Available".
-Command toolWindowCommand(CommandId id, const char* name, const char* label, const char* toolId);
-
 // The chart commands' work, for the window's pointer handlers and for tests.
 // File > Export > Chart (or, with a name, the export of a report): writes the shown picture;
 // without a name it asks with the BMP, PNG and JPG filters, appends the chosen filter's

@@ -18,8 +18,9 @@ chart::PointD chartPoint(const SorptionPoint& p) {
     return {static_cast<float>(1000.0 / (p.celsius + 273.0)), static_cast<float>(std::log(p.aw))};
 }
 
+// Degenerate input (every point at one temperature) gives no line: "N/A".
 std::string four(double v) {
-    return fixed(v, 4);
+    return resultText(v, 4);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ std::vector<SorptionPoint> heatSorptionPoints(const HeatSorptionInputs& in, doub
 // The result lines written after a successful Calculate.
 void logHeatSorptionResults(const CalcLog& log, const HeatOfSorption& h);
 
-// "f(x) = <slope> x + <intercept>\nR^2 = <R squared>", four decimals each.
+// "f(x) = <slope> x + <intercept>\nR^2 = <R squared>", four decimals each ("N/A" for a
+// number that cannot be computed, here and in the logged results).
 std::string regressionText(const HeatOfSorption& h);
 
 // The chart: the points as circles (#3498db, white edge) and, given a fit, the regression line

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "app/app_info.h"
+#include "app/model_curves.h"
+#include "app/catalog_service.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
@@ -12,6 +14,7 @@
 #include "model/series_builder.h"
 #include "model/test_document.h"
 #include "support/log.h"
+#include "support/write_events.h"
 
 namespace hyx::app {
 
@@ -20,11 +23,27 @@ namespace {
 const char* const kSaveChangesTitle = "Save Changes";
 const char* const kSaveChangesText = "Do you want to save changes before closing?";
 
+// A document the instrument filed that has never been saved under a name of the user's: it
+// is saved through the save dialog, never into the program's working folder.
+bool neverSaved(const std::string& key) {
+    return !std::filesystem::path(key).has_parent_path() &&
+           (key.find("Untitled") != std::string::npos || key.ends_with(kStandardSuffix));
+}
+
 }  // namespace
 
 HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
     callAfter = [](std::function<void()> work) { work(); };
     session_.setEnvironmentSetup([this](const std::string& key) { setupEnvironment(key); });
+    session_.setRecordsDownloaded([this](SerialCommHYX& comm, long held) {
+        for (const auto& key : docs.sortedKeys()) {
+            const ValuePtr doc = docs.document(key);
+            if (doc && doc->kind() == Kind::Map && static_cast<long>(recordCount(*doc)) >= held &&
+                recordCount(*doc) > 0 && !deviceHasOtherData(comm, *doc))
+                return true;
+        }
+        return false;
+    });
     session_.setStatusSink([this](double percent, const std::string& text) {
         if (maingui) maingui->updateStatus(static_cast<int>(std::lround(percent)), text);
     });
@@ -124,6 +143,7 @@ void HYXDownloader::open(const std::string& fname, const std::optional<std::stri
         }
         throw;
     }
+    if (catalog) catalog->fileFile(fname);
     if (preBeta) {
         dialogs.showinfo("Pre-Beta HYX File",
                          "The file you just opened is from an Beta version.\n"
@@ -143,8 +163,18 @@ bool HYXDownloader::openAndReport(const std::string& fname) {
 }
 
 bool HYXDownloader::save(const std::string& fname, const WriteOptions& options) {
+    const std::string oldKey = docs.currentOpen().value_or("");
     bool refiled = docs.save(fname, options);
-    if (refiled) afterDocumentChange(false);
+    if (refiled) {
+        // The grid's marks follow the document to its new name.
+        auto marks = view.hiddenRids.find(oldKey);
+        if (marks != view.hiddenRids.end()) {
+            auto rids = std::move(marks->second);
+            view.hiddenRids.erase(marks);
+            view.setHidden(fname, std::move(rids));
+        }
+        afterDocumentChange(false);
+    }
     return refiled;
 }
 
@@ -234,7 +264,7 @@ void HYXDownloader::OnCloseFile() {
 void HYXDownloader::OnSaveFile() {
     if (!docs.hasCurrent()) return;
     const std::string key = *docs.currentOpen();
-    if (key.find("Untitled") != std::string::npos) {
+    if (neverSaved(key)) {
         OnSaveAsFile(true);
         return;
     }
@@ -253,6 +283,7 @@ void HYXDownloader::OnSaveAsFile(bool rename) {
                                                "Save file as", defPath.filename().string(), true);
     if (path.empty()) return;
     if (!hasTestExtension(path)) path += std::string(kTestExtension);
+    WriteCommandScope audited("save as");
     saveAndReport(path);
 }
 
@@ -271,6 +302,12 @@ void HYXDownloader::OnCloseAll() {
 
 void HYXDownloader::OnSaveAll() {
     for (const auto& key : docs.sortedKeys()) {
+        if (neverSaved(key)) {
+            if (!docs.select(key)) continue;
+            afterDocumentChange(false);
+            OnSaveAsFile(true);
+            continue;
+        }
         try {
             auto options = askHowToWrite(key);
             if (options) docs.writeDocument(key, *options);
@@ -289,7 +326,9 @@ void HYXDownloader::selectDocument(const std::string& key) {
 // --- View state -------------------------------------------------------------------------------
 
 void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
+    view.forgetHiddenExcept(docs.sortedKeys());  // a closed document's marks go with it
     RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
+    addModelCurves(data, docs.openFiles(), view);
     if (data.cleared()) {
         clearDisplay();
         return;
@@ -334,9 +373,29 @@ void HYXDownloader::OnToggleOverlapAxes() {
     if (maingui) maingui->updateMenus();
 }
 
+void HYXDownloader::OnToggleModelCurves() {
+    view.modelCurves = !view.modelCurves;
+    settings["modelCurves"] = view.modelCurves;
+    if (saveSettings) {
+        try {
+            saveSettings(settings);
+        } catch (const std::exception& e) {
+            logPrint(std::string("Failed to write the settings file: ") + e.what());
+        }
+    }
+    updatePlotAndTable(true, false);
+    if (maingui) maingui->updateMenus();
+}
+
+void HYXDownloader::restoreViewSettings() {
+    auto it = settings.find("modelCurves");
+    view.modelCurves = it != settings.end() && it->is_boolean() && it->get<bool>();
+}
+
 void HYXDownloader::calculateMoistureContent() {
     ValuePtr doc = docs.current();
-    auto answer = dialogs.configure(configureChoiceFromDocument(doc.get()));
+    if (!forms) return;
+    auto answer = forms->configure(configureChoiceFromDocument(doc.get()));
     if (answer && doc) {
         try {
             storeConfigureChoice(*doc, *answer);
@@ -432,22 +491,30 @@ bool HYXDownloader::shouldDownloadContinue() {
     if (!docs.currentConnected()) return true;
     const std::string key = *docs.currentConnected();
     const ValuePtr old = docs.document(key);
-    if (!old || key.find("Untitled") == std::string::npos) return true;
-    if (!session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
+    // A saved document is checked too: after an erase and a new test the instrument's
+    // records would otherwise be appended to another test's.
+    if (!old || !session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
     auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
     if (!answer) return false;
+    const std::string untitled =
+        instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
     if (*answer) {
         docs.select(key);
         afterDocumentChange(false);
-        OnSaveAsFile(true);
+        if (neverSaved(key))
+            OnSaveAsFile(true);
+        else if (isDirty(*old))
+            saveAndReport(key);
         // Records that were not saved are never thrown away: a cancelled or failed save
         // stops the download instead.
-        const ValuePtr still = docs.document(key);
-        if (still && still == old) return false;
-        docs.setConnected(key);
+        if (isDirty(*old)) return false;
+        if (neverSaved(key) && docs.document(key) == old) return false;
     }
-    docs.put(key, createEmptyData());
-    docs.select(key);
+    // A saved document stays open as it is (its file holds its records); the instrument's
+    // data set goes into a new untitled document.
+    docs.put(untitled, createEmptyData());
+    docs.setConnected(untitled);
+    docs.select(untitled);
     afterDocumentChange(true);
     updateMenuAndToolbar();
     return true;
@@ -462,6 +529,9 @@ void HYXDownloader::download() {
         dialogs.showerror("download Failed", e.what());
         reportIfLineLost();
     }
+    // Whenever the link stays up the keep-alive runs: it downloads new readings, shows the
+    // stage and notices a pulled cable, whatever became of this download.
+    if (session_.comm() && !session_.comm()->lineLost()) session_.comm()->startTimer();
 }
 
 void HYXDownloader::reportIfLineLost() {
@@ -477,7 +547,8 @@ void HYXDownloader::doDownload() {
         logPrint("User cancelled download...");
         return;
     }
-    if (!docs.currentConnected()) docs.setConnected(session_.comm()->getSerial() + "-Untitled.hyx");
+    if (!docs.currentConnected())
+        docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
     const std::string key = *docs.currentConnected();
     if (!docs.isOpen(key)) {
         docs.put(key, createEmptyData());
@@ -491,7 +562,6 @@ void HYXDownloader::doDownload() {
     session_.runLineJob("Downloading...", [&](Progress&) { result = downloadInto(comm, doc); });
     if (result.added == 0) {
         dialogs.showinfo("Nothing to Download", "No new records are available for download.");
-        if (session_.comm() && isTestRunning()) session_.comm()->startTimer();
         return;
     }
     std::filesystem::path backup = docs.backupFile().empty() ? backupPath() : docs.backupFile();
@@ -507,6 +577,7 @@ void HYXDownloader::doDownload() {
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
         if (maingui) maingui->setStatusNote(result.note());
+        if (!result.unreadValues.empty()) dialogs.showwarning("Download Incomplete", result.note());
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/dialogs.h"
 #include "app/document_manager.h"
+#include "app/feature_forms.h"
 #include "app/main_window.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
@@ -27,6 +28,8 @@ inline constexpr const char* kNotOpenedText =
     "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "
     "Not opened:";
 
+class CatalogService;
+
 class HYXDownloader {
 public:
     explicit HYXDownloader(Dialogs& dialogs);
@@ -35,6 +38,8 @@ public:
     HYXDownloader& operator=(const HYXDownloader&) = delete;
 
     Dialogs& dialogs;
+    // The Configure form and the stage viewer; absent headless, where they show nothing.
+    FeatureForms* forms = nullptr;
     MainWindow* maingui = nullptr;
     DocumentManager docs;
     nlohmann::json settings = nlohmann::json::object();
@@ -49,12 +54,24 @@ public:
     // destroy the object that is reporting, such as the communicator that lost its line.
     std::function<void(std::function<void()>)> callAfter;
 
+    // The lab catalog the opened files are filed into (and the files written are audited
+    // through); none in tests that do not ask for one.
+    std::shared_ptr<CatalogService> catalog;
+
     // The instrument connection: link, busy state, port list, jobs.
     ConnectionController& session() { return session_; }
     const ConnectionController& session() const { return session_; }
     SerialCommHYX* comm() { return session_.comm(); }
     const std::string& connectedPort() const { return session_.connectedPort(); }
     std::vector<std::string> getPortOptions() { return session_.getPortOptions(); }
+    // The port choice read afresh, keeping current (what it shows now) or else preselecting
+    // the last port connected to ("defaultPort") or the HYX cable.
+    PortChoice getPortChoice(const std::string& current) {
+        auto it = settings.find("defaultPort");
+        return session_.getPortChoice(current, it != settings.end() && it->is_string()
+                                                   ? it->get<std::string>()
+                                                   : std::string());
+    }
     // "Status:  <message>" with the gauge at percent; anything but "Ready" is busy.
     void updateStatus(double percent, const std::string& message) {
         session_.updateStatus(percent, message);
@@ -103,6 +120,10 @@ public:
     void axisselection();
     void OnToggleMultipleIsotherms();
     void OnToggleOverlapAxes();
+    // View > Model Curves: fitted model curves over the moisture points; remembered in the
+    // settings ("modelCurves"), read back by restoreViewSettings() at start-up.
+    void OnToggleModelCurves();
+    void restoreViewSettings();
     // The Configure form for the current document.
     void calculateMoistureContent();
 

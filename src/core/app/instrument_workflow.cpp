@@ -72,7 +72,7 @@ void HYXDownloader::stop() {
         updateMenuAndToolbar();
         return;
     }
-    if (!dialogs.askyesno(kStopTitle, kStopText, Icon::Question)) {
+    if (!dialogs.askyesnoDefaultNo(kStopTitle, kStopText, Icon::Question)) {
         updateMenuAndToolbar(true);
         return;
     }
@@ -159,7 +159,7 @@ void HYXDownloader::OnViewStages() {
         data.initialMC = "1.0";
     }
     data.stages = doc->get(key::stages);
-    dialogs.showStageInformation(data);
+    if (forms) forms->showStageInformation(data);
 }
 
 }  // namespace hyx::app

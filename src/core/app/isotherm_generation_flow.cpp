@@ -80,7 +80,7 @@ GenerationSource continueFromCurrent(Value& doc, const std::string& key,
         const ValuePtr data = doc.kind() == Kind::Map ? doc.get("data") : nullptr;
         if (!data || !data->isSequence())
             throw IsothermGenerationError("Invalid file: Missing data!");
-        return {data, fileStem(key) + ".isotherm", choice.useDDI};
+        return {data, fileStem(key) + ".isotherm", choice.useDDI, isothermBasis(doc)};
     }
     if (blank(choice.value)) throw IsothermGenerationError(kMissingMoistureSettings);
     const auto value = fieldNumber(choice.value);
@@ -100,7 +100,7 @@ GenerationSource continueFromCurrent(Value& doc, const std::string& key,
     ValuePtr rows = isothermRowsFromTest(doc, choice.useDDI, input, false);
     std::string name = getDocText(doc, key::name);
     if (name.empty()) name = fileStem(key);
-    return {rows, name + ".hyx", choice.useDDI};
+    return {rows, name + ".hyx", choice.useDDI, testMoistureBasis(doc, input)};
 }
 
 GenerationSource continueFromFile(const std::string& path, const SourceChoice& choice) {
@@ -111,7 +111,8 @@ GenerationSource continueFromFile(const std::string& path, const SourceChoice& c
         input.value = fieldNumber(choice.value);
         if (!input.value) throw IsothermGenerationError(Words::text("ERR_VALIDATE_INVALID"));
     }
-    return {isothermRowsFromFile(path, choice.useDDI, input), path, choice.useDDI};
+    IsothermSource source = readIsothermSource(path, choice.useDDI, input);
+    return {source.rows, path, source.useDDI, source.basis};
 }
 
 BrowsedFile browseSource(const std::string& path) {
@@ -177,7 +178,7 @@ ManualCheck checkManualEntry(const ManualEntry& entry) {
     try {
         ValuePtr rows = ImportManualData(aw, wc, *fieldNumber(entry.temperature), entry.useDDI,
                                          entry.adsorption, times, weights);
-        out.source = GenerationSource{rows, "CustomData", entry.useDDI};
+        out.source = GenerationSource{rows, "CustomData", entry.useDDI, std::nullopt};
     } catch (const std::exception& e) {
         out.message = e.what();
     }
@@ -209,7 +210,7 @@ std::vector<std::vector<std::string>> parseClipboardCells(const std::string& tex
 // ---- Selection window ----
 
 SelectionModel::SelectionModel(const GenerationSource& source)
-    : sourceName_(source.sourceName), useDDI_(source.useDDI) {
+    : sourceName_(source.sourceName), useDDI_(source.useDDI), basis_(source.basis) {
     if (!source.rows || !source.rows->isSequence())
         throw IsothermGenerationError(
             "Cannot create isotherm. Required data does not exist. Please check your isotherm.");
@@ -326,6 +327,7 @@ std::optional<std::string> clickTooltip(const std::vector<chart::PointD>& screen
 ModelRun runModels(const SelectionModel& selection, bool forSave) {
     ModelRun run;
     run.ticked = selection.ticked();
+    run.basis = selection.basis();
     run.models = resultsModels(run.ticked, forSave || selection.viewAdmitsBet());
     return run;
 }
@@ -431,7 +433,8 @@ std::string defaultExportName(const std::string& sourceName, QuorSec now) {
 
 std::optional<std::string> exportIsothermFile(Dialogs& dialogs, std::string fileName,
                                               const Value::List& ticked,
-                                              const ModelResults& models) {
+                                              const ModelResults& models,
+                                              const std::optional<std::string>& basis) {
     if (blank(fileName)) throw IsothermFileError("Missing file name");
     if (!fileName.ends_with(".isotherm")) fileName += ".isotherm";
     std::error_code ec;
@@ -440,7 +443,7 @@ std::optional<std::string> exportIsothermFile(Dialogs& dialogs, std::string file
                           "File already exists: Are you sure you want to overwrite this file?",
                           Icon::Question))
         return std::nullopt;
-    return exportIsotherm(fileName, ticked, models);
+    return exportIsotherm(fileName, ticked, models, basis);
 }
 
 }  // namespace hyx::app

@@ -39,6 +39,9 @@ struct GenerationSource {
     ValuePtr rows;  // isotherm rows
     std::string sourceName;
     bool useDDI = true;
+    // The basis of the rows' moisture contents, recorded in the exported file; unknown for
+    // typed-in data.
+    std::optional<std::string> basis = std::nullopt;
 };
 
 // "From Current File" Continue. For a test document the typed value is stored into doc as
@@ -98,6 +101,7 @@ public:
     bool use(std::size_t row) const { return rows_.at(row).use; }
     const std::string& sourceName() const { return sourceName_; }
     bool useDDI() const { return useDDI_; }
+    const std::optional<std::string>& basis() const { return basis_; }
 
     // Toggles each listed row once (repeats and rows out of range are ignored).
     void toggle(std::vector<std::size_t> rows);
@@ -121,6 +125,7 @@ private:
     std::vector<SelectionRow> rows_;
     std::string sourceName_;
     bool useDDI_;
+    std::optional<std::string> basis_;
 };
 
 // The tooltip of a click on the chart: the plotted points within `radius` pixels of the
@@ -135,6 +140,7 @@ std::optional<std::string> clickTooltip(const std::vector<chart::PointD>& screen
 struct ModelRun {
     Value::List ticked;
     ModelResults models;
+    std::optional<std::string> basis;  // of the moisture contents, recorded on export
 };
 ModelRun runModels(const SelectionModel& selection, bool forSave);
 
@@ -172,6 +178,7 @@ std::string defaultExportName(const std::string& sourceName, QuorSec now);
 // when the user declined. A write failure throws (IsothermFileError or the stream's error).
 std::optional<std::string> exportIsothermFile(Dialogs& dialogs, std::string fileName,
                                               const Value::List& ticked,
-                                              const ModelResults& models);
+                                              const ModelResults& models,
+                                              const std::optional<std::string>& basis = {});
 
 }  // namespace hyx::app

@@ -93,6 +93,7 @@ CommandState MainWindow::currentState(std::optional<bool> hasTestRunning) {
     s.currentIsIsotherm = key && isIsothermPath(*key);
     s.viewMultipleIsotherms = dt.view.viewMultipleIsotherms;
     s.overlapAxes = dt.view.overlapAxes;
+    s.modelCurves = dt.view.modelCurves;
     s.gridShown = gridShown;
     s.docs = &dt.docs;
     return s;
@@ -137,10 +138,9 @@ void MainWindow::OnDownload() {
 }
 
 bool MainWindow::updatePlotFromTable() {
-    auto marked = markedRecords();
-    if (marked == dt.view.hiddenRids) return false;
-    dt.view.hiddenRids = std::move(marked);
-    return true;
+    auto key = dt.docs.currentOpen();
+    if (!key) return false;
+    return dt.view.setHidden(*key, markedRecords());
 }
 
 void MainWindow::toggleTable() {

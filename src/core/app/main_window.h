@@ -49,6 +49,9 @@ struct WindowPlace {
     int posx = -1, posy = -1, sizex = 1024, sizey = 600;
 };
 
+// The windows of the lab catalog.
+enum class CatalogWindow { FindTests, CheckHistory, AuditTrail, Settings };
+
 class MainWindow {
 public:
     explicit MainWindow(HYXDownloader& controller);
@@ -146,6 +149,12 @@ public:
     // Opens the Generate Isotherm source window of a command id ("From Current File" on the
     // current document); false where there is none (headless).
     virtual bool openIsothermSource(const std::string& /*id*/) { return false; }
+    // The analysis windows over the current document (the kinetics of its DVS steps, the
+    // isotherm model library over the grid's selection); false where there are none (headless).
+    virtual bool openKinetics() { return false; }
+    virtual bool openModelLibrary() { return false; }
+    // Opens a window of the lab catalog; false where there is none (headless).
+    virtual bool openCatalogWindow(CatalogWindow /*which*/) { return false; }
     // The developer console (Ctrl+E).
     virtual void showConsole() = 0;
     virtual void openWithDefaultApplication(const std::string& path) = 0;

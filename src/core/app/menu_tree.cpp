@@ -42,7 +42,7 @@ MenuDecl buildDecl() {
     auto file =
         top("&File",
             {cmd(Id::OpenFile), cmd(Id::CloseFile), cmd(Id::SaveFile), cmd(Id::SaveAsFile),
-             spacer(), sub("E&xport", WhenHasData, {cmd(Id::ExportTable), cmd(Id::ExportChart)}),
+             spacer(), cmd(Id::FindTests), cmd(Id::CatalogSettings), spacer(), sub("E&xport", WhenHasData, {cmd(Id::ExportTable), cmd(Id::ExportChart)}),
              spacer(), cmd(Id::ExitProgram)});
     auto edit = top("&Edit",
                     {cmd(Id::Copy), cmd(Id::CopyChart), spacer(), cmd(Id::SelectVisible),
@@ -51,10 +51,11 @@ MenuDecl buildDecl() {
                                   cmd(Id::Download), cmd(Id::Stop), spacer(), cmd(Id::EraseData),
                                   spacer(), cmd(Id::TestWizard), cmd(Id::StandardsWizard),
                                   cmd(Id::CalculateModels), spacer(), cmd(Id::StandardComparison)});
-    auto view = top("&View", {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen),
-                              cmd(Id::ViewStages), spacer(), cmd(Id::DefaultLayout),
-                              cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
-                              spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
+    auto view = top(
+        "&View",
+        {cmd(Id::ViewDeviceInformation), cmd(Id::ViewDeviceScreen), cmd(Id::ViewStages), spacer(),
+         cmd(Id::DefaultLayout), cmd(Id::ToggleMultipleIsotherms), cmd(Id::ToggleOverlapAxes),
+         cmd(Id::ToggleModelCurves), spacer(), cmd(Id::ToggleTableChart), cmd(Id::HYXSettings)});
     auto tools = top(
         "&Tools",
         {sub("Generate &Isotherm", AlwaysEnabled,
@@ -64,16 +65,18 @@ MenuDecl buildDecl() {
                   {cmd(Id::GroverPredictAw), cmd(Id::GroverRecipe), cmd(Id::GroverSolute)}),
               sub("&Norrish", AlwaysEnabled, {cmd(Id::NorrishPredictAw), cmd(Id::NorrishSolute)}),
               sub("&Ross", AlwaysEnabled, {cmd(Id::RossRecipe)})}),
-         spacer(), cmd(Id::ViewModels), cmd(Id::Compare), cmd(Id::HeatSorption),
+         spacer(), cmd(Id::ViewModels), cmd(Id::ModelLibrary), cmd(Id::Compare),
+         cmd(Id::HeatSorption),
          sub("&Ingredient Mixing", AlwaysEnabled, {cmd(Id::ChiMixing), cmd(Id::DLPMixing)}),
          sub("&Packaging Calculations", AlwaysEnabled,
              {cmd(Id::AwInPackage), cmd(Id::PackageConductToGiveShelf),
               cmd(Id::PackageConductUsingIso), cmd(Id::ShelfLife)}),
          cmd(Id::GlassTransition), spacer(), cmd(Id::ChemicalStability), cmd(Id::SurfaceArea),
-         cmd(Id::Kinetics)});
+         cmd(Id::Kinetics), spacer(), cmd(Id::StandardCheckHistory)});
     auto help =
         top("&Help", {cmd(Id::SuiteHelp), spacer(), cmd(Id::Feedback), cmd(Id::SoftwareUpdates),
-                      cmd(Id::FirmwareUpdates), spacer(), cmd(Id::About)});
+                      cmd(Id::FirmwareUpdates), spacer(), cmd(Id::AuditTrail), spacer(),
+                      cmd(Id::About)});
     return top("BaseMenu", {file, edit, action, view, tools, help});
 }
 

@@ -3,6 +3,7 @@
 #include "comm/stage_codec.h"
 #include "model/time_base.h"
 #include "support/log.h"
+#include "support/text.h"
 
 namespace hyx::app {
 
@@ -173,9 +174,9 @@ ValuePtr StageEditor::extraData() const {
 }
 
 void StageEditor::saveTestConfig(long long now) {
-    const std::string path =
-        dialogs.asksavefilename("", FileTypes{stagetext::kConfigFilter, {}}, "Save file as",
-                                name + "-" + quorToAsciiClean24Filename(now) + ".hconfig");
+    const std::string path = dialogs.asksavefilename(
+        "", FileTypes{stagetext::kConfigFilter, {}}, "Save file as",
+        safeFileNamePart(name) + "-" + quorToAsciiClean24Filename(now) + ".hconfig");
     if (path.empty()) return;
     stages.extraData = extraData();
     try {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/catalog_service.h"
 #include "app/hyx_downloader.h"
 #include "export/standard_check_report.h"
 #include "model/quantities.h"
@@ -10,6 +11,7 @@
 #include "model/time_base.h"
 #include "support/data_dirs.h"
 #include "support/log.h"
+#include "support/write_events.h"
 #include "support/resources.h"
 
 namespace hyx::app {
@@ -59,6 +61,14 @@ void HYXDownloader::runStandardCheck() {
         return;
     }
     const std::string testKey = *current;
+    // Without moisture settings every control point would count as 4 % and the offset would
+    // be made up: refuse before anything changes.
+    if (const ValuePtr test = docs.document(testKey);
+        !test || test->kind() != Kind::Map || !hasMoistureSettings(*test)) {
+        logPrint("Standard Comparison refused: " + baseName(testKey) + " has no moisture settings");
+        dialogs.showerror(kMissingMoistureSettingsTitle, kMissingMoistureSettingsText);
+        return;
+    }
     // The other documents are closed; unsaved changes in them are asked about first, and
     // Cancel stops the check before anything has changed.
     for (const auto& key : docs.dirtyKeys()) {
@@ -99,8 +109,12 @@ void HYXDownloader::runStandardCheck() {
     try {
         const std::filesystem::path copy =
             ensureDataDir(APP_NAME) / standardCopyName(unixSeconds, baseName(testKey));
-        writeTestFile(copy, test);
+        {
+            WriteCommandScope audited("standard check copy");
+            writeTestFile(copy, test);
+        }
         lastStandardCopy_ = copy;
+        if (catalog) catalog->recordOffset(copy.string(), getWetMcPercentOffset(*test));
     } catch (const std::exception& e) {
         logFailure("compareStandards", e);
         dialogs.showwarning("Warning",
@@ -110,6 +124,16 @@ void HYXDownloader::runStandardCheck() {
     }
 
     const auto report = generateCalibrationComparisonReport(result->rmsError);
+    if (catalog) {
+        StandardCheckRow row;
+        if (const std::string serial = getDocText(*test, key::serial); !serial.empty())
+            row.serial = serial;
+        row.test = std::filesystem::absolute(testKey).lexically_normal().string();
+        row.offset = result->offset;
+        row.rms = result->rmsError;
+        if (report) row.report = std::filesystem::absolute(*report).lexically_normal().string();
+        catalog->recordCheck(row);
+    }
     if (!report) return;
     char text[512];
     std::snprintf(text, sizeof text, "Offset: %f\nRMS Error: %f\nReport: %s", result->offset,
@@ -137,6 +161,8 @@ std::optional<StandardComparison> HYXDownloader::compareIsotherms() {
         return result;
     } catch (const ControlPointMismatch&) {
         dialogs.showerror(kControlPointMismatchTitle, kControlPointMismatchText);
+    } catch (const MissingMoistureSettings&) {
+        dialogs.showerror(kMissingMoistureSettingsTitle, kMissingMoistureSettingsText);
     } catch (const std::exception& e) {
         logFailure("compareIsotherms", e);
         dialogs.showerror(kControlPointMismatchTitle, e.what());
@@ -164,6 +190,12 @@ std::optional<std::string> HYXDownloader::generateCalibrationComparisonReport(do
     report.testName = testKey ? baseName(*testKey) : std::string();
     report.dateTime = formatQuorTime(getQuorSec(), "%Y-%b-%d %H:%M:%S");
     report.rmsError = error;
+    if (const ValuePtr test = testKey ? docs.document(*testKey) : nullptr) {
+        report.serial = getDocText(*test, key::serial);
+        report.offsetStored = getWetMcPercentOffset(*test);
+        report.testFile = *testKey;
+    }
+    report.referenceName = kStandardCheckName;
     report.documents = docs.openFiles();
     report.currentKey = docs.currentOpen().value_or("");
     std::optional<std::string> written;

@@ -66,8 +66,7 @@ void exportTable(HYXDownloader& dt) {
         return;
     }
     const bool isotherm = isIsothermPath(key);
-    std::optional<std::string> basis;
-    if (!isotherm) basis = readMoistureSettings(*doc).basis;
+    const std::optional<std::string> basis = documentBasis(key, *doc);
 
     std::string name = dt.maingui ? dt.maingui->getDefaultFilename("") : std::string("export");
     FileTypes types;

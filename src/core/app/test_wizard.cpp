@@ -74,6 +74,7 @@ bool TestWizard::activateComplete() {
         dt.dialogs.showerror(refused->title, refused->text);
         return false;
     }
+    started_ = true;
     waiting_ = true;
     dismiss_ = Subscription(topics::updateRecords, [this](const RecordsUpdate& u) {
         if (u.stage == -1) {
@@ -102,7 +103,7 @@ void OnWizard(HYXDownloader& dt, WizardWindows& windows) {
         wizard.closed();
     }
     if (!running && dt.comm()) {
-        const std::string key = dt.comm()->getSerial() + "-Untitled.hyx";
+        const std::string key = instrumentDocumentKey(dt.comm()->getSerial(), kUntitledSuffix);
         dt.setupEnvironment(key);
     }
     dt.updateMenuAndToolbar(running);
@@ -118,13 +119,15 @@ void OnStandardsWizard(HYXDownloader& dt, WizardWindows& windows) {
         dt.dialogs.showinfo(kTestRunningTitle, kTestRunningText);
         return;
     }
+    bool started = false;
     {
         TestWizard wizard(dt, false, true);
         windows.RunStandardsWizard(wizard);
         wizard.closed();
+        started = wizard.started();
     }
     if (dt.comm()) {
-        const std::string key = dt.comm()->getSerial() + "-standard.hyx";
+        const std::string key = instrumentDocumentKey(dt.comm()->getSerial(), kStandardSuffix);
         if (!dt.docs.isOpen(key)) {
             ValuePtr doc = createEmptyData();
             doc->set(key::initMcPercent, Value::real(4.0));
@@ -132,8 +135,12 @@ void OnStandardsWizard(HYXDownloader& dt, WizardWindows& windows) {
         }
         dt.setupEnvironment(key);
     }
-    // The check runs when the next test seen running ends.
-    dt.armStandardComparison();
+    // The check runs when the next test seen running ends, and only after the standard test
+    // itself was sent and started: a cancelled wizard must not check an ordinary test.
+    if (started)
+        dt.armStandardComparison();
+    else
+        logPrint("The standard test was not started; no standard check is armed");
     dt.updateMenuAndToolbar();
 }
 

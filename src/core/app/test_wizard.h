@@ -59,12 +59,15 @@ public:
     // The window has closed: stop waiting.
     void closed() { dismiss_.reset(); }
     bool waiting() const { return waiting_; }
+    // The test and its stages were accepted and the start command was sent.
+    bool started() const { return started_; }
 
 private:
     void report(int percent, const std::string& text);
 
     Subscription dismiss_;
     bool waiting_ = false;
+    bool started_ = false;
 };
 
 // "Run Test Wizard..." / "Edit" and "Run Standard Test...".

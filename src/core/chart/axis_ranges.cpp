@@ -45,12 +45,13 @@ Range generateXRange(const GraphicsList& axes, bool timeAxis) {
     return minInterval(lo, hi, timeAxis);
 }
 
-bool rangesAcceptable(const Range& x, const std::vector<Range>& ys) {
+bool rangesAcceptable(const Range& x, const std::vector<Range>& ys, bool timeAxis) {
     auto spanOk = [](const Range& r) {
         const double s = r.span();
         return s >= 0.001 && s <= 1e9;
     };
-    if (!spanOk(x) || x.lo < 0 || x.lo > kMaxXStart) return false;
+    if (!spanOk(x) || (timeAxis && x.lo < 0) || x.lo > kMaxXStart || x.hi < -kMaxXStart)
+        return false;
     for (const auto& y : ys)
         if (!spanOk(y)) return false;
     return true;

@@ -23,8 +23,9 @@ Range generateXRange(const GraphicsList& axes, bool timeAxis);
 inline constexpr double kMaxXStart = 2153567990.0;
 
 // A requested drawing's ranges are kept only when every span is between 0.001 and 1e9 and the
-// x range starts at 0 or later and not after kMaxXStart.
-bool rangesAcceptable(const Range& x, const std::vector<Range>& ys);
+// x range starts no later than kMaxXStart (and, on a time axis, at 0 or later; water activity
+// and water potential axes may start below 0).
+bool rangesAcceptable(const Range& x, const std::vector<Range>& ys, bool timeAxis);
 
 // Parses the range prompt's text "(lo, hi)": the first and last characters are dropped and
 // the rest split at the comma into two numbers. nullopt for anything else.

@@ -20,6 +20,41 @@ std::string documentStem(const std::string& key) {
     return std::filesystem::path(key).stem().string();
 }
 
+const char* kMoistureAxis = "% Moisture Content";
+
+// Model Curves: each document's fitted models as lines over its moisture points, in the
+// model's colour tinted like the document's traces.
+void addModelCurves(const RefreshData& data, std::vector<TracePtr>& traces) {
+    if (data.modelCurves.empty() || traces.empty()) return;
+    struct Look {
+        const char* model;
+        Colour colour;
+        int port;
+    };
+    static constexpr Look looks[] = {
+        {"DLP", {0, 0, 0}, 1}, {"GAB", {204, 50, 50}, 2}, {"BET", {35, 107, 142}, 3}};
+    for (const ModelCurve& c : data.modelCurves) {
+        int index = -1;
+        for (std::size_t j = 0; j < data.plots.size(); ++j)
+            if (data.plots[j].key == c.key) index = static_cast<int>(j);
+        const auto look = std::find_if(std::begin(looks), std::end(looks),
+                                       [&](const Look& l) { return c.model == l.model; });
+        if (index < 0 || look == std::end(looks)) continue;
+        std::vector<PointD> pts;
+        for (std::size_t i = 0; i < c.aw.size() && i < c.moisture.size(); ++i)
+            pts.push_back({c.aw[i], c.moisture[i]});
+        MarkerAttributes attr;
+        attr.colour = genTraceColor(look->colour, index);
+        attr.width = 2;
+        attr.marker = "none";
+        attr.joined = true;
+        attr.legend = c.model + " model (" + documentStem(c.key) + ")";
+        // Lines are no hover targets; their port keeps them apart from the points' label.
+        traces.push_back(std::make_shared<PolyMarkersDeluxe>(
+            std::vector<std::vector<PointD>>{std::move(pts)}, std::move(attr), look->port, PERMC));
+    }
+}
+
 }  // namespace
 
 ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
@@ -92,6 +127,7 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
             traces.push_back(std::make_shared<PolyMarkersDeluxe>(
                 std::move(pts), Box{lo, hi}, std::move(attr), 0, static_cast<int>(k)));
         }
+        if (name == kMoistureAxis) addModelCurves(data, own);
         if (traces.empty()) continue;
         out.axisColours.push_back(colourFromName(base));
         if (!model) {
@@ -151,6 +187,7 @@ std::optional<std::string> drawPlot(PlotCanvas& chart, const RefreshData& data,
     chart.axis_colors = content.axisColours;
     if (chart.axis_colors.empty()) chart.axis_colors.push_back(kBlack);
     restoreVisibilities(content.list, saved);
+    chart.emptyHint = content.list.empty() ? kNothingToDrawHint : kOpenDocumentHint;
     chart.Draw(std::move(content.list), x, y);
     chart.dirtyZoom = true;
     chart.Redraw();

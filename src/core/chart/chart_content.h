@@ -25,6 +25,13 @@ struct ChartContent {
 
 inline constexpr const char* kMissingDataTitle = "Missing Data";
 inline constexpr const char* kModelAxisLabel = "Isotherm Models";
+// What the main chart shows before a document is drawn, and when the chosen axes give it
+// nothing to draw.
+inline constexpr const char* kOpenDocumentHint =
+    "Open a test or isotherm file, or download a test, to see its chart here.";
+inline constexpr const char* kNothingToDrawHint =
+    "Nothing to draw: the chosen dependent axes have no data in this document. Choose others "
+    "with Edit \u203a Dependent Axes.";
 
 // Builds the axes and traces for the documents of a refresh.
 ChartContent buildChartContent(const RefreshData& data, const ViewState& view);
@@ -37,7 +44,9 @@ void restoreVisibilities(GraphicsList& list, const Visibilities& saved);
 
 // drawPlot: keeps the drawn ranges when asked, rebuilds the content, restores the legend
 // check boxes and draws (twice, with the zoom state dirty). Returns the "Missing Data" text
-// when nothing could be drawn for that reason.
+// when nothing could be drawn for that reason. When the chosen axes have no data the chart
+// shows kNothingToDrawHint (chart.drewChart() is false then, as it is when the surface is too
+// small).
 std::optional<std::string> drawPlot(PlotCanvas& chart, const RefreshData& data,
                                     const ViewState& view, bool preserveXaxis, bool preserveYaxes);
 

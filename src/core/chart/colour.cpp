@@ -17,33 +17,36 @@ struct Named {
     Colour colour;
 };
 
+// The values of the toolkit's colour database, so the main chart, the tool windows and the
+// files written without a display show the same colours ("gold" is a dark golden brown that
+// reads well on white, not the pale web yellow).
 constexpr Named kNamed[] = {
     {"black", {0, 0, 0}},
     {"white", {255, 255, 255}},
     {"blue", {0, 0, 255}},
     {"red", {255, 0, 0}},
-    {"gold", {255, 215, 0}},
-    {"lime green", {50, 205, 50}},
-    {"purple", {128, 0, 128}},
+    {"gold", {204, 127, 50}},
+    {"lime green", {50, 204, 50}},
+    {"purple", {176, 0, 255}},
     {"light magenta", {255, 119, 255}},
-    {"maroon", {128, 0, 0}},
-    {"green", {0, 128, 0}},
-    {"light grey", {211, 211, 211}},
-    {"light gray", {211, 211, 211}},
+    {"maroon", {142, 35, 107}},
+    {"green", {0, 255, 0}},
+    {"light grey", {192, 192, 192}},
+    {"light gray", {192, 192, 192}},
     {"grey", {128, 128, 128}},
     {"gray", {128, 128, 128}},
-    {"dark grey", {169, 169, 169}},
-    {"aquamarine", {127, 255, 212}},
-    {"turquoise", {64, 224, 208}},
+    {"dark grey", {47, 47, 47}},
+    {"aquamarine", {112, 219, 147}},
+    {"turquoise", {173, 234, 234}},
     {"pink", {255, 192, 203}},
-    {"sky blue", {135, 206, 235}},
-    {"navy", {0, 0, 128}},
-    {"orange", {255, 165, 0}},
+    {"sky blue", {50, 153, 204}},
+    {"navy", {35, 35, 142}},
+    {"orange", {204, 50, 50}},
     {"yellow", {255, 255, 0}},
     {"cyan", {0, 255, 255}},
     {"magenta", {255, 0, 255}},
     {"brown", {165, 42, 42}},
-    {"dark green", {0, 100, 0}},
+    {"dark green", {47, 79, 47}},
 };
 
 std::string lowered(std::string_view s) {

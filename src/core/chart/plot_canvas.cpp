@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "chart/axis_ranges.h"
-#include "chart/trace_reduction.h"
 #include "model/quantities.h"
 #include "model/time_base.h"
 
@@ -14,58 +12,22 @@ namespace hyx::chart {
 namespace {
 
 constexpr const char* kAbsoluteTime = "Absolute Time";
-constexpr double kLegendSymbol = 5;
 constexpr double kHoverRadius = 10.0;
-constexpr double kCell = 16;  // hover index bucket, larger than the hover radius
+constexpr double kHoverSearch = 16.0;
 
 const std::vector<Colour>& defaultAxisColours() {
     static const std::vector<Colour> c{{0, 0, 255}, {255, 0, 0}, {0, 128, 0}, {0, 0, 0}};
     return c;
 }
 
-Font font(double points, double scale, bool bold = false) {
-    return {points * scale, bold};
-}
-
-// The line of a joined trace, clipped to the plot box.
-void drawJoined(Painter& p, const PolyMarkersDeluxe& t, const ClipRect& clip, double scale) {
-    p.setClip(clip.x, clip.y, clip.w, clip.h);
-    p.setPen(t.attr.fill(), t.attr.width * scale);
-    std::vector<PointD> run;
-    for (const auto& g : t.line_groups) {
-        // A point that is not a finite number breaks the line.
-        for (const auto& pt : g) {
-            if (std::isfinite(pt.x) && std::isfinite(pt.y)) {
-                run.push_back(t.toScreen(pt));
-                continue;
-            }
-            if (run.size() > 1) p.drawPolyline(run);
-            run.clear();
-        }
-        if (run.size() > 1) p.drawPolyline(run);
-        run.clear();
-    }
-    p.resetClip();
-    p.setPen(t.attr.colour, t.attr.width * scale);
-}
-
-// Outlined octagons in the bounding squares whose top left corners are given.
-void drawOctagons(Painter& p, const std::vector<PointD>& corners, double half) {
-    constexpr double kPi = 3.14159265358979323846;
-    std::vector<PointD> outline(9);
-    for (const auto& c : corners) {
-        for (int k = 0; k <= 8; ++k) {
-            const double a = kPi / 8 + k * kPi / 4;
-            outline[k] = {c.x + half + half * std::cos(a), c.y + half + half * std::sin(a)};
-        }
-        p.drawPolyline(outline);
-    }
-}
-
 }  // namespace
 
 PlotCanvas::PlotCanvas() : axis_colors(defaultAxisColours()) {
     timeFormatFunc = [](std::int64_t t) { return quorToAsciiClean(t); };
+}
+
+bool PlotCanvas::timeAxis() const {
+    return isTimeAxis(xAxisType);
 }
 
 void PlotCanvas::reset() {
@@ -77,6 +39,7 @@ void PlotCanvas::reset() {
     selectedLine.reset();
     lastClosestPoint.reset();
     indexValid_ = false;
+    hits_.clear();
 }
 
 void PlotCanvas::show() {
@@ -98,10 +61,29 @@ void PlotCanvas::Redraw() {
     drawPass(std::move(d.list), d.x, std::move(d.y));
 }
 
-double PlotCanvas::legendTextWidth(Painter& p, const std::string& text) const {
-    p.setFont(font(kLegendFont, 1));
-    return p.textExtent(text).width;
+LayoutRequest PlotCanvas::request(double width, double height, const Range& x,
+                                  const std::vector<Range>& y, std::optional<double> xScale) const {
+    LayoutRequest r;
+    r.width = width;
+    r.height = height;
+    r.x = x;
+    r.y = y;
+    r.xScale = xScale;
+    r.timeAxis = xAxisType == kAbsoluteTime;
+    r.legend = legendEnabled;
+    r.omitHiddenEntries = printed;
+    r.timeFormat = timeFormatFunc;
+    return r;
 }
+
+namespace {
+
+void completeRange(Range& r) {
+    if (r.lo > r.hi) std::swap(r.lo, r.hi);
+    if (r.lo == r.hi) r.hi = r.lo + 0.001;
+}
+
+}  // namespace
 
 void PlotCanvas::drawPass(GraphicsList list, std::optional<Range> xRange,
                           std::optional<std::vector<Range>> yRanges) {
@@ -109,384 +91,136 @@ void PlotCanvas::drawPass(GraphicsList list, std::optional<Range> xRange,
     lastClosestPoint.reset();
     const std::size_t n = list.size();
     if (yRanges && yRanges->size() != n) yRanges.reset();
-    if (xRange && yRanges && last_draw && !rangesAcceptable(*xRange, *yRanges)) {
+    if (xRange && yRanges && last_draw && !rangesAcceptable(*xRange, *yRanges, timeAxis())) {
         xRange = last_draw->x;
         yRanges = last_draw->y;
         if (yRanges && yRanges->size() != n) yRanges.reset();
     }
-    if (!painter_) {
+    legendBoxes.clear();
+    if (!painter_ || list.empty()) {
         last_draw = StoredDrawing{std::move(list), std::nullopt, std::nullopt};
+        layout_.reset();
+        if (painter_) {
+            renderHint(*painter_, emptyHint);
+            show();
+        }
         return;
     }
     Painter& p = *painter_;
-    p.resetClip();
-    p.clear(kWhite);
-    legendBoxes.clear();
-    if (list.empty()) {
+    const MeasureText measure = measureWith(p);
+    const bool time = xAxisType == kAbsoluteTime;
+    if (!roomToDraw(list, request(p.width(), p.height(), {}, {}, std::nullopt), measure)) {
         last_draw = StoredDrawing{std::move(list), std::nullopt, std::nullopt};
         layout_.reset();
-        show();
-        return;
-    }
-    const bool timeAxis = xAxisType == kAbsoluteTime;
-    const double scale = list.axes.front().printerScale;
-    Layout L;
-    L.W = p.width();
-    L.H = p.height();
-
-    // Legend columns and height (measured in the 10-point font).
-    std::size_t traces = 0;
-    double widest = 0;
-    p.setFont(font(kLabelFont, scale));
-    for (const auto& a : list.axes)
-        for (const auto& t : a.objects) {
-            ++traces;
-            widest = std::max(widest, 45 + p.textExtent(t->attr.legend).width);
-        }
-    int cols = widest > 0 ? static_cast<int>(std::floor(L.W / widest)) : 1;
-    cols = std::max(1, std::min(cols, static_cast<int>(std::max<std::size_t>(traces, 1))));
-    numLegendCols = cols;
-    double legendText = 0;
-    p.setFont(font(kLegendFont, scale));
-    for (const auto& t : list.axes.front().objects)
-        legendText = std::max(legendText, p.textExtent(t->attr.legend).height);
-    const double rows = std::ceil(static_cast<double>(traces) / cols);
-    L.legendHeight = legendEnabled ? rows * 1.1 * std::max(kLegendSymbol, legendText) : 0;
-    startPlotY = L.legendHeight + 20;
-
-    if (L.W < 300 || L.H < L.legendHeight + 100) {
-        last_draw = StoredDrawing{std::move(list), std::nullopt, std::nullopt};
-        layout_.reset();
+        renderHint(p, tooSmallHint);
         show();
         return;
     }
 
     // Complete the ranges and store the drawing.
-    Range x = xRange ? *xRange : generateXRange(list, timeAxis);
-    std::vector<Range> y = yRanges ? *yRanges : generateYRanges(list, overlapAxes, timeAxis);
+    Range x = xRange ? *xRange : generateXRange(list, time);
+    std::vector<Range> y = yRanges ? *yRanges : generateYRanges(list, overlapAxes, time);
     last_draw = StoredDrawing{list, x, y};
-    auto fix = [](Range& r) {
-        if (r.lo > r.hi) std::swap(r.lo, r.hi);
-        if (r.lo == r.hi) r.hi = r.lo + 0.001;
-    };
-    fix(x);
-    for (auto& r : y) fix(r);
-    L.x = x;
-    L.y = y;
+    completeRange(x);
+    for (auto& r : y) completeRange(r);
 
-    for (std::size_t i = 0; i < n; ++i)
-        L.yTicks.push_back(numericTicks(y[i], list.axes[i].format, list.axes[i].displayRange));
-
-    // Layout.
-    const PlotGraphics& primary = list.axes.front();
-    p.setFont(font(kLabelFont, scale));
-    TextSize yText;
-    if (!L.yTicks[0].empty()) {
-        TextSize a = p.textExtent(L.yTicks[0].front().label);
-        TextSize b = p.textExtent(L.yTicks[0].back().label);
-        yText = {std::max(a.width, b.width), std::max(a.height, b.height)};
-    }
-    const TextSize xLabel = p.textExtent(primary.xLabel);
-    const TextSize yLabel = p.textExtent(primary.yLabel);
-    L.plotBoxSize = {0.97 * L.W, 0.97 * L.H};
-    L.plotBoxOrigin = {0.015 * L.W, 0.985 * L.H};
-    L.lhs = yText.width + yLabel.height;
-    L.bottom = std::max(48.0, yText.height / 2) + xLabel.height;
-    L.top = yText.height / 2 + startPlotY;
-    double widestPrimary = 0, widestExtra = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        for (const auto& t : L.yTicks[i]) {
-            const double w = p.textExtent(t.label).width;
-            (i == 0 ? widestPrimary : widestExtra) =
-                std::max(i == 0 ? widestPrimary : widestExtra, w);
-        }
-    const double primaryStrip = 33 + widestPrimary;
-    yaxis_width = widestExtra + 15;
-    plotWidth = L.W - primaryStrip - static_cast<double>(n - 1) * yaxis_width;
-    plotStart = primaryStrip;
-    plotEnd = primaryStrip + plotWidth;
-    if (dirtyZoom || !list.scalex) list.scalex = plotWidth / (x.hi - x.lo);
-    L.xScale = *list.scalex;
-    last_draw->list.scalex = list.scalex;
-    const double plotH = 0.97 * L.H - L.bottom - L.top;
-    for (std::size_t i = 0; i < n; ++i) {
-        L.yScale.push_back(-plotH / (y[i].hi - y[i].lo));
-        L.yShift.push_back(-y[i].lo * L.yScale[i] + 0.985 * L.H - L.bottom);
-    }
-    L.xShift = -x.lo * L.xScale + 0.015 * L.W + L.lhs;
-    layout_ = L;
-    prevPlotBox_ = L.plotBoxSize;
-
-    const double axisX = x.lo * L.xScale + L.xShift;
-    const double bottomY = y[0].lo * L.yScale[0] + L.yShift[0];
-    const double topY = y[0].hi * L.yScale[0] + L.yShift[0];
-
-    // X label, centred between the margins.
-    p.setFont(font(kLabelFont, scale));
-    p.setTextColour(kBlack);
-    p.setTextBackground(nullptr);
-    p.drawText(primary.xLabel, (axisX + plotEnd - xLabel.width) / 2,
-               L.plotBoxOrigin.y - xLabel.height);
-
-    if (hoverMarker) emphasise(list);
-
-    // Primary y label, rotated, in the primary axis colour.
-    const Colour c0 = axis_colors.empty() ? kBlack : axis_colors[0];
-    p.setFont(font(kLabelFont, scale, bold_axis == 0));
-    p.setTextColour(c0);
-    const TextSize yl = p.textExtent(primary.yLabel);
-    p.drawRotatedText(primary.yLabel, 0.015 * L.W + 4, (topY + bottomY) / 2 + yl.width / 2, 90);
-
-    if (legendEnabled) drawLegend(p, list);
-
-    if (x.hi > x.lo) {
-        if (timeAxis) {
-            p.setFont(font(kTickFont, scale));
-            const double needed = p.textExtent("12:00 AM").width / L.xScale;
-            for (double t : timeTickValues(x, timeTickStep(needed)))
-                L.xTicks.push_back({t, timeFormatFunc(static_cast<std::int64_t>(std::fabs(t)))});
-        } else {
-            for (const auto& t : numericTicks(x))
-                L.xTicks.push_back({t.value, formatTickValue("%.2f", t.value)});
-        }
-        layout_->xTicks = L.xTicks;
-        drawAxes(p, list, L, timeAxis);
-    }
-
+    std::optional<double> keep;
+    if (!dirtyZoom && list.scalex) keep = list.scalex;
+    ChartLayout L = computeLayout(list, request(p.width(), p.height(), x, y, keep), measure);
+    list.scalex = L.xScale;
+    storeGeometry(L);
     for (std::size_t i = 0; i < n; ++i)
         for (const auto& t : list.axes[i].objects) {
             t->scale = {L.xScale, L.yScale[i]};
             t->shift = {L.xShift, L.yShift[i]};
         }
     dirtyZoom = false;
+    if (hoverMarker) emphasise(list);
 
-    p.setClip(axisX, topY, plotEnd - axisX, bottomY - topY);
-    drawTraces(p, list, L);
-    p.resetClip();
-    drawHoverLabel(p, list);
-    last_draw->list = list;
+    RenderStyle style;
+    style.axisColours = axis_colors;
+    style.boldAxis = bold_axis;
+    style.hover = hoverMarker;
+    style.checkBoxes = !printed;
+    renderChart(p, list, L, style, scratch_);
+    layout_ = std::move(L);
+    prevPlotBox_ = PointD{p.width(), p.height()};
+    last_draw->list = std::move(list);
     show();
 }
 
+void PlotCanvas::storeGeometry(const ChartLayout& L) {
+    legendBoxes = L.legend;
+    numLegendCols = L.legendColumns;
+    startPlotY = L.legendBottom;
+    axes_starts = L.axisX;
+    x_axis_start = L.bottom;
+    plotStart = L.left;
+    plotEnd = L.right;
+    plotWidth = L.plotWidth();
+    yaxis_width = L.stripWidth;
+}
+
+bool PlotCanvas::renderPrinted(Painter& target) const {
+    if (!last_draw || !last_draw->hasRanges() || last_draw->list.empty()) return false;
+    const GraphicsList& list = last_draw->list;
+    Range x = *last_draw->x;
+    std::vector<Range> y = *last_draw->y;
+    completeRange(x);
+    for (auto& r : y) completeRange(r);
+    const MeasureText measure = measureWith(target);
+    LayoutRequest r = request(target.width(), target.height(), x, y, std::nullopt);
+    r.omitHiddenEntries = true;
+    // The same pixels per unit as on screen when the sizes agree.
+    if (layout_ && layout_->W == target.width() && layout_->H == target.height())
+        r.xScale = layout_->xScale;
+    if (!roomToDraw(list, r, measure)) return false;
+    const ChartLayout L = computeLayout(list, r, measure);
+    RenderStyle style;
+    style.axisColours = axis_colors;
+    style.checkBoxes = false;
+    std::vector<std::uint64_t> scratch;
+    // Marker reductions cached for the screen stay valid: the renderer keys them by transform.
+    renderChart(target, list, L, style, scratch);
+    return true;
+}
+
 void PlotCanvas::emphasise(const GraphicsList& list) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        for (const auto& t : list.axes[i].objects)
-            if (t->port == hoverMarker->port && t->outputID == hoverMarker->outputID) {
-                t->bold = true;
-                selectedLine = t;
-                bold_axis = static_cast<int>(i);
-                return;
-            }
-}
-
-void PlotCanvas::drawLegend(Painter& p, const GraphicsList& list) {
-    const double W = p.width();
-    const double colWidth = W / numLegendCols;
-    int i = 0;
-    for (std::size_t a = 0; a < list.size(); ++a)
-        for (const auto& t : list.axes[a].objects) {
-            const int col = i % numLegendCols, row = i / numLegendCols;
-            const double x = col * colWidth + 10, y = row * 13 + 25;
-            legendBoxes.push_back({x, y, 12, 12, t, static_cast<int>(a)});
-            p.drawCheckBox(x, y, 12, t->visible);
-            if (t->visible && t->attr.isLine()) {
-                p.setPen(t->attr.colour, t->attr.width);
-                p.drawLine(x + 14, y + 6, x + 22, y + 6);
-            } else if (t->visible) {
-                const double d = 5 * t->attr.size;
-                p.setPen(t->attr.colour, t->attr.width);
-                p.setBrush(t->attr.fill());
-                p.drawMarkers({{std::trunc(x + 18 - d / 2), std::trunc(y + 6 - d / 2)}}, d);
-            }
-            p.setFont(font(kLegendFont, list.axes[a].printerScale));
-            p.setTextColour(kBlack);
-            p.drawText(t->attr.legend, x + 24, y);
-            ++i;
-        }
-}
-
-void PlotCanvas::drawAxes(Painter& p, const GraphicsList& list, const Layout& L, bool timeAxis) {
-    const std::size_t n = list.size();
-    const double scale = list.axes.front().printerScale;
-    const double axisX = L.x.lo * L.xScale + L.xShift;
-    const double bottomY = L.y[0].lo * L.yScale[0] + L.yShift[0];
-    const double topY = L.y[0].hi * L.yScale[0] + L.yShift[0];
-    const double half = (bottomY - topY) / 2 + 1;
-
-    // X ticks, full-height grid lines (black, then dotted light grey over them), labels.
-    p.setFont(font(kTickFont, scale));
-    p.setTextColour(kBlack);
-    for (const PenStyle style : {PenStyle::Solid, PenStyle::Dot}) {
-        p.setPen(style == PenStyle::Solid ? kBlack : kLightGrey, 1, style);
-        for (const auto& t : L.xTicks) {
-            const double sx = t.value * L.xScale + L.xShift;
-            if (sx > plotEnd) continue;
-            p.drawLine(sx, bottomY, sx, bottomY - half);
-            p.drawLine(sx, topY, sx, topY + half);
-        }
-    }
-    for (const auto& t : L.xTicks) {
-        const double sx = t.value * L.xScale + L.xShift;
-        if (sx > plotEnd) continue;
-        if (timeAxis) {
-            double ly = bottomY + 3;
-            for (const auto& line : timeTickLines(t.label)) {
-                const TextSize s = p.textExtent(line);
-                p.drawText(line, sx - s.width / 2, ly);
-                ly += s.height;
-            }
-        } else {
-            const TextSize s = p.textExtent(t.label);
-            p.drawText(t.label, sx - s.width / 2, bottomY + 3);
-        }
-    }
-    p.setPen(kBlack);
-    p.drawLine(axisX, topY, plotEnd, topY);
-
-    // Primary y axis.
-    axes_starts.assign(n, 0);
-    axes_starts[0] = axisX;
-    x_axis_start = bottomY;
-    p.setPen(kLightGrey, 1, PenStyle::Dot);
-    p.drawLine(axisX, topY, axisX, bottomY);
-    const Colour c0 = axis_colors.empty() ? kBlack : axis_colors[0];
-    p.setFont(font(kTickFont, scale, bold_axis == 0));
-    p.setTextColour(c0);
-    for (const auto& t : L.yTicks[0]) {
-        const double sy = t.value * L.yScale[0] + L.yShift[0];
-        p.setPen(kLightGrey, 1, PenStyle::Dot);
-        p.drawLine(axisX, sy, plotEnd, sy);
-        const TextSize s = p.textExtent(t.label);
-        p.drawText(t.label, axisX - s.width - 3, sy - s.height / 2);
-    }
-    p.setPen(kBlack);
-    p.drawLine(axisX, topY, axisX, bottomY);
-    p.drawLine(axisX, bottomY, plotEnd, bottomY);
-
-    // Further y axes, each in its strip right of the plot.
-    for (std::size_t k = 1; k < n; ++k) {
-        const Colour ck = axis_colors.empty() ? kBlack : axis_colors[k % axis_colors.size()];
-        const double ax = plotEnd + static_cast<double>(k - 1) * yaxis_width;
-        axes_starts[k] = ax;
-        p.setPen(ck);
-        p.drawLine(ax, topY, ax, bottomY);
-        p.setFont(font(kTickFont, list.axes[k].printerScale, bold_axis == static_cast<int>(k)));
-        p.setTextColour(ck);
-        const TextSize yl = p.textExtent(list.axes[k].yLabel);
-        p.drawRotatedText(list.axes[k].yLabel, ax + yaxis_width - 16,
-                          (topY + bottomY) / 2 + yl.width / 2, 90);
-        for (const auto& t : L.yTicks[k]) {
-            const double sy = t.value * L.yScale[k] + L.yShift[k];
-            if (sy < topY - 0.5 || sy > bottomY + 0.5) continue;
-            p.drawLine(ax - 3, sy, ax, sy);
-            const TextSize s = p.textExtent(t.label);
-            p.drawText(t.label, ax + 6, sy - s.height / 2);
-        }
-    }
-}
-
-void PlotCanvas::drawTraces(Painter& p, const GraphicsList& list, const Layout& L) {
-    const double axisX = L.x.lo * L.xScale + L.xShift;
-    const double bottomY = L.y[0].lo * L.yScale[0] + L.yShift[0];
-    const double topY = L.y[0].hi * L.yScale[0] + L.yShift[0];
-    const ClipRect clip{axisX, topY, plotEnd - axisX, bottomY - topY};
-    for (const auto& axis : list.axes)
-        for (const auto& t : axis.objects) {
-            if (!t->visible) continue;
-            if (t->attr.joined) drawJoined(p, *t, clip, axis.printerScale);
-            if (t->attr.marker == "none") continue;
-            const double half = t->symExtent(axis.printerScale);
-            p.setPen(t->attr.colour, t->attr.width * axis.printerScale);
-            p.setBrush(t->attr.fill());
-            t->reducedCache.resize(t->line_groups.size());
-            for (std::size_t gi = 0; gi < t->line_groups.size(); ++gi) {
-                auto& r = t->reducedCache[gi];
-                const bool same = r.half == half && r.scale.x == t->scale.x &&
-                                  r.scale.y == t->scale.y && r.shift.x == t->shift.x &&
-                                  r.shift.y == t->shift.y && r.clip[0] == clip.x &&
-                                  r.clip[1] == clip.y && r.clip[2] == clip.w && r.clip[3] == clip.h;
-                if (!same) {
-                    reduceMarkers(t->line_groups[gi], t->scale, t->shift, half, 2 * half, clip,
-                                  r.corners, scratch_);
-                    r = {t->scale,
-                         t->shift,
-                         half,
-                         {clip.x, clip.y, clip.w, clip.h},
-                         std::move(r.corners)};
-                }
-                if (r.corners.empty()) continue;
-                if (t->attr.marker == "octagon")
-                    drawOctagons(p, r.corners, half);
-                else
-                    p.drawMarkers(r.corners, 2 * half);
-            }
-        }
-}
-
-void PlotCanvas::drawHoverLabel(Painter& p, const GraphicsList& list) {
-    if (!hoverMarker) return;
-    const PolyMarkersDeluxe* trace = nullptr;
-    for (const auto& a : list.axes) {
-        for (const auto& t : a.objects)
-            if (t->port == hoverMarker->port && t->outputID == hoverMarker->outputID) {
-                trace = t.get();
-                break;
-            }
-        if (trace) break;
-    }
-    if (!trace) return;
-    const PointD s = trace->toScreen({hoverMarker->pointX, hoverMarker->pointY});
-    p.setFont(font(kHoverFont, 1, true));
-    p.setTextColour(hoverMarker->textColor);
-    p.setTextBackground(&kWhite);
-    p.setPen(kBlack);
-    p.drawCircle(s.x, s.y, 5);
-    std::vector<std::string> lines;
-    std::string text = hoverMarker->text;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t nl = text.find('\n', start);
-        std::string line = text.substr(start, nl == std::string::npos ? nl : nl - start);
-        const auto b = line.find_first_not_of(" \t\r");
-        const auto e = line.find_last_not_of(" \t\r");
-        lines.push_back(b == std::string::npos ? std::string() : line.substr(b, e - b + 1));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    double w = 0, h = 0;
-    for (const auto& l : lines) {
-        const TextSize ts = p.textExtent(l);
-        w = std::max(w, ts.width);
-        h = std::max(h, ts.height);
-    }
-    const double L = h + 2;
-    const double nL = static_cast<double>(lines.size()) * L;
-    p.drawRectangle(s.x + 3, s.y - nL + 2, w + 5, nL + 3);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        p.drawText(lines[i], s.x + 5, s.y - nL + 3 + static_cast<double>(i) * L);
-    p.setTextBackground(nullptr);
+    TracePtr t;
+    const int axis = hoverAxis(list, *hoverMarker, &t);
+    if (axis < 0) return;
+    t->bold = true;
+    selectedLine = t;
+    bold_axis = axis;
 }
 
 void PlotCanvas::OnSize() {
     indexValid_ = false;
     if (!painter_) return;
     if (!last_draw) {
-        painter_->clear(kWhite);
+        renderHint(*painter_, emptyHint);
         show();
         return;
     }
-    const PointD box{0.97 * painter_->width(), 0.97 * painter_->height()};
+    const PointD size{painter_->width(), painter_->height()};
     if (prevPlotBox_ && layout_ && last_draw->hasRanges()) {
-        const double mx = layout_->rhs, my = layout_->bottom + layout_->top;
-        const double fx = (box.x - mx) / (prevPlotBox_->x - mx);
-        const double fy = (box.y - my) / (prevPlotBox_->y - my);
+        // Keep the pixels per unit: the plot grows or shrinks with the window.
+        const double mx = layout_->W - layout_->plotWidth() + 2 * layout_->inset;
+        const double my = layout_->H - layout_->plotHeight() + 2 * layout_->inset;
+        const double fx = (size.x - mx) / (prevPlotBox_->x - mx);
+        const double fy = (size.y - my) / (prevPlotBox_->y - my);
         if (fx > 0 && fy > 0 && std::isfinite(fx) && std::isfinite(fy)) {
             Range& x = *last_draw->x;
             x.hi = x.lo + x.span() * fx;
             for (auto& r : *last_draw->y) r.hi = r.lo + r.span() * fy;
         }
     }
-    if (!last_draw->list.empty()) Redraw();
+    if (!last_draw->list.empty()) {
+        Redraw();
+    } else {
+        renderHint(*painter_, emptyHint);
+        show();
+    }
     dirtyZoom = true;
 }
 
@@ -498,12 +232,11 @@ PointD PlotCanvas::PositionScreenToUser(PointD s, int axis) const {
 
 PointD PlotCanvas::PositionUserToScreen(PointD u, int axis) const {
     if (!layout_ || axis < 0 || static_cast<std::size_t>(axis) >= layout_->yScale.size()) return {};
-    return {u.x * layout_->xScale + layout_->xShift,
-            u.y * layout_->yScale[axis] + layout_->yShift[axis]};
+    return layout_->toScreen(u, static_cast<std::size_t>(axis));
 }
 
 ClickArea PlotCanvas::GetClickAxis(PointD pt) const {
-    if (legendEnabled && pt.y < startPlotY + 20) return {ClickArea::Legend, -1};
+    if (legendEnabled && pt.y < startPlotY) return {ClickArea::Legend, -1};
     if (pt.y > x_axis_start) return {ClickArea::X, -1};
     const std::size_t n = axes_starts.size();
     if (n == 0) return {ClickArea::All, -1};
@@ -513,12 +246,9 @@ ClickArea PlotCanvas::GetClickAxis(PointD pt) const {
     return {ClickArea::Axis, static_cast<int>(n - 1)};
 }
 
-const LegendBox* PlotCanvas::legendEntryAt(PointD pt) {
-    if (!painter_) return nullptr;
+const LegendBox* PlotCanvas::legendEntryAt(PointD pt) const {
     for (const auto& b : legendBoxes)
-        if (b.x < pt.x && pt.x < b.x + 24 + legendTextWidth(*painter_, b.trace->attr.legend) &&
-            b.y < pt.y && pt.y < b.y + 12)
-            return &b;
+        if (b.x < pt.x && pt.x < b.x + 24 + b.textWidth && b.y < pt.y && pt.y < b.y + 12) return &b;
     return nullptr;
 }
 
@@ -560,7 +290,7 @@ void PlotCanvas::Zoom(PointD pos, PointD ratio, const ClickArea& area) {
         }
     }
     status(21, "Drawing...");
-    if (x.lo < 0 && x.lo >= -12) x.lo = 0;
+    if (timeAxis() && x.lo < 0 && x.lo >= -12) x.lo = 0;
     if (!legend) Draw(last_draw->list, x, y);
     status(0, "Ready");
     Redraw();
@@ -572,7 +302,9 @@ void PlotCanvas::pan(PointD from, PointD to, const ClickArea& area) {
     Range x = *last_draw->x;
     std::vector<Range> y = *last_draw->y;
     const double dx = PositionScreenToUser(to, 0).x - PositionScreenToUser(from, 0).x;
-    if (x.lo - dx >= 0 && x.hi - dx <= kMaxXStart) x = {x.lo - dx, x.hi - dx};
+    const bool fromZero = !timeAxis() || x.lo - dx >= 0;
+    if (fromZero && x.lo - dx <= kMaxXStart && x.hi - dx <= kMaxXStart && x.lo - dx >= -kMaxXStart)
+        x = {x.lo - dx, x.hi - dx};
     for (std::size_t i = 0; i < y.size(); ++i) {
         if (area.kind == ClickArea::Axis && area.axis != static_cast<int>(i)) continue;
         const double dy = PositionScreenToUser(to, static_cast<int>(i)).y -
@@ -617,101 +349,20 @@ void PlotCanvas::toggleVisibility(TracePtr trace) {
     Redraw();
 }
 
-void PlotCanvas::buildHoverIndex() {
-    indexValid_ = true;
-    entries_.clear();
-    hoverTraces_.clear();
-    anyVisiblePoint_ = false;
-    if (!last_draw || !painter_ || !layout_) {
-        cellsX_ = cellsY_ = 0;
-        cellStart_.assign(1, 0);
-        return;
+std::optional<ClosestPoint> PlotCanvas::GetClosestPoint(PointD pos) {
+    if (!indexValid_) {
+        if (last_draw && layout_)
+            hits_.build(last_draw->list, *layout_);
+        else
+            hits_.clear();
+        indexValid_ = true;
     }
-    const double W = painter_->width(), H = painter_->height();
-    cellsX_ = static_cast<int>(std::ceil((W + 2 * kCell) / kCell)) + 1;
-    cellsY_ = static_cast<int>(std::ceil((H + 2 * kCell) / kCell)) + 1;
-    const std::size_t cells = static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsY_);
-    auto cellOf = [&](double sx, double sy) -> std::ptrdiff_t {
-        if (!(sx >= -kCell && sx < W + kCell && sy >= -kCell && sy < H + kCell)) return -1;
-        const auto cx = static_cast<std::size_t>((sx + kCell) / kCell);
-        const auto cy = static_cast<std::size_t>((sy + kCell) / kCell);
-        return static_cast<std::ptrdiff_t>(cy * static_cast<std::size_t>(cellsX_) + cx);
-    };
-    // Two passes (count, then place) so that every bucket is one run of a flat array.
-    std::vector<std::uint32_t> counts(cells + 1, 0);
-    const auto& axes = last_draw->list.axes;
-    for (std::size_t a = 0; a < axes.size(); ++a)
-        for (const auto& t : axes[a].objects) {
-            if (!t->visible || t->empty() || t->attr.isLine()) continue;
-            anyVisiblePoint_ = true;
-            hoverTraces_.push_back({t, static_cast<int>(a)});
-            for (const auto& g : t->line_groups)
-                for (const auto& pt : g) {
-                    const PointD s = t->toScreen(pt);
-                    const auto c = cellOf(s.x, s.y);
-                    if (c >= 0) ++counts[static_cast<std::size_t>(c) + 1];
-                }
-        }
-    for (std::size_t i = 1; i <= cells; ++i) counts[i] += counts[i - 1];
-    cellStart_ = counts;
-    entries_.resize(counts[cells]);
-    std::vector<std::uint32_t> fill(counts.begin(), counts.end() - 1);
-    for (std::size_t ti = 0; ti < hoverTraces_.size(); ++ti) {
-        const auto& t = hoverTraces_[ti].trace;
-        for (std::size_t gi = 0; gi < t->line_groups.size(); ++gi) {
-            const auto& g = t->line_groups[gi];
-            for (std::size_t i = 0; i < g.size(); ++i) {
-                const PointD s = t->toScreen(g[i]);
-                const auto c = cellOf(s.x, s.y);
-                if (c < 0) continue;
-                entries_[fill[static_cast<std::size_t>(c)]++] = {
-                    static_cast<float>(s.x), static_cast<float>(s.y),
-                    static_cast<std::uint32_t>(ti), static_cast<std::uint32_t>(i),
-                    static_cast<std::uint32_t>(gi)};
-            }
-        }
-    }
+    return hits_.nearest(pos, kHoverSearch);
 }
 
-std::optional<ClosestPoint> PlotCanvas::GetClosestPoint(PointD pos) {
-    if (!indexValid_) buildHoverIndex();
-    if (entries_.empty() || cellsX_ == 0) return std::nullopt;
-    const int cx = static_cast<int>(std::floor((pos.x + kCell) / kCell));
-    const int cy = static_cast<int>(std::floor((pos.y + kCell) / kCell));
-    const IndexEntry* best = nullptr;
-    double bestD = 0;
-    for (int y = cy - 1; y <= cy + 1; ++y)
-        for (int x = cx - 1; x <= cx + 1; ++x) {
-            if (x < 0 || y < 0 || x >= cellsX_ || y >= cellsY_) continue;
-            const std::size_t c = static_cast<std::size_t>(y) * static_cast<std::size_t>(cellsX_) +
-                                  static_cast<std::size_t>(x);
-            for (std::uint32_t e = cellStart_[c]; e < cellStart_[c + 1]; ++e) {
-                const IndexEntry& en = entries_[e];
-                // Distances from the exact screen positions, as the drawing computed them.
-                const auto& t = hoverTraces_[en.trace].trace;
-                const PointD s = t->toScreen(t->line_groups[en.group][en.index]);
-                const double d = std::hypot(s.x - pos.x, s.y - pos.y);
-                const bool better =
-                    !best || d < bestD ||
-                    (d == bestD && std::tie(en.trace, en.group, en.index) <
-                                       std::tie(best->trace, best->group, best->index));
-                if (better) {
-                    best = &en;
-                    bestD = d;
-                }
-            }
-        }
-    if (!best || bestD > kCell) return std::nullopt;
-    const auto& it = hoverTraces_[best->trace];
-    ClosestPoint cp;
-    cp.trace = it.trace;
-    cp.axis = it.axis;
-    cp.group = best->group;
-    cp.index = best->index;
-    cp.point = it.trace->line_groups[best->group][best->index];
-    cp.screen = it.trace->toScreen(cp.point);
-    cp.distance = bestD;
-    return cp;
+std::vector<ClosestPoint> PlotCanvas::pointsUnder(PointD pos, double minRadius) {
+    GetClosestPoint(pos);  // builds the index when it is stale
+    return hits_.within(pos, minRadius);
 }
 
 bool PlotCanvas::OnMotion(PointD pos, bool leftDown) {
@@ -719,7 +370,7 @@ bool PlotCanvas::OnMotion(PointD pos, bool leftDown) {
     bold_axis = -1;
     hoverMarker.reset();
     const ClickArea area = GetClickAxis(pos);
-    if (area.kind == ClickArea::Legend) {
+    if (area.kind == ClickArea::Legend && !pointer.rubberBand()) {
         for (const auto& a : last_draw->list.axes)
             for (const auto& t : a.objects) t->bold = false;
         selectedLine.reset();
@@ -735,29 +386,34 @@ bool PlotCanvas::OnMotion(PointD pos, bool leftDown) {
         Redraw();
         Redraw();
     }
-    if (!leftDown) {
+    const PointerState::Motion m = pointer.motion(pos, leftDown);
+    if (m.kind == PointerState::Motion::Hover) {
         lastPosition = pos;
         lastClosestPoint.reset();
         return true;
     }
-    if (dragEnabled && dragging_ && area.kind != ClickArea::Legend) {
-        pan(dragFrom_, pos, area);
-        dragFrom_ = pos;
-    }
+    if (m.kind == PointerState::Motion::Pan && dragEnabled && area.kind != ClickArea::Legend)
+        pan(m.from, m.to, area);
     return false;
 }
 
 void PlotCanvas::OnLeftDown(PointD pos) {
-    dragFrom_ = pos;
-    dragging_ = true;
+    pointer.press(pos);
 }
 
 void PlotCanvas::OnLeftUp(PointD pos) {
-    dragging_ = false;
+    const PointerState::Release r = pointer.release(pos);
     if (!hasDrawing()) return;
+    if (r.box) {
+        if (onBoxSelected) onBoxSelected(r.box->from, r.box->to);
+        return;
+    }
     if (const LegendBox* b = legendEntryAt(pos)) {
         TracePtr t = b->trace;
         toggleVisibility(t);
+    } else if (r.click && onClick) {
+        onClick(pos);
+        return;
     }
     Redraw();
 }
@@ -771,7 +427,7 @@ void PlotCanvas::OnHoverTimer() {
     if (!hasDrawing()) return;
     lastClosestPoint = GetClosestPoint(lastPosition);
     if (!lastClosestPoint || lastClosestPoint->distance > kHoverRadius) {
-        if (anyVisiblePoint_) ClearTooltip();
+        if (hits_.anyVisiblePoint()) ClearTooltip();
         return;
     }
     messageBus().publish(topics::buildTooltip,

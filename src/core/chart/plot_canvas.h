@@ -1,8 +1,11 @@
 // The multi-axis chart without a window: every y axis with its own range, colour and tick
 // labels (the primary one left of the plot, further ones in strips to the right), stacked
 // bands or overlapping axes, a shared numeric or time x axis, a legend of check boxes across
-// the top; the drawing pass, its geometry, the hit test, pan and zoom, the hover search and
-// label. A host gives it a painter (its off-screen picture) and forwards the pointer.
+// the top. It holds the drawing and its ranges and ties together the pure parts: the layout
+// (chart_layout.h), the renderer (chart_renderer.h), the hit index of hover and point picking
+// (hit_index.h) and the pointer's state machine (pointer_state.h); pan, zoom and the hover
+// label are its operations. A host gives it a painter (its off-screen picture) and forwards
+// the pointer.
 #pragma once
 
 #include <cstdint>
@@ -11,33 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_layout.h"
+#include "chart/chart_renderer.h"
+#include "chart/hit_index.h"
 #include "chart/painter.h"
 #include "chart/plot_model.h"
+#include "chart/pointer_state.h"
 #include "chart/ticks.h"
 #include "support/message_bus.h"
 
 namespace hyx::chart {
 
 class PlotCanvas;
-
-// The hover label: which trace (port, outputID), the point in user units and on screen, the
-// text and its colour.
-struct HoverMarker {
-    int port = 0, outputID = 0;
-    double pointX = 0, pointY = 0;
-    double scaledX = 0, scaledY = 0;
-    std::string text;
-    Colour textColor{153, 0, 153};
-};
-
-struct ClosestPoint {
-    TracePtr trace;
-    int axis = 0;
-    std::size_t group = 0, index = 0;
-    PointD point;   // user units
-    PointD screen;  // pixels
-    double distance = 0;
-};
 
 // What lies under a point of the chart.
 struct ClickArea {
@@ -46,11 +34,7 @@ struct ClickArea {
     bool operator==(const ClickArea&) const = default;
 };
 
-struct LegendBox {
-    double x = 0, y = 0, w = 12, h = 12;
-    TracePtr trace;
-    int axis = 0;
-};
+using LegendBox = LegendEntry;
 
 // The message "BuildTooltip": a hover search found a point near the pointer.
 struct TooltipRequest {
@@ -102,6 +86,13 @@ public:
     int numLegendCols = 1;
     bool legendEnabled = true;
     bool dragEnabled = true;
+    // The short text shown in place of a chart when there is nothing to draw (no axes), and
+    // when the surface is too small for one.
+    std::string emptyHint;
+    std::string tooSmallHint = "Enlarge the window to see the chart.";
+    // Drawn as for print (a file written without a window): no legend check boxes, hidden
+    // traces left out of the legend.
+    bool printed = false;
 
     // Draws a new axis list; absent ranges are generated. An x range with equal ends, or a
     // first y range with equal ends, draws nothing.
@@ -111,9 +102,16 @@ public:
     void Redraw();
     // Forgets the stored drawing and restores the default axis colours.
     void reset();
-    // A blank chart (no axes).
+    // A blank chart (no axes): the empty hint.
     void clear() { Draw(GraphicsList{}); }
     bool hasDrawing() const { return last_draw && !last_draw->list.empty(); }
+    // Whether the last pass drew a chart (not a hint).
+    bool drewChart() const { return layout_.has_value(); }
+
+    // The drawing as it is now on another surface, as printed: without the legend's check
+    // boxes, hidden traces left out of the legend, no hover label. The chart's own state and
+    // picture stay as they are. False when there is nothing to draw at that size.
+    bool renderPrinted(Painter& target) const;
 
     // The size of the surface changed: keep the data scale (a larger window shows more data)
     // and redraw.
@@ -125,13 +123,14 @@ public:
 
     ClickArea GetClickAxis(PointD p) const;
     // The legend entry under a point, or null.
-    const LegendBox* legendEntryAt(PointD p);
+    const LegendBox* legendEntryAt(PointD p) const;
 
     // Zoom about a point: x span times ratio.x, y half-span times ratio.y (Zoom), for an area.
     void Zoom(PointD pos, PointD ratio, const ClickArea& area);
     void ZoomIn(PointD pos, const ClickArea& area) { Zoom(pos, {0.5, 0.25}, area); }
     void ZoomOut(PointD pos, const ClickArea& area) { Zoom(pos, {2, 1}, area); }
-    // Drag step from `from` to `to` over an area (the x range stays within 0 .. kMaxXStart).
+    // Drag step from `from` to `to` over an area. On a time axis the x range stays within
+    // 0 .. kMaxXStart; other axes may go below 0.
     void pan(PointD from, PointD to, const ClickArea& area);
     // Replace the x range, or the range of y axis k; both redraw.
     void specifyPeriod(double lo, double hi);
@@ -139,9 +138,11 @@ public:
     // The current range of an area (x or a y axis), if drawn.
     std::optional<Range> rangeOf(const ClickArea& area) const;
 
-    // The nearest point of the visible traces to a screen position, or nullopt. Uses an index
-    // built once per drawing, so a search does not visit every point.
+    // The nearest point of the visible traces to a screen position within 16 pixels, or
+    // nullopt. Uses the hit index built once per drawing.
     std::optional<ClosestPoint> GetClosestPoint(PointD pos);
+    // The markers under a screen position (the same index), for point picking.
+    std::vector<ClosestPoint> pointsUnder(PointD pos, double minRadius);
     // Stores the label (or none) and redraws twice.
     void UpdateTooltip(std::optional<HoverMarker> marker);
     void ClearTooltip() { UpdateTooltip(std::nullopt); }
@@ -156,63 +157,38 @@ public:
     void OnHoverTimer();
     std::optional<ClosestPoint> lastClosestPoint;
     PointD lastPosition, lastRightClick;
+    // In box mode a drag draws a selection box instead of panning; the box goes here on
+    // release.
+    PointerState pointer;
+    std::function<void(PointD from, PointD to)> onBoxSelected;
+    // A press and release at one place off the legend's entries.
+    std::function<void(PointD at)> onClick;
 
     // Switches a trace on or off and redraws.
     void toggleVisibility(TracePtr trace);
 
     // Geometry of the last drawing pass, for hosts and tests.
-    struct Layout {
-        double W = 0, H = 0;
-        double lhs = 0, rhs = 63, top = 0, bottom = 0;
-        double legendHeight = 0;
-        PointD plotBoxSize, plotBoxOrigin;
-        double xScale = 0, xShift = 0;
-        std::vector<double> yScale, yShift;
-        Range x;
-        std::vector<Range> y;
-        std::vector<Tick> xTicks;
-        std::vector<std::vector<Tick>> yTicks;
-    };
+    using Layout = ChartLayout;
     const std::optional<Layout>& layout() const { return layout_; }
 
-    // Fonts of the chart's texts (points, scaled by the axis's printerScale).
-    static constexpr double kLabelFont = 10, kTickFont = 8, kLegendFont = 7, kHoverFont = 10;
+    static constexpr double kLabelFont = chart::kLabelFont, kTickFont = chart::kTickFont,
+                            kLegendFont = chart::kLegendFont, kHoverFont = chart::kHoverFont;
 
 private:
     void drawPass(GraphicsList list, std::optional<Range> x, std::optional<std::vector<Range>> y);
-    void drawLegend(Painter& p, const GraphicsList& list);
-    void drawAxes(Painter& p, const GraphicsList& list, const Layout& L, bool timeAxis);
-    void drawTraces(Painter& p, const GraphicsList& list, const Layout& L);
-    void drawHoverLabel(Painter& p, const GraphicsList& list);
+    LayoutRequest request(double width, double height, const Range& x, const std::vector<Range>& y,
+                          std::optional<double> xScale) const;
     void emphasise(const GraphicsList& list);
-    double legendTextWidth(Painter& p, const std::string& text) const;
-    void buildHoverIndex();
+    void storeGeometry(const ChartLayout& L);
     void show();
+    bool timeAxis() const;
 
     Painter* painter_ = nullptr;
     std::optional<Layout> layout_;
     std::optional<PointD> prevPlotBox_;
     std::vector<std::uint64_t> scratch_;
-    PointD dragFrom_;
-    bool dragging_ = false;
-
-    // Screen-space buckets of the visible points of the last drawing.
-    struct IndexEntry {
-        float sx, sy;
-        std::uint32_t trace;  // position in hoverTraces_
-        std::uint32_t index;  // point index within its group
-        std::uint32_t group;
-    };
-    struct IndexedTrace {
-        TracePtr trace;
-        int axis = 0;
-    };
     bool indexValid_ = false;
-    int cellsX_ = 0, cellsY_ = 0;
-    std::vector<std::uint32_t> cellStart_;
-    std::vector<IndexEntry> entries_;
-    std::vector<IndexedTrace> hoverTraces_;
-    bool anyVisiblePoint_ = false;
+    HitIndex hits_;
 };
 
 // The hover label of a request's point (which must name its trace) with the given text.

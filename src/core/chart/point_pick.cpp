@@ -6,24 +6,9 @@
 
 namespace hyx::chart {
 
-std::vector<ClosestPoint> pointsAt(const PlotCanvas& chart, PointD pos) {
-    std::vector<ClosestPoint> hits;
-    if (!chart.last_draw || !chart.layout()) return hits;
-    const auto& axes = chart.last_draw->list.axes;
-    for (std::size_t a = 0; a < axes.size(); ++a)
-        for (const auto& t : axes[a].objects) {
-            if (!t->visible || t->attr.marker == "none") continue;
-            const double radius = std::max(3.0, t->symExtent(axes[a].printerScale));
-            for (std::size_t g = 0; g < t->line_groups.size(); ++g)
-                for (std::size_t i = 0; i < t->line_groups[g].size(); ++i) {
-                    const PointD p = t->line_groups[g][i];
-                    const PointD s = t->toScreen(p);
-                    const double d = std::hypot(s.x - pos.x, s.y - pos.y);
-                    if (!(d <= radius)) continue;
-                    hits.push_back({t, static_cast<int>(a), g, i, p, s, d});
-                }
-        }
-    return hits;
+std::vector<ClosestPoint> pointsAt(PlotCanvas& chart, PointD pos) {
+    if (!chart.last_draw || !chart.layout()) return {};
+    return chart.pointsUnder(pos, 3.0);
 }
 
 std::string pointLabel(PointD p) {

@@ -13,9 +13,9 @@ namespace hyx::chart {
 inline constexpr const char* kPointsTooClose = "Points are too close together, please zoom in.";
 
 // The markers of the last drawing hit by a click at pos (pixels): visible traces that draw
-// markers, points whose centre lies within the marker's radius (at least 3 pixels). Empty
-// before anything is drawn.
-std::vector<ClosestPoint> pointsAt(const PlotCanvas& chart, PointD pos);
+// markers, points whose centre lies within the marker's radius (at least 3 pixels), found
+// through the chart's hit index. Empty before anything is drawn.
+std::vector<ClosestPoint> pointsAt(PlotCanvas& chart, PointD pos);
 
 // The label of one point: "X: %f aw\nY: %f wc".
 std::string pointLabel(PointD p);

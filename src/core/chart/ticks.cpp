@@ -75,9 +75,12 @@ std::vector<Tick> numericTicks(const Range& r, const std::string& format,
 
 double timeTickStep(double needed) {
     constexpr double minute = 60, hour = 3600, day = 86400, week = 7 * day;
-    static constexpr double steps[] = {minute,   5 * minute, 10 * minute, 30 * minute, hour,
-                                       2 * hour, day,        2 * day,     week,        2 * week,
-                                       4 * week, 13 * week,  26 * week,   52 * week};
+    // Steps between 2 hours and a day, so that a day or so on a narrow chart still gets
+    // several ticks; each divides a day, so ticks fall on whole hours.
+    static constexpr double steps[] = {
+        minute,   2 * minute, 5 * minute, 10 * minute, 15 * minute, 30 * minute, hour,
+        2 * hour, 3 * hour,   6 * hour,   12 * hour,   day,         2 * day,     week,
+        2 * week, 4 * week,   13 * week,  26 * week,   52 * week};
     for (double s : steps)
         if (needed < s) return s;
     return needed <= 520 * week ? 520 * week : 104 * week;

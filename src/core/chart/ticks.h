@@ -32,9 +32,9 @@ TickGrid tickGrid(const Range& r);
 std::vector<Tick> numericTicks(const Range& r, const std::string& format = {},
                                const std::optional<DisplayRange>& displayRange = std::nullopt);
 
-// The time-axis step for a label that needs `neededSeconds` of axis: the first of 1, 5, 10,
-// 30 minutes, 1, 2 hours, 1, 2 days, 1, 2, 4, 13, 26, 52 weeks above it, then 520 weeks up to
-// 520 weeks and 104 weeks beyond.
+// The time-axis step for a label that needs `neededSeconds` of axis: the first of 1, 2, 5,
+// 10, 15, 30 minutes, 1, 2, 3, 6, 12 hours, 1, 2 days, 1, 2, 4, 13, 26, 52 weeks above it,
+// then 520 weeks up to 520 weeks and 104 weeks beyond.
 double timeTickStep(double neededSeconds);
 // Ticks of a time axis (values in quorseconds); at least one.
 std::vector<double> timeTickValues(const Range& r, double step);

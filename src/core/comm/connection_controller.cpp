@@ -8,6 +8,14 @@
 
 namespace hyx {
 
+std::string instrumentDocumentKey(const std::string& serial, const std::string& suffix) {
+    std::string safe = safeFileNamePart(serial);
+    if (safe != serial)
+        logPrint("The instrument's serial number '" + serial + "' is used as '" + safe +
+                 "' in file names");
+    return (safe.empty() ? std::string(kTargetDevice) : safe) + suffix;
+}
+
 std::string downloadProgressText(double eta, long done, long total) {
     long secs = std::max(1L, std::lround(eta));
     long minutes = (secs % 3600) / 60;
@@ -154,7 +162,8 @@ void ConnectionController::handleUnknownDevice(const std::string& deviceType) {
 }
 
 void ConnectionController::setupEnvironment() {
-    if (environmentSetup_) environmentSetup_(comm_->getSerial() + "-Untitled.hyx");
+    if (environmentSetup_)
+        environmentSetup_(instrumentDocumentKey(comm_->getSerial(), kUntitledSuffix));
 }
 
 std::string ConnectionController::updateDeviceTime() {
@@ -186,16 +195,32 @@ bool ConnectionController::setdatetime(bool quiet) {
 }
 
 void ConnectionController::eraseData() {
-    if (!dialogs_.askyesno("Confirm Erase",
-                           "Are you sure you want to erase the data on the device?",
-                           Icon::Question))
-        return;
+    std::string text = "Are you sure you want to erase the data on the device?";
+    if (comm_) {
+        // Records nobody has downloaded are lost with the erase: say so in the question.
+        long held = -1;
+        try {
+            held = comm_->getNumRecords();
+        } catch (const std::exception& e) {
+            logPrint(std::string("Could not count the records before erasing: ") + e.what());
+        }
+        if (held != 0 && !(held > 0 && recordsDownloaded_ && recordsDownloaded_(*comm_, held))) {
+            text += held > 0 ? "\n\nThe device holds " + std::to_string(held) +
+                                   (held == 1 ? " record" : " records") +
+                                   " that no open document has downloaded. Erased records "
+                                   "cannot be recovered."
+                             : "\n\nThe number of records on the device could not be read, so "
+                               "it is not known whether they were all downloaded.";
+        }
+    }
+    if (!dialogs_.askyesnoDefaultNo("Confirm Erase", text, Icon::Question)) return;
     doErase();
 }
 
 void ConnectionController::doErase() {
     if (!comm_) throw ConnectionError("No instrument is connected.");
     std::string answer;
+    std::exception_ptr failure;
     runLineJob("Erasing...", [&](Progress& progress) {
         // The instrument says nothing until it is done: the gauge shows the time it may take,
         // driven by a timer that ticks while the query lets the event loop run.
@@ -209,36 +234,47 @@ void ConnectionController::doErase() {
             tick->start(0.1);
         });
         tick->start(0.1);
-        answer = comm_->erase();
+        try {
+            answer = comm_->erase();
+        } catch (const CommError& e) {
+            // The erase may have happened although its answer never came: the record count
+            // below tells.
+            logPrint(std::string("No answer to the erase: ") + e.what());
+            failure = std::current_exception();
+        }
         tick->stop();
     });
-    bool erased = trim(answer) == "OK";
-    if (erased) {
-        // "OK" read out of step would claim an erase that never happened: the instrument
-        // must now hold no records.
-        long left = -1;
-        try {
-            left = comm_->getNumRecords();
-        } catch (const std::exception& e) {
-            logPrint(std::string("Could not count the records after erasing: ") + e.what());
-        }
-        if (left != 0) {
-            logPrint("Erase answered OK but the instrument still reports " + std::to_string(left) +
-                     " records");
-            erased = false;
-        }
-    } else {
+    // A refusal is a refusal (a running test, for one); otherwise the erase is judged by the
+    // record count, also when its answer never came.
+    if (!failure && trim(answer) != "OK") {
         logPrint("Erase refused by the instrument: '" + trim(answer) + "'");
-    }
-    if (erased)
-        dialogs_.showinfo("Erase Complete", "Done erasing data");
-    else
         dialogs_.showerror("Communications error", "Erase failed!");
+        return;
+    }
+    long left = -1;
+    try {
+        left = comm_->getNumRecords();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Could not count the records after erasing: ") + e.what());
+        if (failure) std::rethrow_exception(failure);
+    }
+    if (left == 0) {
+        dialogs_.showinfo("Erase Complete", "Done erasing data");
+        return;
+    }
+    logPrint("After the erase the instrument reports " + std::to_string(left) + " records");
+    dialogs_.showerror("Communications error", "Erase failed!");
 }
 
 std::vector<std::string> ConnectionController::getPortOptions(
     const std::vector<std::string>& extraPorts) {
     return portList(extraPorts, connectedPort_);
+}
+
+PortChoice ConnectionController::getPortChoice(const std::string& current,
+                                                const std::string& defaultPort,
+                                                const std::vector<std::string>& extraPorts) {
+    return portChoice(enumeratePorts(extraPorts, connectedPort_), current, defaultPort);
 }
 
 }  // namespace hyx

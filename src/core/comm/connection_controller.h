@@ -25,6 +25,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The key of an instrument's document: its serial number made safe for a file name (no
+// folders, no "..", no control characters; "HYX" when nothing is left), then the suffix
+// ("-Untitled.hyx", "-standard.hyx").
+std::string instrumentDocumentKey(const std::string& serial, const std::string& suffix);
+inline constexpr const char* kUntitledSuffix = "-Untitled.hyx";
+inline constexpr const char* kStandardSuffix = "-standard.hyx";
+
 // "Downloading %d of %d (...remaining)" for a progress report; hours are dropped.
 std::string downloadProgressText(double eta, long done, long total);
 
@@ -49,6 +56,11 @@ public:
     // Where the chosen port's display name is stored ("defaultPort").
     void setStoreDefaultPort(std::function<void(const std::string&)> f) {
         storeDefaultPort_ = std::move(f);
+    }
+    // Whether the instrument's records (held of them) are all in an open document; the erase
+    // question warns otherwise. Unset: never known, always warned.
+    void setRecordsDownloaded(std::function<bool(SerialCommHYX&, long held)> f) {
+        recordsDownloaded_ = std::move(f);
     }
     IdentifyOptions& identifyOptions() { return identifyOptions_; }
     SerialCommOptions& commOptions() { return commOptions_; }
@@ -87,6 +99,10 @@ public:
     static constexpr double kEraseSeconds = 15;
 
     std::vector<std::string> getPortOptions(const std::vector<std::string>& extraPorts = {});
+    // The port choice read afresh (the connected port is not marked busy); current is what
+    // the choice shows now, defaultPort the last port connected to.
+    PortChoice getPortChoice(const std::string& current, const std::string& defaultPort,
+                             const std::vector<std::string>& extraPorts = {});
 
     SerialCommHYX* comm() { return comm_.get(); }
     bool hasLink() const { return comm_ != nullptr; }
@@ -107,6 +123,7 @@ protected:
 private:
     StatusSink statusSink_;
     std::function<void(const std::string&)> environmentSetup_;
+    std::function<bool(SerialCommHYX&, long)> recordsDownloaded_;
     std::function<void(const std::string&)> storeDefaultPort_;
     std::unique_ptr<JobRunner> jobs_;
     Progress* lineProgress_ = nullptr;  // the running line job's progress

@@ -156,6 +156,35 @@ std::string portFromDisplayName(const std::string& displayName) {
     return words.empty() ? std::string() : words.front();
 }
 
+PortChoice portChoice(const std::vector<PortInfo>& ports, const std::string& current,
+                      const std::string& defaultPort) {
+    PortChoice choice;
+    int firstCable = -1;
+    for (const auto& p : ports) {
+        if (p.isHyxCable() && firstCable < 0) firstCable = static_cast<int>(choice.items.size());
+        choice.items.push_back(displayName(p) + (p.isHyxCable() ? kHyxCableMark : ""));
+    }
+    auto find = [&](const std::string& text) {
+        const std::string path = portFromDisplayName(text);
+        if (path.empty()) return -1;
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            if (ports[i].path == path || ports[i].stablePath == path) return static_cast<int>(i);
+        return -1;
+    };
+    choice.selection = find(current);
+    if (choice.selection < 0 && !current.empty() && current.front() == '/' &&
+        current.find(' ') == std::string::npos) {
+        // A bare path the user typed (a display name always has a blank): it stays what the
+        // choice shows. The display name of a port that has gone is dropped.
+        choice.typed = current;
+        return choice;
+    }
+    if (choice.selection < 0) choice.selection = find(defaultPort);
+    if (choice.selection < 0) choice.selection = firstCable;
+    if (choice.selection < 0 && !ports.empty()) choice.selection = 0;
+    return choice;
+}
+
 PortOpener defaultPortOpener() {
     return [](const std::string& path, const std::string& prettyName, double readTimeout) {
         return smartOpen(path, prettyName, readTimeout);

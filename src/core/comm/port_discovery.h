@@ -39,6 +39,20 @@ std::vector<std::string> portList(const std::vector<std::string>& extraPorts = {
 // The port named by a display name: its first word (the device path).
 std::string portFromDisplayName(const std::string& displayName);
 
+// What the port choice shows: the display names, the HYX cable marked " [HYX cable]", and
+// the entry to select (-1: none). The selection keeps the port chosen before while it is
+// still listed, then the last port connected to, then the first HYX cable, then the first
+// port. Ports are compared by their device path, so a port keeps its place when its busy
+// mark changes. A path typed by the user that is not listed stays as typed (`typed`).
+struct PortChoice {
+    std::vector<std::string> items;
+    int selection = -1;
+    std::string typed;  // the text to show when it is no listed port
+};
+inline constexpr const char* kHyxCableMark = " [HYX cable]";
+PortChoice portChoice(const std::vector<PortInfo>& ports, const std::string& current,
+                      const std::string& defaultPort);
+
 // Opens a port for a short-lived communicator; tests replace it to hand out scripted peers.
 using PortOpener = std::function<TransportPtr(const std::string& path,
                                               const std::string& prettyName, double readTimeout)>;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/stage_config.h"
 #include "model/test_document.h"
 #include "support/log.h"
 
@@ -45,8 +46,39 @@ bool deviceHasOtherData(SerialCommHYX& comm, const Value& doc) {
     std::string answer = comm.query("dump -all 1");
     auto words = splitWords(answer);
     std::string deviceFirst = words.empty() ? std::string() : words.front();
-    return deviceFirst != list->front()->asText();
+    if (deviceFirst != list->front()->asText()) return true;
+    // The same first record: the instrument's records continue the document's only while it
+    // still holds as many (after an erase and a new test it may hold fewer).
+    if (list->size() > 1) {
+        auto last = nextRecordId(doc);
+        if (last && comm.getNumRecords(*last - 1) < 1) return true;
+    }
+    return false;
 }
+
+namespace {
+
+// Runs one read of the instrument values that go with the records. A failure is logged and
+// noted under what (the records are kept whatever the instrument cannot describe).
+template <class F>
+auto readOrNote(const char* what, std::vector<std::string>& unread, F&& read)
+    -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        logPrint(std::string("Could not read ") + what + " from the instrument: " + e.what());
+        unread.emplace_back(what);
+        return std::nullopt;
+    }
+}
+
+// A calibration answer is stored as the instrument gives it, unless it is a refusal.
+std::string calibration(const std::string& answer) {
+    if (trim(answer) == "ERROR") throw CommError("The instrument answered ERROR.");
+    return answer;
+}
+
+}  // namespace
 
 DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
                             const DumpOptions& dumpOptions) {
@@ -54,56 +86,87 @@ DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
     std::vector<std::string> records = comm.getSmartDump(start, dumpOptions);
     if (records.empty()) return {};
 
-    // Read everything first: a failure below leaves the document exactly as it was.
-    auto info = comm.getTestInfo();
-    if (!info) throw CommError("The instrument did not give the description of its test.");
-    std::string dtype = comm.getDVSType() == "DVS" ? "DVS" : "DDI";
-    std::string firmware = comm.getFirmwareVersion();
-    std::string weightref = comm.getWeightRef();
-    std::string balance = comm.getBalance();
-    std::string dewpoint = comm.getDewPoint();
-    std::string capacitive = comm.getCapacitive();
-    // The records are the user's data: a stage the instrument cannot describe is logged and
-    // left out rather than costing the download.
-    std::vector<std::string> unreadable;
-    ValuePtr stages = comm.getStages(false, &unreadable);
-    std::string serial = comm.getSerial();
-    std::string wtfactory = comm.getFactoryWeightCalibration();
+    // Read everything first, so the document changes in one step. The records are the
+    // user's data: a value the instrument cannot give is logged, noted and left as the
+    // document had it, rather than costing the download.
+    DownloadResult result;
+    std::vector<std::string>& unread = result.unreadValues;
+    auto info = readOrNote("the test description", unread, [&] {
+        auto i = comm.getTestInfo();
+        if (!i) throw CommError("The instrument gave no test description.");
+        return *i;
+    });
+    auto dvsType =
+        readOrNote("the type of the first stage", unread, [&] { return comm.getDVSType(); });
+    auto firmware =
+        readOrNote("the firmware version", unread, [&] { return comm.getFirmwareVersion(); });
+    auto weightref = readOrNote("the weight reference", unread,
+                                [&] { return calibration(comm.getWeightRef()); });
+    auto balance =
+        readOrNote("the balance offset", unread, [&] { return calibration(comm.getBalance()); });
+    auto dewpoint =
+        readOrNote("the dew-point offset", unread, [&] { return calibration(comm.getDewPoint()); });
+    auto capacitive = readOrNote("the capacitive offset", unread,
+                                 [&] { return calibration(comm.getCapacitive()); });
+    std::vector<std::string> unreadableStages;
+    auto stages =
+        readOrNote("the stages", unread, [&] { return comm.getStages(false, &unreadableStages); });
+    auto serial = readOrNote("the serial number", unread, [&] { return comm.getSerial(); });
+    auto wtfactory = readOrNote("the factory weight calibration", unread,
+                                [&] { return calibration(comm.getFactoryWeightCalibration()); });
+    if (!dvsType && stages && *stages && !(*stages)->items().empty()) {
+        // The first stage read with the stages tells the type as well.
+        const Value& first = *(*stages)->items().front();
+        if (const Value* type = first.get(stagekey::stagetype).get(); type && type->isNumber())
+            dvsType = type->asDouble() != 0 ? "DVS" : "DDI";
+    }
 
     Value& d = *doc;
     if (!start) d.set(key::data, Value::list());
     appendRecords(d, records);
-    d.set(key::dtype, Value::text(dtype));
-    d.set(key::initWt, Value::real(info->initialWeight));
-    if (!d.has(key::basis) && info->initialMC >= 0) {
-        d.set(key::initMcPercent, Value::real(info->initialMC));
-        d.set(key::basis, Value::text(info->basis));
+    auto setText = [&](std::string_view k, const std::optional<std::string>& v) {
+        if (v) d.set(k, Value::text(*v));
+    };
+    if (dvsType) d.set(key::dtype, Value::text(*dvsType == "DVS" ? "DVS" : "DDI"));
+    if (info) {
+        d.set(key::initWt, Value::real(info->initialWeight));
+        if (!d.has(key::basis) && info->initialMC >= 0) {
+            d.set(key::initMcPercent, Value::real(info->initialMC));
+            d.set(key::basis, Value::text(info->basis));
+        }
+        d.set(key::name, Value::text(info->name));
     }
-    d.set(key::name, Value::text(info->name));
-    d.set(key::firmware, Value::text(firmware));
+    setText(key::firmware, firmware);
     d.set(key::software, softwareVersionValue());
-    d.set(key::weightref, Value::text(weightref));
-    d.set(key::balance, Value::text(balance));
-    d.set(key::dewpoint, Value::text(dewpoint));
-    d.set(key::capacitive, Value::text(capacitive));
-    d.set(key::stages, stages);
-    d.set(key::serial, Value::text(serial));
-    d.set(key::p1offset, Value::text(dewpoint));
-    d.set(key::wtfactory, Value::text(wtfactory));
-    d.set(key::wtoffset, Value::text(balance));
+    setText(key::weightref, weightref);
+    setText(key::balance, balance);
+    setText(key::dewpoint, dewpoint);
+    setText(key::capacitive, capacitive);
+    if (stages) d.set(key::stages, *stages);
+    setText(key::serial, serial);
+    setText(key::p1offset, dewpoint);
+    setText(key::wtfactory, wtfactory);
+    setText(key::wtoffset, balance);
     setDirty(d, true);
-    DownloadResult result;
     result.added = static_cast<long>(records.size());
-    result.unreadableStages = std::move(unreadable);
+    result.unreadableStages = std::move(unreadableStages);
     return result;
 }
 
 std::string DownloadResult::note() const {
-    if (unreadableStages.empty()) return {};
-    std::string text = "Stages not read from the instrument: ";
-    for (std::size_t i = 0; i < unreadableStages.size(); ++i)
-        text += (i ? ", " : "") + unreadableStages[i];
-    return text + " (see the log)";
+    auto joined = [](const std::vector<std::string>& items) {
+        std::string text;
+        for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
+        return text;
+    };
+    std::string text;
+    if (!unreadValues.empty())
+        text = "The records were kept, but the instrument did not give " + joined(unreadValues) +
+               " (see the log)";
+    if (!unreadableStages.empty())
+        text += (text.empty() ? "" : ". ") + std::string("Stages not read from the instrument: ") +
+                joined(unreadableStages) + " (see the log)";
+    return text;
 }
 
 std::filesystem::path backupPath() {

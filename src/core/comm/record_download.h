@@ -18,7 +18,8 @@ extern const char* const kConflictMessage;
 
 // Record id after the document's last record, or absent when it holds none.
 std::optional<long> nextRecordId(const Value& doc);
-// True when the document holds records and the instrument's first record id differs.
+// True when the document holds records that the instrument's do not continue: its first
+// record differs, or it no longer holds the document's last record.
 bool deviceHasOtherData(SerialCommHYX& comm, const Value& doc);
 
 struct DownloadResult {
@@ -26,13 +27,20 @@ struct DownloadResult {
     // Stages that could not be read (the records and the other stages are kept), e.g.
     // "stage 2 of 3"; empty when every stage was read.
     std::vector<std::string> unreadableStages;
-    // "Stages not read from the instrument: stage 2 of 3 (see the log)", or empty.
+    // Values that go with the records but could not be read ("the test description", "the
+    // firmware version", ...); the document keeps what it held for them.
+    std::vector<std::string> unreadValues;
+    // What could not be read, for a warning ("The records were kept, but the instrument did
+    // not give the test description (see the log)"; "Stages not read from the instrument:
+    // stage 2 of 3 (see the log)"), or empty.
     std::string note() const;
 };
 
 // Downloads the new records and, when there are any, appends them and stores the test
 // description, stages, version, serial number and calibration answers into the document,
-// marking it changed. With no new records the document is untouched. Throws CommError.
+// marking it changed. Values the instrument cannot give are listed in the result and left as
+// they were. With no new records the document is untouched. Throws CommError when the
+// records themselves cannot be received.
 DownloadResult downloadInto(SerialCommHYX& comm, const ValuePtr& doc,
                             const DumpOptions& dumpOptions = {});
 

@@ -64,6 +64,32 @@ ScreenImage decodeSlowScreen(std::string_view answer) {
     return image;
 }
 
+std::string screenAnswerProblem(std::string_view command, std::string_view answer) {
+    const std::string head =
+        "The instrument's answer to '" + std::string(command) + "' is not a screen image: ";
+    if (command == "scr") {
+        const auto columns = std::count(answer.begin(), answer.end(), ':');
+        if (columns == ScreenImage::kWidth) return {};
+        return head + std::to_string(columns) + " columns instead of " +
+               std::to_string(ScreenImage::kWidth) + ".";
+    }
+    int rows = 0;
+    std::size_t i = 0;
+    while (i < answer.size()) {
+        while (i < answer.size() && std::isspace(static_cast<unsigned char>(answer[i]))) ++i;
+        if (i >= answer.size()) break;
+        std::size_t start = i;
+        while (i < answer.size() && !std::isspace(static_cast<unsigned char>(answer[i]))) ++i;
+        ++rows;
+        if (i - start != static_cast<std::size_t>(ScreenImage::kWidth))
+            return head + "row " + std::to_string(rows) + " holds " + std::to_string(i - start) +
+                   " dots instead of " + std::to_string(ScreenImage::kWidth) + ".";
+    }
+    if (rows == ScreenImage::kHeight) return {};
+    return head + std::to_string(rows) + " rows instead of " +
+           std::to_string(ScreenImage::kHeight) + ".";
+}
+
 std::string encodeFastScreen(const ScreenImage& image) {
     std::string out;
     for (int column = 0; column < ScreenImage::kWidth; ++column) {

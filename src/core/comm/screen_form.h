@@ -38,6 +38,11 @@ std::optional<ScreenImage> decodeFastScreen(std::string_view answer);
 // Decodes a slow-form answer; rows and columns beyond the image are dropped.
 ScreenImage decodeSlowScreen(std::string_view answer);
 
+// Why an answer to "scr" or "get scr" is not a screen image ("The instrument's answer to
+// 'scr' is not a screen image: 12 columns instead of 128."), or empty when it is one. A slow
+// form must hold 64 rows of 128 dots.
+std::string screenAnswerProblem(std::string_view command, std::string_view answer);
+
 // The forms as the instrument writes them (runs of lit dots as digit counts; slow-form rows
 // of 128 characters, 'z' for a dark dot, separated by CR).
 std::string encodeFastScreen(const ScreenImage& image);

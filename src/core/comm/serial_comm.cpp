@@ -48,21 +48,6 @@ private:
 
 }  // namespace
 
-std::vector<std::string> splitWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    std::string w;
-    while (in >> w) words.push_back(w);
-    return words;
-}
-
-std::string trim(const std::string& text) {
-    auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto b = std::find_if_not(text.begin(), text.end(), isSpace);
-    auto e = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
-    return b < e ? std::string(b, e) : std::string();
-}
-
 const std::map<int, int>& SerialComm::baudmap() {
     static const std::map<int, int> map{{9600, 0}, {19200, 1}, {38400, 2}, {57600, 3}, {115200, 4}};
     return map;
@@ -122,28 +107,40 @@ void SerialComm::reopenAfterError() {
     flush_all();
 }
 
+void SerialComm::owePrompt(double limit) {
+    // The answer still counts as this command's until the longest time-out that applies to
+    // it has passed: its own limit or the line's read time-out, whichever is longer.
+    double wait = std::max({limit, ser->readTimeout(), lineTimeout_, options.timeout});
+    owedPrompts_.push_back(monotonicSeconds() + wait);
+}
+
 void SerialComm::settlePrompts(const std::string& text) {
-    owedPrompts_ -= static_cast<int>(std::count(text.begin(), text.end(), '>'));
-    if (owedPrompts_ < 0) owedPrompts_ = 0;
+    auto prompts = static_cast<std::size_t>(std::count(text.begin(), text.end(), '>'));
+    while (prompts-- > 0 && !owedPrompts_.empty()) owedPrompts_.pop_front();
 }
 
 std::optional<std::string> SerialComm::drainLateAnswers() {
-    if (owedPrompts_ <= 0) return std::nullopt;
+    if (owedPrompts_.empty()) return std::nullopt;
     std::string text;
     std::optional<std::string> first;
     double start = monotonicSeconds();
     double lastByte = start;
-    while (owedPrompts_ > 0) {
+    while (!owedPrompts_.empty()) {
         double now = monotonicSeconds();
-        if (now - lastByte >= kQuietSeconds || now - start >= kDrainLimit) {
-            logPrint("The line owed " + std::to_string(owedPrompts_) +
-                     " late answer(s) and went quiet; going on");
-            owedPrompts_ = 0;
+        // An answer is waited for until its time-out has passed and the line has then been
+        // quiet for a moment; a line that keeps chattering is not waited for beyond that.
+        double due = owedPrompts_.front();
+        bool quiet = now - lastByte >= kQuietSeconds;
+        if (now >= due && (quiet || now - start >= kDrainLimit)) {
+            logPrint("The line owed " + std::to_string(owedPrompts_.size()) +
+                     " late answer(s) that did not come in time; going on");
+            owedPrompts_.clear();
             break;
         }
         std::size_t n = ser->waiting();
         if (n == 0) {
-            ser->waitReadable(std::min(kPollPeriod, kQuietSeconds - (now - lastByte)));
+            double wait = now < due ? due - now : kQuietSeconds - (now - lastByte);
+            ser->waitReadable(std::clamp(wait, 0.001, kPollPeriod));
             continue;
         }
         std::string bytes = ser->read(n);
@@ -155,7 +152,7 @@ std::optional<std::string> SerialComm::drainLateAnswers() {
             }
             if (!first) first = text;
             text.clear();
-            if (owedPrompts_ > 0) --owedPrompts_;
+            if (!owedPrompts_.empty()) owedPrompts_.pop_front();
         }
     }
     if (first) logPrint("Late answer to '" + lastcmd + "' read and set aside");
@@ -173,7 +170,7 @@ bool SerialComm::runAttempt(const std::string& cmd, const std::string& payload, 
     flush_all();
     updateTimer();
     ser->write(payload);
-    ++owedPrompts_;
+    owePrompt(limit);
     std::string text;
     double start = monotonicSeconds();
     for (;;) {
@@ -184,9 +181,9 @@ bool SerialComm::runAttempt(const std::string& cmd, const std::string& payload, 
         } catch (const PortError& e) {
             logPrint("Port error while waiting for '" + cmd + "': " + e.what() + "; reopening");
             reopenAfterError();
-            owedPrompts_ = 0;
+            owedPrompts_.clear();
             ser->write(payload);
-            ++owedPrompts_;
+            owePrompt(limit);
             text.clear();
             start = monotonicSeconds();
             continue;
@@ -234,6 +231,7 @@ std::string SerialComm::query(const std::string& cmd, bool includeCR,
     }
     lastcmd = cmd;
     double savedTimeout = ser->readTimeout();
+    lineTimeout_ = savedTimeout;
     QueryGuard guard(lock, *ser, savedTimeout);
     double limit = numSeconds.value_or(savedTimeout);
     ser->setReadTimeout(kQueryReadTimeout);
@@ -298,6 +296,8 @@ std::optional<int> SerialComm::findCurBaud(double timeout) {
     for (int baud : standardBauds()) {
         yieldEventLoop();
         try {
+            // Answers owed at the previous rate are lost with the change.
+            owedPrompts_.clear();
             ser->setBaudRate(baud);
             simpleCmd();
             ser->setReadTimeout(options.timeout);
@@ -365,7 +365,7 @@ void SerialComm::changeBaud(int newbaud) {
         return;
     }
     // Whatever the old rate still had on its way is lost with the change.
-    owedPrompts_ = 0;
+    owedPrompts_.clear();
     ser->setBaudRate(newbaud);
     sleepSeconds(0.006);
     flush_all();
@@ -461,7 +461,7 @@ void SerialComm::doPing() {
                 drainLateAnswers();
                 flush_all();
                 ser->write("ping\r");
-                ++owedPrompts_;
+                owePrompt(ser->readTimeout());
                 std::string text = readUntil('>', false);
                 if (text == "failed") continue;
                 settlePrompts(text);

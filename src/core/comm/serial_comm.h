@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,22 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "comm/comm_error.h"
 #include "comm/transport.h"
 #include "support/hooks.h"
+#include "support/text.h"
 
 namespace hyx {
 
-// A failure of the instrument link; the message is shown to the user.
-class CommError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Download progress: percent done, estimated seconds left, records so far, records in total.
 using GuiCallback = std::function<void(double percent, double eta, long done, long total)>;
-
-inline constexpr const char* kCommErrorText =
-    "There was an error communicating with attached device.";
 
 struct SerialCommOptions {
     GuiCallback guiCallback;
@@ -131,14 +125,14 @@ private:
     std::optional<std::string> drainLateAnswers();
     // Counts the prompts in text against the answers still owed.
     void settlePrompts(const std::string& text);
+    // Notes the prompt owed for a command just written with that per-attempt limit.
+    void owePrompt(double limit);
 
-    // Prompts the instrument still owes for commands written on this line.
-    int owedPrompts_ = 0;
+    // When each prompt the instrument still owes for commands written on this line stops
+    // being waited for (monotonic seconds), oldest first.
+    std::deque<double> owedPrompts_;
+    // The port's read time-out outside the query in progress, seconds.
+    double lineTimeout_ = 0;
 };
-
-// Splits at white space.
-std::vector<std::string> splitWords(const std::string& text);
-// Removes surrounding white space.
-std::string trim(const std::string& text);
 
 }  // namespace hyx

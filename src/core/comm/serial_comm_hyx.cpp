@@ -100,6 +100,11 @@ void SerialCommHYX::changeBaud(int newbaud) {
 
 int SerialCommHYX::getCurStage() {
     if (!hasPing()) return -1;
+    return readCurStage().value_or(-1);
+}
+
+std::optional<int> SerialCommHYX::readCurStage() {
+    if (!hasPing()) return -1;
     for (int i = 0; i < std::max(1, numRetries()); ++i) {
         try {
             auto words = splitWords(query("ping"));
@@ -109,7 +114,20 @@ int SerialCommHYX::getCurStage() {
             logPrint(std::string("Failed to read the current stage: ") + e.what());
         }
     }
-    return -1;
+    return std::nullopt;
+}
+
+std::optional<int> SerialCommHYX::runningStageFromStageList() {
+    try {
+        auto words = splitWords(query("get -stage"));
+        if (words.size() == 2) {
+            toLong(words[1]);
+            return static_cast<int>(toLong(words[0]));
+        }
+    } catch (const std::exception& e) {
+        logPrint(std::string("Failed to read the running stage from 'get -stage': ") + e.what());
+    }
+    return std::nullopt;
 }
 
 std::optional<TestInfo> SerialCommHYX::getTestInfo(bool wizard) {

@@ -58,7 +58,13 @@ public:
     bool hasPing() override;
     void changeBaud(int newbaud) override;
 
+    // The running stage index, or -1 (also below the firmware gate and when unreadable).
     int getCurStage();
+    // The same, but absent when the ping answer could not be read: not knowing is not "no".
+    std::optional<int> readCurStage();
+    // The running stage index as "get -stage" gives it (-1: no test runs), for firmware
+    // without the ping; absent when the answer cannot be read.
+    std::optional<int> runningStageFromStageList();
     bool isTestRunning() { return getCurStage() != -1; }
     std::optional<TestInfo> getTestInfo(bool wizard = false);
     std::string setWizTest(const WizTestSettings& testInfo);

@@ -47,6 +47,21 @@ std::string sysText(const std::string& what, int err) {
 
 }  // namespace
 
+const PortSysCalls& realPortSysCalls() {
+    static const PortSysCalls calls{
+        [](int fd, void* buf, std::size_t count) { return ::read(fd, buf, count); },
+        [](int fd, const void* buf, std::size_t count) { return ::write(fd, buf, count); },
+        [](int fd, int* count) { return ::ioctl(fd, FIONREAD, count); },
+        [](int fd) { return ::tcdrain(fd); },
+    };
+    return calls;
+}
+
+PortSysCalls& portSysCalls() {
+    static PortSysCalls calls = realPortSysCalls();
+    return calls;
+}
+
 SerialPort::SerialPort(std::string path, int baud, double readTimeout, double writeTimeout)
     : path_(std::move(path)), baud_(baud), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
 
@@ -117,7 +132,7 @@ void SerialPort::write(std::string_view bytes) {
     double deadline = monotonicSeconds() + writeTimeout_;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        ssize_t n = portSysCalls().write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -140,7 +155,7 @@ std::string SerialPort::read(std::size_t maxBytes) {
     if (waiting() == 0 && !waitReadable(readTimeout_)) return out;
     out.resize(maxBytes);
     for (;;) {
-        ssize_t n = ::read(fd_, out.data(), maxBytes);
+        ssize_t n = portSysCalls().read(fd_, out.data(), maxBytes);
         if (n >= 0) {
             out.resize(static_cast<std::size_t>(n));
             return out;
@@ -155,7 +170,7 @@ std::string SerialPort::read(std::size_t maxBytes) {
 std::size_t SerialPort::waiting() {
     requireOpen();
     int n = 0;
-    if (::ioctl(fd_, FIONREAD, &n) != 0) {
+    if (portSysCalls().bytesWaiting(fd_, &n) != 0) {
         int err = errno;
         throw PortError(sysText("Cannot query " + path_, err), err);
     }
@@ -184,7 +199,7 @@ void SerialPort::discardOutput() {
 
 void SerialPort::drain() {
     if (fd_ < 0) return;
-    while (::tcdrain(fd_) != 0 && errno == EINTR) {
+    while (portSysCalls().drain(fd_) != 0 && errno == EINTR) {
     }
 }
 

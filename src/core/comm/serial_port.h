@@ -3,6 +3,9 @@
 // same way. The port is closed by the destructor on every way out.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 
 #include "comm/transport.h"
@@ -52,6 +55,20 @@ private:
     double readTimeout_;
     double writeTimeout_;
 };
+
+// The system calls behind a port's transfers. Tests replace them to give the errors a real
+// device rarely produces (EINTR, EAGAIN, EBADF); each returns what the system call returns
+// and sets errno the same way.
+struct PortSysCalls {
+    ssize_t (*read)(int fd, void* buf, std::size_t count);
+    ssize_t (*write)(int fd, const void* buf, std::size_t count);
+    int (*bytesWaiting)(int fd, int* count);  // ioctl FIONREAD
+    int (*drain)(int fd);                     // tcdrain
+};
+// The calls in use (the real ones unless a test replaced them).
+PortSysCalls& portSysCalls();
+// The real system calls.
+const PortSysCalls& realPortSysCalls();
 
 // Opens a port and turns open failures into the messages shown to the user, naming the port
 // by prettyName (the display name; the path when empty). Throws PortError.

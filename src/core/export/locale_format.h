@@ -12,7 +12,7 @@ namespace hyx {
 
 // Used when no regional patterns can be read (no locale chosen, or one that cannot be
 // mapped).
-inline constexpr const char* kDefaultDateFormat = "d MMM yyy H:mm:ss AM/PM";
+inline constexpr const char* kDefaultDateFormat = "d MMM yyyy H:mm:ss AM/PM";
 
 // Regional short-date and time patterns (d, M, y, h, H, m, s, t, text in single quotes) as
 // one workbook format: the patterns joined by a blank, "tt" (and a lone "t") replaced by

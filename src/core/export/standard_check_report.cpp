@@ -1,5 +1,6 @@
 #include "export/standard_check_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "chart/cairo_painter.h"
@@ -88,6 +89,7 @@ void drawChart(Painter& page, const StandardReport& report, const ViewState& vie
     region.clear(chart::Colour{255, 255, 255});
     const RefreshData data = buildTableAndSeries(report.documents, report.currentKey, view);
     chart::PlotCanvas canvas;
+    canvas.printed = true;
     canvas.setPainter(&region);
     if (!data.cleared()) {
         if (auto missing = chart::drawPlot(canvas, data, view, false, false))
@@ -103,6 +105,23 @@ void drawTextLine(Painter& page, const std::string& text, double x, double y) {
     page.drawText(text, x, kA4Height - y - size.height);
 }
 
+// The text shortened in its middle with "..." until it is at most width wide; whole UTF-8
+// characters are dropped.
+std::string elided(Painter& page, const std::string& text, double width) {
+    if (page.textExtent(text).width <= width) return text;
+    auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::size_t split = text.size() / 2;
+    while (split > 0 && continuation(text[split])) --split;
+    std::string head = text.substr(0, split), tail = text.substr(split);
+    while (!head.empty() && !tail.empty() && page.textExtent(head + "..." + tail).width > width) {
+        while (!head.empty() && continuation(head.back())) head.pop_back();
+        if (!head.empty()) head.pop_back();
+        tail.erase(0, 1);
+        while (!tail.empty() && continuation(tail.front())) tail.erase(0, 1);
+    }
+    return head + "..." + tail;
+}
+
 }  // namespace
 
 void writeStandardCheckReport(const std::filesystem::path& pdf, const StandardReport& report) {
@@ -115,6 +134,16 @@ void writeStandardCheckReport(const std::filesystem::path& pdf, const StandardRe
     char rms[64];
     std::snprintf(rms, sizeof rms, "RMS Error: %f", report.rmsError);
     drawTextLine(*page, rms, 50, 750);
+    // What was checked against what, and what was stored, in a smaller font above the charts.
+    page->setFont(chart::Font{10, false});
+    // An offset that rounds to zero is shown as 0.000000, never as -0.000000.
+    const double shown = std::fabs(report.offsetStored) < 5e-7 ? 0.0 : report.offsetStored;
+    char details[160];
+    std::snprintf(details, sizeof details, "Instrument: %s    Offset stored: %f %% (wb)",
+                  report.serial.empty() ? "unknown" : report.serial.c_str(), shown);
+    drawTextLine(*page, details, 50, 728);
+    drawTextLine(*page, "Reference: " + report.referenceName, 50, 712);
+    drawTextLine(*page, "Test file: " + elided(*page, report.testFile, kA4Width - 160), 50, 696);
 
     ViewState first;
     first.viewMultipleIsotherms = true;

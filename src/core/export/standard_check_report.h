@@ -1,5 +1,6 @@
 // The one-page A4 report of the standard check, drawn as a PDF through the chart painter:
-// the test's name, the date and time, the RMS error and two charts of the test against the
+// the test's name, the date and time, the RMS error, the instrument's serial number, the
+// offset stored, the reference, the test file, and two charts of the test against the
 // reference (water activity and moisture content over time; moisture content over water
 // activity), all vector drawing with real text.
 #pragma once
@@ -16,6 +17,10 @@ struct StandardReport {
     std::string testName;  // the test file's base name
     std::string dateTime;  // "2024-Dec-13 20:52:10"
     double rmsError = 0;
+    std::string serial;         // the instrument's serial number ("HYX1067"); empty: unknown
+    std::string testFile;       // the test file's full path
+    double offsetStored = 0;    // the wet-basis offset now stored in the test, percent
+    std::string referenceName;  // "HYX MCC Standard Check"
     // The documents the charts show (the test and the reference) and the current one's key.
     std::map<std::string, ValuePtr> documents;
     std::string currentKey;

@@ -1,5 +1,6 @@
 #include "export/table_workbook.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "export/locale_format.h"
@@ -55,8 +56,7 @@ CellStyle textStyle() {
 
 std::optional<std::string> moistureBasisLine(bool isotherm,
                                              const std::optional<std::string>& basis) {
-    if (isotherm) return "(db)";
-    if (!basis) return std::nullopt;
+    if (!basis) return isotherm ? std::optional<std::string>("(db)") : std::nullopt;
     return *basis == kWetBasis ? "(wb)" : "(db)";
 }
 
@@ -89,19 +89,6 @@ ExcelSheet tableSheet(const TableRows& table, const std::optional<std::string>& 
     return sheet;
 }
 
-void appendCsvField(std::string& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 std::string tableCsv(const TableRows& table, const std::optional<std::string>& moistureLine) {
     const auto columns = exportedColumns(table);
     std::string out;
@@ -115,13 +102,10 @@ std::string tableCsv(const TableRows& table, const std::optional<std::string>& m
     out += "\r\n";
     const std::size_t rows = table.rowCount();
     out.reserve(out.size() + rows * columns.size() * 8);
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i) out += ',';
-            appendCsvField(out, cellText(*columns[i].first, r));
-        }
-        out += "\r\n";
-    }
+    std::vector<const TableColumn*> cells;
+    for (const auto& c : columns) cells.push_back(c.first);
+    CellTextWriter writer;
+    appendCsvRows(out, cells, 0, rows, writer);
     return out;
 }
 
@@ -158,7 +142,12 @@ std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
 std::string exportSuccessText(const std::string& path, const std::vector<std::string>& sheets) {
     std::string text = withName(kExportSuccessText, path);
     if (sheets.size() > 1) {
-        text += "\nA sheet of this format holds at most 65,536 rows: the table continues on ";
+        std::string lower = path;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        text +=
+            lower.ends_with(".xlsx")
+                ? "\nA sheet of this format holds at most 1,048,576 rows: the table continues on "
+                : "\nA sheet of this format holds at most 65,536 rows: the table continues on ";
         for (std::size_t i = 1; i < sheets.size(); ++i) {
             if (i > 1) text += i + 1 == sheets.size() ? " and " : ", ";
             text += "\"" + sheets[i] + "\"";

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "export/table_text.h"
 #include "export/workbook.h"
 #include "model/table_data.h"
 
@@ -20,8 +21,8 @@ CellStyle headerStyle();
 // The base of every data cell: Arial, wrapped, centred both ways, thin left and right borders.
 CellStyle textStyle();
 
-// The moisture header's third line: "(wb)" for a wet-basis test, "(db)" for a dry-basis test
-// and for every isotherm, none for a test without a basis.
+// The moisture header's third line: "(wb)" for a wet-basis document, "(db)" for a dry-basis
+// one and for an isotherm whose basis is not given, none for a test without a basis.
 std::optional<std::string> moistureBasisLine(bool isotherm,
                                              const std::optional<std::string>& basis);
 
@@ -48,8 +49,5 @@ std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
 inline constexpr const char* kExportSuccessText = "Export to %s completed successfully!";
 // The success message: the file, and the sheets a long .xls table continued on.
 std::string exportSuccessText(const std::string& path, const std::vector<std::string>& sheets);
-
-// One CSV field, quoted when it holds a comma, a quote or a line break.
-void appendCsvField(std::string& out, const std::string& text);
 
 }  // namespace hyx

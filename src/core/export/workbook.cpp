@@ -1,6 +1,8 @@
 #include "export/workbook.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 
 #include "export/workbook_writer.h"
+#include "support/fd_io.h"
 #include "support/file_writer.h"
 #include "support/log.h"
 
@@ -81,15 +84,46 @@ int headerLines(const ExcelSheet& sheet) {
     return lines;
 }
 
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hyx-book-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw WorkbookError("no scratch folder for the workbook");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+int copyFileInto(const std::filesystem::path& path, int fd) {
+    UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return errno;
+    std::string buf(1 << 20, '\0');
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        if (const int err =
+                writeFully(fd, std::string_view(buf.data(), static_cast<std::size_t>(n))))
+            return err;
+    }
+}
+
+std::size_t sheetRowLimit(WorkbookFormat format) {
+    return format == WorkbookFormat::Xls ? 65536 : 1048576;
+}
+
 std::vector<SheetPart> planSheets(const std::vector<ExcelSheet>& sheets, WorkbookFormat format,
                                   std::size_t maxRows) {
+    if (maxRows == 0) maxRows = sheetRowLimit(format);
     std::vector<SheetPart> parts;
     for (const auto& s : sheets) {
         const std::size_t rows = s.rowCount();
         const std::size_t header = s.writeHeader ? static_cast<std::size_t>(s.numHeaderRows) : 0;
-        const std::size_t room = format == WorkbookFormat::Xls && maxRows > header
-                                     ? maxRows - header
-                                     : static_cast<std::size_t>(-1);
+        const std::size_t room = maxRows > header ? maxRows - header : 1;
         std::size_t first = 0;
         int number = 1;
         do {
@@ -126,7 +160,7 @@ std::vector<std::string> BuildExcelFile(const std::string& fname,
     }
     publish(95, STAT_WRITING_FILE);
     try {
-        writer->finish([&](std::string_view bytes) { writeFileAtomically(fname, bytes); });
+        writer->finish([&](const ContentWriter& write) { writeFileAtomically(fname, write); });
     } catch (const std::exception& e) {
         logPrint("Error Saving Workbook (" + std::string(e.what()) + ")!!");
         publish(100, STAT_CLEANING_UP);

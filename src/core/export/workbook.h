@@ -120,16 +120,20 @@ inline constexpr const char* STAT_WRITING_FILE = "Writing file...";
 inline constexpr const char* STAT_CLEANING_UP = "Cleaning up...";
 inline constexpr const char* STAT_READY = "Ready";
 
-// The sheet names actually written: an .xls sheet holds at most 65,536 rows, so a longer
-// sheet continues on "NAME (2)", "NAME (3)", ... each starting with the header rows.
+// Rows a sheet holds: 65,536 in an .xls workbook, 1,048,576 in an .xlsx workbook.
+std::size_t sheetRowLimit(WorkbookFormat format);
+
+// The sheet names actually written: a sheet longer than the format holds continues on
+// "NAME (2)", "NAME (3)", ... each starting with the header rows.
 struct SheetPart {
     const ExcelSheet* sheet = nullptr;
     std::string name;
     std::size_t firstRow = 0;  // data row
     std::size_t rows = 0;
 };
+// maxRows 0: the format's limit.
 std::vector<SheetPart> planSheets(const std::vector<ExcelSheet>& sheets, WorkbookFormat format,
-                                  std::size_t maxRows = 65536);
+                                  std::size_t maxRows = 0);
 
 // Writes the workbook to fname (atomically: an existing file is replaced only by complete
 // content). Progress: for each sheet i of n, start + i / n x (95 - start) and "Adding Sheet

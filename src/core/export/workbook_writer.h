@@ -1,13 +1,16 @@
 // The two workbook back ends behind BuildExcelFile: sheets are added one at a time (the slow
-// part, reported per sheet), then the whole file comes out as bytes.
+// part, reported per sheet), then the whole file is written out. Both build the file in a
+// private scratch folder, so a long table never has its whole file in memory.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "export/workbook.h"
+#include "support/file_writer.h"
 
 namespace hyx {
 
@@ -17,10 +20,26 @@ public:
     // Fills one sheet: frozen below its header rows, column widths, header cells in the
     // header style, then the data rows of the part.
     virtual void genSheet(const SheetPart& part, const CellStyle& headerStyle) = 0;
-    // Hands the complete file to consume (which writes it out). Throws WorkbookError, or
-    // what consume throws.
-    virtual void finish(const std::function<void(std::string_view bytes)>& consume) = 0;
+    // Hands the complete file to consume as a writer of its bytes into a descriptor.
+    // Throws WorkbookError, or what consume throws.
+    virtual void finish(const std::function<void(const ContentWriter&)>& consume) = 0;
 };
+
+// A private folder (mode 0700) in the temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Copies the file at path into the descriptor fd; 0, or the errno value of the failure.
+int copyFileInto(const std::filesystem::path& path, int fd);
 
 // Excel 97-2003 (BIFF8 records in an OLE2 compound file).
 std::unique_ptr<WorkbookWriter> makeXlsWriter();

@@ -3,13 +3,16 @@
 // records, palette, sheet directory and the shared-string table) follow from what the sheets
 // used, so the sheets are encoded first and the globals last; the sheet directory then
 // carries each sheet's final stream offset.
+#include <fcntl.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -18,6 +21,7 @@
 #include <unordered_map>
 
 #include "export/workbook_writer.h"
+#include "support/fd_io.h"
 
 namespace hyx {
 
@@ -295,12 +299,22 @@ struct Font {
     bool operator<(const Font& o) const { return std::tie(name, bold) < std::tie(o.name, o.bold); }
 };
 
+// Sheet streams go to a file in the scratch folder as they are made, and the compound file is
+// assembled in another one: a long table never has its workbook in memory.
 class XlsWriter : public WorkbookWriter {
 public:
+    XlsWriter()
+        : sheetsPath_(scratch_.path() / "sheets.bin"),
+          sheetsFile_(::open(sheetsPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) {
+        if (sheetsFile_.get() < 0) throw WorkbookError("no scratch file for the workbook");
+    }
     void genSheet(const SheetPart& part, const CellStyle& headerStyle) override;
-    void finish(const std::function<void(std::string_view)>& consume) override;
+    void finish(const std::function<void(const ContentWriter&)>& consume) override;
 
 private:
+    // Appends bytes of the sheet being made to the scratch file.
+    void spill(std::string& bytes);
+
     std::uint16_t xfFor(const CellStyle& style);
     std::uint32_t sstFor(const std::string& text);
     std::uint16_t fontFor(const CellStyle& style);
@@ -309,8 +323,12 @@ private:
 
     struct Sheet {
         std::string name;
-        std::string stream;
+        std::size_t size = 0;  // bytes of its stream
     };
+    ScratchFolder scratch_;
+    std::filesystem::path sheetsPath_;
+    UniqueFd sheetsFile_;
+    std::size_t spilled_ = 0;  // bytes of the current sheet in the scratch file
     std::vector<Sheet> sheets_;
     std::vector<CellStyle> styles_;  // cell XFs from 16 on
     std::vector<Font> fonts_;        // fonts after the five default ones
@@ -354,6 +372,14 @@ std::uint32_t XlsWriter::sstFor(const std::string& text) {
     return it->second;
 }
 
+void XlsWriter::spill(std::string& bytes) {
+    if (const int err = writeFully(sheetsFile_.get(), bytes))
+        throw WorkbookError("the sheet could not be written to the scratch folder (" +
+                            std::string(std::strerror(err)) + ")");
+    spilled_ += bytes.size();
+    bytes.clear();
+}
+
 void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
     const ExcelSheet& sheet = *part.sheet;
     const auto& columns = sheet.columns;
@@ -376,7 +402,9 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
     std::uint32_t notANumber = UINT32_MAX;
 
     std::string s;
-    s.reserve(256 + ncols * 16 + totalRows * (20 + ncols * 18));  // NUMBER records at most
+    constexpr std::size_t kSpillSize = 4 << 20;
+    s.reserve(kSpillSize + 256 + ncols * 18);
+    spilled_ = 0;
     putBof(s, 0x0010);
     {
         std::string d;
@@ -516,6 +544,7 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         for (std::size_t r = block; r < end; ++r) putRow(r);
         for (std::size_t r = block; r < end; ++r)
             for (std::size_t c = 0; c < ncols; ++c) putCell(r, c);
+        if (s.size() >= kSpillSize) spill(s);
     }
 
     {
@@ -557,7 +586,8 @@ void XlsWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         record(s, kSelection, sel);
     }
     record(s, kEof, {});
-    sheets_.push_back({part.name, std::move(s)});
+    spill(s);
+    sheets_.push_back({part.name, spilled_});
 }
 
 void XlsWriter::putXf(std::string& out, const CellStyle& st) {
@@ -589,7 +619,7 @@ void XlsWriter::putXf(std::string& out, const CellStyle& st) {
     record(out, kXf, d);
 }
 
-void XlsWriter::finish(const std::function<void(std::string_view)>& consume) {
+void XlsWriter::finish(const std::function<void(const ContentWriter&)>& consume) {
     // The XF records fix the fonts and formats in use, so they are encoded first.
     std::string xfs;
     auto styleXf = [&](std::uint16_t font, std::uint8_t used) {
@@ -711,53 +741,58 @@ void XlsWriter::finish(const std::function<void(std::string_view)>& consume) {
     std::size_t offset = g.size();
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
         patch32(g, offsetFields[i], static_cast<std::uint32_t>(offset));
-        offset += sheets_[i].stream.size();
+        offset += sheets_[i].size;
     }
     if (offset > 0xFFFFFFFFu) throw WorkbookError("the workbook is larger than 4 GB");
 
     static std::once_flag gsfReady;
     std::call_once(gsfReady, [] { gsf_init(); });
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    GsfOutput* stream = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    const std::filesystem::path bookPath = scratch_.path() / "workbook.xls";
+    GError* error = nullptr;
+    GsfOutput* file = gsf_output_stdio_new(bookPath.c_str(), &error);
+    if (!file) {
+        const std::string why = error && error->message ? error->message : "unknown reason";
+        if (error) g_error_free(error);
+        throw WorkbookError("the compound file could not be created (" + why + ")");
+    }
+    GsfOutfile* ole = gsf_outfile_msole_new(file);
+    GsfOutput* stream = ole ? gsf_outfile_new_child(ole, "Workbook", FALSE) : nullptr;
     bool ok = stream != nullptr;
-    auto write = [&](const std::string& bytes) {
+    auto write = [&](std::string_view bytes) {
         if (ok && !bytes.empty())
             ok = gsf_output_write(stream, bytes.size(),
                                   reinterpret_cast<const guint8*>(bytes.data()));
     };
     write(g);
-    g.clear();
-    g.shrink_to_fit();
-    for (auto& sh : sheets_) {
-        write(sh.stream);
-        std::string().swap(sh.stream);
+    std::string().swap(g);
+    {
+        // The sheet streams, back from the scratch file in order.
+        UniqueFd in(::open(sheetsPath_.c_str(), O_RDONLY | O_CLOEXEC));
+        ok = ok && in.get() >= 0;
+        std::string buf(1 << 20, '\0');
+        while (ok) {
+            const ssize_t n = ::read(in.get(), buf.data(), buf.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+        }
     }
     if (offset < kMinStream) write(std::string(kMinStream - offset, '\0'));
     if (stream) {
         ok = gsf_output_close(stream) && ok;
         g_object_unref(stream);
     }
-    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-    g_object_unref(ole);
-    // The container stays in libgsf's buffer while it is written out.
-    std::exception_ptr failure;
-    if (ok) {
-        const auto size = static_cast<std::size_t>(gsf_output_size(memory));
-        const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        if (data) {
-            try {
-                consume(std::string_view(reinterpret_cast<const char*>(data), size));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        } else {
-            ok = false;
-        }
+    if (ole) {
+        ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+        g_object_unref(ole);
     }
-    g_object_unref(memory);
-    if (failure) std::rethrow_exception(failure);
+    if (!gsf_output_is_closed(file)) ok = gsf_output_close(file) && ok;
+    g_object_unref(file);
     if (!ok) throw WorkbookError("the compound file could not be assembled");
+    consume([&bookPath](int fd) { return copyFileInto(bookPath, fd); });
 }
 
 }  // namespace

@@ -21,14 +21,6 @@ struct FileTypes {
     std::vector<std::pair<std::string, std::string>> pairs;
 };
 
-// What the read-only stage viewer shows of a downloaded test.
-struct StageViewData {
-    std::string name;
-    std::string basis;      // "Wet Basis" or "Dry Basis"
-    std::string initialMC;  // percent, as text
-    ValuePtr stages;        // list of stage descriptions
-};
-
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -38,6 +30,12 @@ public:
     virtual void showerror(const std::string& title, const std::string& message) = 0;
     virtual bool askyesno(const std::string& title, const std::string& message,
                           Icon icon = Icon::Information) = 0;
+    // The question of an irreversible command: No is the default button, so Return does not
+    // confirm it.
+    virtual bool askyesnoDefaultNo(const std::string& title, const std::string& message,
+                                   Icon icon = Icon::Question) {
+        return askyesno(title, message, icon);
+    }
     // true for Yes, false for No, nullopt for Cancel or the close box.
     virtual std::optional<bool> askyesnocancel(const std::string& title,
                                                const std::string& message) = 0;
@@ -75,10 +73,6 @@ public:
                                                         const std::string& text,
                                                         const std::vector<std::string>& choices,
                                                         const std::vector<int>& selections) = 0;
-    // The Configure form, started from the given answers; nullopt on Cancel.
-    virtual std::optional<ConfigureChoice> configure(const ConfigureChoice& start) = 0;
-    // The read-only "Stage Information" viewer of a test's stages; returns when it closes.
-    virtual void showStageInformation(const StageViewData& data) = 0;
 };
 
 // Filter text in the platform form: "desc (*ext)|*ext| desc2 (*ext2)|*ext2", or the pattern.

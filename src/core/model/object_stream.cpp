@@ -65,9 +65,10 @@ ValuePtr readObjectStreamFile(const fs::path& path) {
 
 void writeObjectStreamFile(const fs::path& path, const ValuePtr& value, LineEnd lineEnd,
                            const WriteOptions& options) {
-    std::string data = writeObjectStream(value, lineEnd);
     try {
-        writeFileAtomically(path, data, options);
+        writeFileAtomically(
+            path, [&](const ByteSink& sink) { writeObjectStream(value, lineEnd, sink); },
+            options);
     } catch (const FileWriteError& e) {
         throw ObjectStreamError(e.what());
     }

@@ -28,6 +28,9 @@ ValuePtr readObjectStreamFile(const std::filesystem::path& path);
 // Writes a value following this program's writing rules (remember numbering from 1,
 // shared values recalled, texts as S, wide texts as V, floats as %.17g).
 std::string writeObjectStream(const ValuePtr& value, LineEnd lineEnd);
+// The same text handed to sink in pieces of about a megabyte (a large file is never held
+// whole in memory).
+void writeObjectStream(const ValuePtr& value, LineEnd lineEnd, const ByteSink& sink);
 // Writes the stream with writeFileAtomically (a regular file is replaced only by complete
 // content; pipes and character devices are written into; anything else is refused). Write
 // failures raise ObjectStreamError with the writer's message.

@@ -173,4 +173,17 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+char32_t nextWideCodePoint(std::string_view s, std::size_t& i) {
+    // ED A0 80 to ED BF BF: a surrogate half.
+    if (i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xED) {
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        const auto b2 = static_cast<unsigned char>(s[i + 2]);
+        if (b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
+            i += 3;
+            return 0xD000 | static_cast<char32_t>((b1 & 0x3F) << 6) | (b2 & 0x3F);
+        }
+    }
+    return nextCodePoint(s, i);
+}
+
 }  // namespace hyx::osforms

@@ -40,6 +40,10 @@ ValuePtr recogniseArray(const Value& object);
 // The code point at byte i of a UTF-8 text, advancing i past it. A byte that does not start
 // a valid sequence stands for itself (as in Latin-1), so no text is ever refused.
 char32_t nextCodePoint(std::string_view utf8, std::size_t& i);
+// The same for a wide text's own form, which also holds lone UTF-16 surrogate halves
+// (U+D800 to U+DFFF) in their three-byte form: the reader keeps them that way so that a
+// text written back is the text read.
+char32_t nextWideCodePoint(std::string_view text, std::size_t& i);
 using hyx::appendUtf8;
 
 }  // namespace hyx::osforms

@@ -86,7 +86,8 @@ std::optional<std::string> keyId(const Value& k) {
             return "i" + std::to_string(k.asInt());
         case Kind::Float: {
             double d = k.asDouble();
-            if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d > -9.2e18 && d < 9.2e18)
+            // The range is checked first: converting a float beyond int64 is undefined.
+            if (d > -9.2e18 && d < 9.2e18 && d == static_cast<double>(static_cast<std::int64_t>(d)))
                 return "i" + std::to_string(static_cast<std::int64_t>(d));
             char buf[40];
             auto r = std::to_chars(buf, buf + sizeof buf, d);
@@ -335,7 +336,8 @@ std::string Reader::decodeText(std::string_view b) const {
 
 // A wide text: every byte is the code point of that value, except \uXXXX and \UXXXXXXXX
 // escapes (after an odd number of backslashes). Surrogate pairs are joined; the result is
-// UTF-8, with U+FFFD for a surrogate half without its partner.
+// UTF-8, a surrogate half without its partner kept in its three-byte form (written back as the
+// same escape).
 std::string Reader::decodeWide(std::string_view b) const {
     std::string out;
     out.reserve(b.size() + b.size() / 8);
@@ -347,13 +349,11 @@ std::string Reader::decodeWide(std::string_view b) const {
                 pendingHigh = 0;
                 return;
             }
-            osforms::appendUtf8(out, 0xFFFD);
+            osforms::appendUtf8(out, pendingHigh);
             pendingHigh = 0;
         }
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             pendingHigh = cp;
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            osforms::appendUtf8(out, 0xFFFD);
         } else {
             osforms::appendUtf8(out, cp);
         }
@@ -384,7 +384,7 @@ std::string Reader::decodeWide(std::string_view b) const {
         emit(cp);
         i += 2 + n;
     }
-    if (pendingHigh) osforms::appendUtf8(out, 0xFFFD);
+    if (pendingHigh) osforms::appendUtf8(out, pendingHigh);
     return out;
 }
 

@@ -20,8 +20,18 @@ public:
 
     std::size_t write(const ValuePtr& v);  // returns the nesting depth of v
     std::string take() { return std::move(out_); }
+    // Hands the text written so far to sink whenever it has grown past a piece's size.
+    void streamTo(const ByteSink* sink) { sink_ = sink; }
+    void flush() {
+        if (sink_ && !out_.empty()) {
+            (*sink_)(out_);
+            out_.clear();
+        }
+    }
 
 private:
+    static constexpr std::size_t kPiece = 1 << 20;
+    const ByteSink* sink_ = nullptr;
     std::string out_;
     std::string_view eol_;
     std::uint64_t next_ = 1;
@@ -65,7 +75,7 @@ private:
     void real(double d);
     void global(const std::string& module, const std::string& name);
     void elementType(const NumericData& nd);
-    void numeric(const Value& v);
+    void numeric(const Value& v, const Value* key);
 };
 
 std::size_t Writer::write(const ValuePtr& p) {
@@ -74,6 +84,9 @@ std::size_t Writer::write(const ValuePtr& p) {
         return 0;
     }
     const Value& v = *p;
+    // A value with one owner cannot be met again: it is neither remembered for a recall nor
+    // tracked for containing itself, which keeps the writer's tables small for large files.
+    const Value* key = p.use_count() > 1 ? &v : nullptr;
     switch (v.kind()) {
         case Kind::None:
             out_ += 'N';
@@ -89,17 +102,17 @@ std::size_t Writer::write(const ValuePtr& p) {
             real(v.asDouble());
             return 0;
         case Kind::Text:
-            if (!recalled(&v)) text(v.asText(), &v);
+            if (!key || !recalled(key)) text(v.asText(), key);
             return 0;
         case Kind::WideText:
-            if (!recalled(&v)) wide(v.asText(), &v);
+            if (!key || !recalled(key)) wide(v.asText(), key);
             return 0;
         case Kind::Global:
             global(v.globalRef().module, v.globalRef().name);
             return 0;
         case Kind::NumArray:
         case Kind::NumScalar:
-            if (!recalled(&v)) numeric(v);
+            if (!key || !recalled(key)) numeric(v, key);
             return 0;
         default:
             break;
@@ -108,41 +121,45 @@ std::size_t Writer::write(const ValuePtr& p) {
         return ObjectStreamError("cannot write values nested more than " +
                                  std::to_string(osforms::kMaxDepth) + " levels deep");
     };
-    auto known = nest_.find(&v);
-    if (known != nest_.end()) {
-        if (known->second == kOpen)
-            throw ObjectStreamError("cannot write a value that contains itself");
-        if (depth_ + known->second > osforms::kMaxDepth) throw tooDeep();
-        if (recalled(&v)) return known->second;
+    if (key) {
+        auto known = nest_.find(key);
+        if (known != nest_.end()) {
+            if (known->second == kOpen)
+                throw ObjectStreamError("cannot write a value that contains itself");
+            if (depth_ + known->second > osforms::kMaxDepth) throw tooDeep();
+            if (recalled(key)) return known->second;
+        }
     }
     if (depth_ + 1 > osforms::kMaxDepth) throw tooDeep();
-    nest_[&v] = kOpen;
+    if (key) nest_[key] = kOpen;
     ++depth_;
     std::size_t inner = 0;
     auto child = [&](const ValuePtr& c) { inner = std::max(inner, write(c)); };
     switch (v.kind()) {
         case Kind::List:
             out_ += "(l";
-            put(&v);
+            put(key);
             for (const auto& item : v.items()) {
                 child(item);
                 out_ += 'a';
+                if (out_.size() >= kPiece) flush();
             }
             break;
         case Kind::Map:
             out_ += "(d";
-            put(&v);
+            put(key);
             for (const auto& [key, value] : v.entries()) {
                 child(key);
                 child(value);
                 out_ += 's';
+                if (out_.size() >= kPiece) flush();
             }
             break;
         case Kind::Tuple:
             out_ += '(';
             for (const auto& item : v.items()) child(item);
             out_ += 't';
-            if (!v.items().empty()) put(&v);
+            if (!v.items().empty()) put(key);
             break;
         case Kind::Object: {
             const ObjectData& od = v.objectData();
@@ -152,7 +169,7 @@ std::size_t Writer::write(const ValuePtr& p) {
             else
                 out_ += "(t";
             out_ += 'R';
-            put(&v);
+            put(key);
             if (od.state) {
                 child(od.state);
                 out_ += 'b';
@@ -163,7 +180,7 @@ std::size_t Writer::write(const ValuePtr& p) {
             break;
     }
     --depth_;
-    nest_[&v] = inner + 1;
+    if (key) nest_[key] = inner + 1;
     return inner + 1;
 }
 
@@ -221,7 +238,7 @@ void Writer::wide(std::string_view utf8, const Value* key) {
     out_ += 'V';
     std::size_t chars = 0;
     for (std::size_t i = 0; i < utf8.size(); ++chars) {
-        char32_t cp = osforms::nextCodePoint(utf8, i);
+        char32_t cp = osforms::nextWideCodePoint(utf8, i);
         if (cp == '\\' || cp == '\n' || cp == '\r') {
             escape(cp);
         } else if (cp < 256) {
@@ -290,7 +307,7 @@ void Writer::elementType(const NumericData& nd) {
     out_ += 'b';
 }
 
-void Writer::numeric(const Value& v) {
+void Writer::numeric(const Value& v, const Value* key) {
     const NumericData& nd = v.numeric();
     if (v.kind() == Kind::NumScalar) {
         // scalar(dtype, raw)
@@ -301,7 +318,7 @@ void Writer::numeric(const Value& v) {
         out_ += 't';
         put(nullptr);
         out_ += 'R';
-        put(&v);
+        put(key);
         return;
     }
     // _reconstruct(ndarray, (0,), 'b') built with (1, shape, dtype, False, raw)
@@ -316,7 +333,7 @@ void Writer::numeric(const Value& v) {
     out_ += 't';
     put(nullptr);
     out_ += 'R';
-    put(&v);
+    put(key);
     out_ += '(';
     line('I', 1);
     out_ += '(';
@@ -333,6 +350,15 @@ void Writer::numeric(const Value& v) {
 }
 
 }  // namespace
+
+void writeObjectStream(const ValuePtr& value, LineEnd lineEnd, const ByteSink& sink) {
+    Writer w(lineEnd);
+    w.streamTo(&sink);
+    w.write(value);
+    std::string rest = w.take();
+    rest += '.';
+    sink(rest);
+}
 
 std::string writeObjectStream(const ValuePtr& value, LineEnd lineEnd) {
     Writer w(lineEnd);

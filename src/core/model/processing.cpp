@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "support/log.h"
 
@@ -95,32 +97,84 @@ double waterPotential(double aw, double tempC) {
 
 namespace {
 
-void appendRecord(RecordColumns& c, const Record& r, bool first) {
-    c.indices.push_back(static_cast<std::int32_t>(r.rid));
-    c.timestamps.push_back(r.timestamp);
-    c.record_types.push_back(static_cast<std::int32_t>(r.Type));
+void resizeColumns(RecordColumns& c, std::size_t n) {
+    c.indices.resize(n);
+    c.timestamps.resize(n);
+    c.record_types.resize(n);
+    c.aws.resize(n);
+    c.mpas.resize(n);
+    c.Tsamples.resize(n);
+    c.pump_durations.resize(n);
+    c.weights.resize(n);
+    c.stageIndices.resize(n);
+    c.wtchange_rates.resize(n);
+    c.methods.resize(n);
+    c.sensor_types.resize(n);
+    c.sorption_types.resize(n);
+    c.flags.resize(n);
+}
+
+void setRecord(RecordColumns& c, std::size_t i, const Record& r) {
+    c.indices[i] = static_cast<std::int32_t>(r.rid);
+    c.timestamps[i] = r.timestamp;
+    c.record_types[i] = static_cast<std::int32_t>(r.Type);
     // The first reading is taken before the chamber has settled; its water activity is unused.
-    c.aws.push_back(first ? kNaN : r.aw);
-    c.mpas.push_back(first ? kNaN : waterPotential(r.aw, r.Tsample));
-    c.Tsamples.push_back(r.Tsample);
-    c.pump_durations.push_back(r.duration);
-    c.weights.push_back(r.weight);
-    c.stageIndices.push_back(static_cast<std::int32_t>(r.Stage));
-    c.wtchange_rates.push_back(r.wtchange_rate);
-    c.methods.push_back(static_cast<std::int32_t>(r.Method));
-    c.sensor_types.push_back(static_cast<std::int32_t>(r.Sensor));
-    c.sorption_types.push_back(static_cast<std::int32_t>(r.Sorption));
-    c.flags.push_back(static_cast<std::int32_t>(r.Flags));
+    c.aws[i] = i == 0 ? kNaN : r.aw;
+    c.mpas[i] = i == 0 ? kNaN : waterPotential(r.aw, r.Tsample);
+    c.Tsamples[i] = r.Tsample;
+    c.pump_durations[i] = r.duration;
+    c.weights[i] = r.weight;
+    c.stageIndices[i] = static_cast<std::int32_t>(r.Stage);
+    c.wtchange_rates[i] = r.wtchange_rate;
+    c.methods[i] = static_cast<std::int32_t>(r.Method);
+    c.sensor_types[i] = static_cast<std::int32_t>(r.Sensor);
+    c.sorption_types[i] = static_cast<std::int32_t>(r.Sorption);
+    c.flags[i] = static_cast<std::int32_t>(r.Flags);
+}
+
+// Parses n record lines (lineAt(i) gives line i or throws) into columns. Long tests are split
+// into ranges parsed on a few threads; a failure is the one of the first bad record, as when
+// the lines are parsed in order.
+template <typename LineAt>
+RecordColumns parseRecords(std::size_t n, const LineAt& lineAt) {
+    RecordColumns c;
+    resizeColumns(c, n);
+    auto parseRange = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) setRecord(c, i, parseRecord(lineAt(i), i));
+    };
+    constexpr std::size_t kRecordsPerThread = 50000;
+    const std::size_t threads = std::min<std::size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), n / kRecordsPerThread + 1});
+    if (threads <= 1) {
+        parseRange(0, n);
+        return c;
+    }
+    std::vector<std::exception_ptr> failures(threads);
+    std::vector<std::thread> pool;
+    const std::size_t step = (n + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            try {
+                parseRange(std::min(n, t * step), std::min(n, (t + 1) * step));
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        });
+    try {
+        parseRange(0, std::min(n, step));
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (auto& th : pool) th.join();
+    for (const auto& f : failures)
+        if (f) std::rethrow_exception(f);
+    return c;
 }
 
 }  // namespace
 
 RecordColumns processData(const std::vector<std::string_view>& lines) {
-    RecordColumns c;
-    c.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        appendRecord(c, parseRecord(lines[i], i), i == 0);
-    return c;
+    return parseRecords(lines.size(), [&](std::size_t i) { return lines[i]; });
 }
 
 RecordColumns processData(const Value& data) {
@@ -129,17 +183,14 @@ RecordColumns processData(const Value& data) {
                               std::string(data.kindName()) + ").");
     }
     const auto& items = data.items();
-    RecordColumns c;
-    c.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    return parseRecords(items.size(), [&](std::size_t i) -> std::string_view {
         const Value* item = items[i].get();
         if (!item || !item->isText()) {
             throw ProcessingError("Record " + std::to_string(i + 1) +
                                   " cannot be read: it is not a text.");
         }
-        appendRecord(c, parseRecord(item->asText(), i), i == 0);
-    }
-    return c;
+        return item->asText();
+    });
 }
 
 WaterContent calculateWaterContent(const std::vector<double>& weights, std::string_view basis,
@@ -246,6 +297,8 @@ std::optional<double> ProcessedData::moistureAt(std::size_t row) const {
 
 namespace {
 
+constexpr double kNoReading = std::numeric_limits<double>::quiet_NaN();
+
 template <typename T>
 void prepend(std::vector<T>& v, T value) {
     v.insert(v.begin(), value);
@@ -258,8 +311,9 @@ void insertInitialWeightRow(RecordColumns& c, double initWt) {
     prepend(c.indices, rid);
     prepend(c.timestamps, start);
     prepend(c.record_types, c.record_types.front());
-    prepend(c.aws, 0.0);
-    prepend(c.mpas, 0.0);
+    // Nothing was measured at the test's start: no water activity, no water potential.
+    prepend(c.aws, kNoReading);
+    prepend(c.mpas, kNoReading);
     prepend(c.Tsamples, c.Tsamples.front());
     prepend(c.pump_durations, 0.0);
     prepend(c.weights, initWt);
@@ -330,10 +384,12 @@ ConfigureChoice configureChoiceFromDocument(const Value* doc) {
         c.refWeightType = *t;
     }
     if (auto v = numberOf("refWeightVal")) c.refWeightText = floatText(*v);
-    if (auto mc = numberOf("init_mc_percent"); mc && *mc > 0) {
+    // An initial moisture content of 0 is a setting like any other (the dry weight is then
+    // the first weight); it comes first, as in the calculation.
+    if (auto mc = numberOf("init_mc_percent"); mc && *mc >= 0) {
         c.moistureText = floatText(*mc);
         c.dryWeightChosen = false;
-    } else if (auto dw = numberOf("dry_weight"); dw && *dw > 0) {
+    } else if (auto dw = numberOf("dry_weight"); dw && *dw >= 0) {
         c.moistureText = floatText(*dw);
         c.dryWeightChosen = true;
     }

@@ -21,8 +21,8 @@ struct RecordColumns {
     std::vector<std::int32_t> indices;         // record id
     std::vector<std::int64_t> timestamps;      // quorseconds
     std::vector<std::int32_t> record_types;    // data-type code
-    std::vector<double> aws;                   // NaN for the first record
-    std::vector<double> mpas;                  // water potential in MPa; NaN for the first record
+    std::vector<double> aws;   // NaN for the first record and the initial-weight row
+    std::vector<double> mpas;  // water potential in MPa; NaN as aws
     std::vector<double> Tsamples;              // degrees C
     std::vector<double> pump_durations;        // seconds since the test started
     std::vector<double> weights;               // mg

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
-#include <utility>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <utility>
+
+#include "model/time_base.h"
 
 namespace hyx {
 
@@ -48,6 +50,12 @@ bool toDouble(std::string_view s, double& out) {
     return ec == std::errc{} && p == s.data() + s.size();
 }
 
+[[noreturn]] void failRange(std::string_view line, std::size_t recordIndex, std::size_t field) {
+    throw ProcessingError("Record " + std::to_string(recordIndex + 1) + " " + quoteLine(line) +
+                          " cannot be read: field " + std::to_string(field) + " (" +
+                          std::string(kFieldNames[field]) + ") is out of range");
+}
+
 }  // namespace
 
 std::size_t splitRecord(std::string_view line, RecordFields& out) {
@@ -55,12 +63,13 @@ std::size_t splitRecord(std::string_view line, RecordFields& out) {
     const char* const end = p + line.size();
     std::size_t count = 0;
     for (;;) {
-        const void* hit = p != end ? std::memchr(p, ',', static_cast<std::size_t>(end - p)) : nullptr;
-        const char* stop = hit ? static_cast<const char*>(hit) : end;
+        // Fields are a few characters long: a plain loop beats a library search per field.
+        const char* stop = p;
+        while (stop != end && *stop != ',') ++stop;
         // Fields beyond the 19th are counted but never stored.
         if (count < kRecordFieldCount) out[count] = std::string_view(p, stop - p);
         ++count;
-        if (!hit) return count;
+        if (stop == end) return count;
         p = stop + 1;
     }
 }
@@ -93,17 +102,17 @@ Record parseRecord(std::string_view line, std::size_t recordIndex) {
     i(13, r.Sensor);
     i(14, r.Flags);
     d(19, r.wtchange_rate);
+    // Times beyond the calendar's range would overflow every computation made with them.
+    if (r.timestamp < -kLatestQuorSec || r.timestamp > kLatestQuorSec)
+        failRange(line, recordIndex, 2);
+    if (!(r.duration >= -kLatestQuorSec && r.duration <= kLatestQuorSec))
+        failRange(line, recordIndex, 3);
     // The columns hold these codes as 32-bit integers.
     const std::pair<std::size_t, std::int64_t> narrow[] = {
         {1, r.rid},    {9, r.Type},    {10, r.Method}, {11, r.Sorption},
         {12, r.Stage}, {13, r.Sensor}, {14, r.Flags}};
     for (auto [field, v] : narrow) {
-        if (v < INT32_MIN || v > INT32_MAX) {
-            throw ProcessingError("Record " + std::to_string(recordIndex + 1) + " " +
-                                  quoteLine(line) + " cannot be read: field " +
-                                  std::to_string(field) + " (" +
-                                  std::string(kFieldNames[field]) + ") is out of range");
-        }
+        if (v < INT32_MIN || v > INT32_MAX) failRange(line, recordIndex, field);
     }
     return r;
 }

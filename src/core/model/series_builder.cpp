@@ -157,7 +157,7 @@ std::optional<double> gapToNull(double v) {
 }
 
 std::int64_t codeOf(std::optional<double> v) {
-    return v && std::isfinite(*v) ? static_cast<std::int64_t>(*v) : -1;
+    return v ? truncToInt64(*v, -1) : -1;
 }
 
 // Chart series of an isotherm document, filled row by row for the rows that are drawn.
@@ -172,7 +172,8 @@ const std::vector<double>* SeriesMap::find(std::string_view key) const {
     return it == series.end() ? nullptr : &it->second;
 }
 
-std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view) {
+std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view,
+                                                const HiddenRecords& hidden) {
     if (!documentRows(filedata)) return std::nullopt;
     ProcessedData pd = analyzeFileData(filedata);
     RecordColumns& c = pd.columns;
@@ -180,14 +181,16 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
     if (n == 0) return std::nullopt;
 
     // Rows drawn in the chart: not hidden, and on an isotherm axis only the isotherm's rows.
-    const auto hidden = view.hiddenSet();
     const bool prune = view.isothermAxis();
     std::vector<std::uint8_t> isHidden(n, 0);
     std::vector<std::uint32_t> drawn;
     drawn.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         isHidden[i] = !hidden.empty() && hidden.count(c.indices[i]) != 0;
-        if (!isHidden[i] && (!prune || keepForIsothermAxis(c.methods[i], c.record_types[i])))
+        // The initial-weight row has no water activity: it is no point of an isotherm axis.
+        const bool initialRow = i == 0 && pd.hasInitialWeightRow;
+        if (!isHidden[i] &&
+            (!prune || (!initialRow && keepForIsothermAxis(c.methods[i], c.record_types[i]))))
             drawn.push_back(static_cast<std::uint32_t>(i));
     }
 
@@ -241,8 +244,15 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
     add(Column::Record, toDoubles(c.indices));
     add(Column::DateTime, std::move(timestamps));
     add(Column::CumulativeTime, std::move(hours));
-    add(Column::WaterActivity, std::move(c.aws));
-    add(Column::WaterPotential, std::move(c.mpas));
+    // The initial-weight row's water activity and water potential cells are empty (no
+    // reading), unlike a reading that could not be computed ("***").
+    std::vector<std::uint8_t> noReading;
+    if (pd.hasInitialWeightRow) {
+        noReading.assign(n, 0);
+        noReading[0] = 1;
+    }
+    add(Column::WaterActivity, std::move(c.aws), noReading);
+    add(Column::WaterPotential, std::move(c.mpas), std::move(noReading));
     add(Column::Weight, std::move(c.weights));
     add(Column::WeightChange, std::move(pd.weightChange));
     add(Column::MoistureContent, std::move(moisture), std::move(moistureNulls));
@@ -258,18 +268,18 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
 }
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
-                                                           const ViewState& view) {
+                                                           const ViewState& view,
+                                                           const HiddenRecords& hidden) {
     const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;
     if (!cellValue(rows[0]->items(), pos::rid, 0))
-        return genPlotAndTableDataForIsothermManualData(filedata, view);
+        return genPlotAndTableDataForIsothermManualData(filedata, view, hidden);
 
     const auto dlpValues = modelValues(filedata, "dlp");
     const auto gabValues = modelValues(filedata, "gab");
     const auto betValues = modelValues(filedata, "bet");
     ModelCursor dlpCursor{dlpValues}, gabCursor{gabValues}, betCursor{betValues};
-    const auto hidden = view.hiddenSet();
     const bool isothermAxis = view.isothermAxis();
     const std::size_t n = rows.size();
 
@@ -314,7 +324,7 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
             gab = gabCursor.take();
         }
 
-        const bool isHidden = rid && hidden.count(static_cast<std::int64_t>(*rid)) != 0;
+        const bool isHidden = rid && hidden.count(truncToInt64(*rid, -1)) != 0;
         t[Column::Mark].values.push_back(isHidden ? 1 : 0);
         t[Column::Record].push(rid);
         t[Column::DateTime].push(ts);
@@ -363,7 +373,8 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata
 }
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
-                                                                     const ViewState& view) {
+                                                                     const ViewState& view,
+                                                                     const HiddenRecords& hidden) {
     const Value::List* rowsPtr = isothermRows(filedata);
     if (!rowsPtr) return std::nullopt;
     const Value::List& rows = *rowsPtr;
@@ -376,7 +387,6 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value
     const auto gabValues = modelValues(filedata, "gab");
     const auto betValues = modelValues(filedata, "bet");
     ModelCursor dlpCursor{dlpValues}, gabCursor{gabValues}, betCursor{betValues};
-    const auto hidden = view.hiddenSet();
     const std::size_t n = rows.size();
 
     TableBuilder t(kIsothermColumns, n);
@@ -443,8 +453,15 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value
 
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view) {
-    if (isIsothermPath(key)) return genPlotAndTableDataForIsotherm(filedata, view);
-    return genPlotAndTableData(filedata, view);
+    const HiddenRecords hidden = view.hiddenSet(key);
+    if (isIsothermPath(key)) return genPlotAndTableDataForIsotherm(filedata, view, hidden);
+    return genPlotAndTableData(filedata, view, hidden);
+}
+
+std::optional<std::string> documentBasis(std::string_view key, const Value& filedata) {
+    if (isIsothermPath(key)) return isothermBasis(filedata);
+    if (filedata.kind() != Kind::Map) return std::nullopt;
+    return readMoistureSettings(filedata).basis;
 }
 
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata) {
@@ -462,10 +479,12 @@ std::vector<std::string> genTableLabels(std::string_view currentKey, const Value
                                                         : all[i]);
         }
     } else {
+        const bool wet = filedata && isothermBasis(*filedata) == std::string(kWetBasis);
         for (std::size_t i = 0; i < all.size(); ++i) {
             auto id = static_cast<Column>(i);
             if (id == Column::WeightChange || id == Column::DmDt) continue;
-            out.push_back(id == Column::MoistureContent ? moistureLabel + " (db)" : all[i]);
+            out.push_back(id == Column::MoistureContent ? moistureLabel + (wet ? " (wb)" : " (db)")
+                                                        : all[i]);
         }
     }
     return out;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/document_kind.h"
@@ -35,18 +36,28 @@ struct PlotAndTable {
 inline constexpr std::string_view kSeriesCtimes = "ctimes";
 inline constexpr std::string_view kSeriesTimestamps = "timestamps";
 
-// Test document: 17 columns. Empty optional when the document has no records.
-std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view);
+// Record numbers (row positions for hand-entered isotherms) hidden in one document.
+using HiddenRecords = std::unordered_set<std::int64_t>;
+
+// Test document: 17 columns. Empty optional when the document has no records. Hidden records
+// carry the hidden mark in the table and are left out of every series.
+std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view,
+                                                const HiddenRecords& hidden = {});
 // Isotherm document: 18 columns. Hand-entered rows (first row's first value null) are
 // passed on to genPlotAndTableDataForIsothermManualData.
 std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
-                                                           const ViewState& view);
-std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(const Value& filedata,
-                                                                     const ViewState& view);
+                                                           const ViewState& view,
+                                                           const HiddenRecords& hidden = {});
+std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(
+    const Value& filedata, const ViewState& view, const HiddenRecords& hidden = {});
 // The builder for a document key: the isotherm builder for an isotherm file (isIsothermPath), else
-// the test one.
+// the test one; the records hidden are those the view holds for that key.
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view);
+
+// The basis of a document's moisture column: a test's own (absent when it has none), an
+// isotherm file's recorded one ("Dry Basis" when the file records none).
+std::optional<std::string> documentBasis(std::string_view key, const Value& filedata);
 
 // Column labels for the current document (key and content decide which columns it has).
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata);
@@ -56,8 +67,17 @@ struct DrawnDocument {
     std::string key;
     SeriesMap series;
 };
+// A fitted isotherm model of a drawn document evaluated at fine water-activity steps.
+struct ModelCurve {
+    std::string key;    // the document
+    std::string model;  // "DLP", "GAB" or "BET"
+    std::vector<double> aw, moisture;
+};
+
 struct RefreshData {
     std::vector<DrawnDocument> plots;  // drawn documents in drawing order (sorted keys)
+    // Filled by the application when Model Curves is on (the models live above this layer).
+    std::vector<ModelCurve> modelCurves;
     std::optional<TableRows> table;    // the current document's rows
     std::vector<std::string> labels;   // their column labels
 

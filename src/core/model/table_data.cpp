@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/fixed_decimal.h"
 #include "model/records.h"
 #include "model/time_base.h"
 
@@ -96,80 +97,97 @@ std::string plainNumberText(double v) {
 }
 
 std::string cellText(const TableColumn& column, std::size_t row) {
-    if (column.isNull(row)) return {};
-    if (column.render == CellRender::Text) return column.texts[row];
+    std::string out;
+    CellTextWriter().append(out, column, row);
+    return out;
+}
+
+void CellTextWriter::append(std::string& out, const TableColumn& column, std::size_t row) {
+    if (column.isNull(row)) return;
+    if (column.render == CellRender::Text) {
+        out += column.texts[row];
+        return;
+    }
     const double v = column.values[row];
     switch (column.render) {
         case CellRender::Number: {
-            if (std::isnan(v) || v == INFINITY) return std::string(kStars);
+            if (std::isnan(v) || v == INFINITY) {
+                out += kStars;
+                return;
+            }
             if (!column.format.empty()) {
                 // A formatted (float) column shows every non-finite value as "***".
-                if (std::isinf(v)) return std::string(kStars);
-                if (auto text = formatNumber(column.format, v)) return *text;
+                if (std::isinf(v)) {
+                    out += kStars;
+                    return;
+                }
+                const int decimals = formatDecimals(column.format);
+                if (decimals >= 0) {
+                    appendFixed(out, v, decimals);
+                    return;
+                }
+                if (decimals == -1) {
+                    // "%d": the whole part, as printf's "%lld" shows it.
+                    const double whole = std::trunc(v);
+                    if (std::fabs(whole) < 9.2e18) {
+                        char buf[24];
+                        out.append(
+                            buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(whole))
+                                     .ptr);
+                    } else {
+                        appendFixed(out, whole, 0);
+                    }
+                    return;
+                }
+                if (auto text = formatNumber(column.format, v)) {
+                    out += *text;
+                    return;
+                }
             }
-            return plainNumberText(v);
+            out += plainNumberText(v);
+            return;
         }
-        case CellRender::Date:
-            return quorToAsciiClean(codeOf(v) < 0 ? 0 : codeOf(v));
+        case CellRender::Date: {
+            // Dates are shown to the minute: one text serves every second of a minute.
+            const std::int64_t t = codeOf(v) < 0 ? 0 : codeOf(v);
+            const std::int64_t minute = t / 60;
+            if (minute != dateMinute_) {
+                dateText_ = quorToAsciiClean(t);
+                dateMinute_ = minute;
+            }
+            out += dateText_;
+            return;
+        }
         case CellRender::DataTypeText:
-            return dataTypeText(codeOf(v));
+            out += dataTypeText(codeOf(v));
+            return;
         case CellRender::MethodText:
-            return v == 0 ? "DDI" : v == 1 ? "DVS" : codeNumberText(v);
+            if (v == 0)
+                out += "DDI";
+            else if (v == 1)
+                out += "DVS";
+            else
+                out += codeNumberText(v);
+            return;
         case CellRender::SorptionText:
-            return v == 0 || v == 1 ? sorptionText(codeOf(v)) : codeNumberText(v);
+            out += v == 0 || v == 1 ? sorptionText(codeOf(v)) : codeNumberText(v);
+            return;
         case CellRender::SensorText:
-            return v == 0 || v == 1 ? sensorText(codeOf(v)) : codeNumberText(v);
+            out += v == 0 || v == 1 ? sensorText(codeOf(v)) : codeNumberText(v);
+            return;
         case CellRender::FlagsText:
-            return mapFlags(codeOf(v) < 0 ? 0 : codeOf(v));
+            if (v != 0) out += mapFlags(codeOf(v) < 0 ? 0 : codeOf(v));
+            return;
         case CellRender::Mark:
-            return std::string(v != 0 ? TableData::heavyX : TableData::emptyBox);
+            out += v != 0 ? TableData::heavyX : TableData::emptyBox;
+            return;
         case CellRender::Text:
             break;
     }
-    return {};
 }
 
 Rgb rowColour(std::size_t row) {
     return row % 2 == 0 ? Rgb{224, 224, 224} : Rgb{255, 255, 255};
-}
-
-const std::vector<std::string>& traceColourNames() {
-    static const std::vector<std::string> names{
-        "blue",  "red",        "gold",          "lime green", "purple", "light magenta", "maroon",
-        "green", "light grey", "light magenta", "aquamarine", "black",  "turquoise"};
-    return names;
-}
-
-std::optional<Rgb> colourByName(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        Rgb rgb;
-    };
-    // Values of the toolkit's colour database, so the core and the chart agree.
-    static constexpr Named table[] = {
-        {"aquamarine", {112, 219, 147}}, {"black", {0, 0, 0}},
-        {"blue", {0, 0, 255}},           {"gold", {204, 127, 50}},
-        {"green", {0, 255, 0}},          {"grey", {128, 128, 128}},
-        {"light grey", {192, 192, 192}}, {"light magenta", {255, 119, 255}},
-        {"lime green", {50, 204, 50}},   {"maroon", {142, 35, 107}},
-        {"purple", {176, 0, 255}},       {"red", {255, 0, 0}},
-        {"turquoise", {173, 234, 234}},  {"white", {255, 255, 255}},
-    };
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& n : table)
-        if (n.name == lower) return n.rgb;
-    return std::nullopt;
-}
-
-Rgb genTraceColor(Rgb base, int fileIndex) {
-    static constexpr double blend[] = {1.0, 0.3, 0.5, 0.7, 0.1};
-    const double p = fileIndex >= 0 && fileIndex < 5 ? blend[fileIndex] : 0.05;
-    auto channel = [p](std::uint8_t v) {
-        return static_cast<std::uint8_t>((v / 255.0 * p + (1.0 - p)) * 255.0);
-    };
-    return {channel(base.r), channel(base.g), channel(base.b)};
 }
 
 std::vector<GridNotice> resizeNotices(int oldRows, int oldCols, int newRows, int newCols) {
@@ -323,8 +341,7 @@ std::vector<std::int64_t> TableData::markedRecords() const {
     const TableColumn* record = findColumn(Column::Record);
     if (!mark || !record) return rids;
     for (std::size_t r = 0; r < rows_.rowCount(); ++r)
-        if (mark->values[r] != 0 && !record->isNull(r))
-            rids.push_back(static_cast<std::int64_t>(record->values[r]));
+        if (mark->values[r] != 0 && !record->isNull(r)) rids.push_back(codeOf(record->values[r]));
     return rids;
 }
 

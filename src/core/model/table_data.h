@@ -55,6 +55,17 @@ struct TableRows {
 
 // The text shown for one cell of a column.
 std::string cellText(const TableColumn& column, std::size_t row);
+
+// Appends cell texts (the same texts as cellText) to a buffer without a string per cell. One
+// writer serves one thread: it remembers the last date text it made.
+class CellTextWriter {
+public:
+    void append(std::string& out, const TableColumn& column, std::size_t row);
+
+private:
+    std::int64_t dateMinute_ = INT64_MIN;  // the minute of dateText_
+    std::string dateText_;
+};
 // Python-style text of a float that has no display format ("5.0", "0.2521", "inf").
 std::string plainNumberText(double v);
 
@@ -65,15 +76,6 @@ struct Rgb {
 
 // Grid row background: even rows (the first included) light grey, odd rows white.
 Rgb rowColour(std::size_t row);
-
-// Base colours of chart traces, in the order axes take them.
-const std::vector<std::string>& traceColourNames();
-// The RGB value of a named colour of the toolkit's colour database (names of the list
-// above, "white", "grey", ...); nullopt for an unknown name.
-std::optional<Rgb> colourByName(std::string_view name);
-// The trace colour of document fileIndex: the base blended towards white (the first
-// document keeps the full colour, the second is a pale tint).
-Rgb genTraceColor(Rgb base, int fileIndex);
 
 // A grid selection as the grid reports it (rows and columns from 0).
 struct GridBlock {

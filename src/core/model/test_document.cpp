@@ -101,6 +101,14 @@ std::vector<std::string_view> splitRecord(std::string_view line) {
     }
 }
 
+std::string isothermBasis(const Value& doc) {
+    try {
+        if (doc.kind() == Kind::Map && getBasis(doc) == Basis::Wet) return std::string(WET_BASIS);
+    } catch (const ValueError&) {
+    }
+    return std::string(DRY_BASIS);
+}
+
 std::optional<Basis> getBasis(const Value& doc) {
     const ValuePtr v = doc.get(key::basis);
     if (!v || v->isNone()) return std::nullopt;

@@ -90,6 +90,9 @@ enum class Basis { Wet, Dry };
 std::optional<Basis> getBasis(const Value& doc);
 std::string_view basisText(Basis basis);
 void setBasis(Value& doc, std::optional<Basis> basis);  // nullopt stores null
+// The basis an isotherm document records for its moisture contents: "Wet Basis" or "Dry
+// Basis"; files without the entry (or with one that is not readable) are on a dry basis.
+std::string isothermBasis(const Value& isothermDoc);
 
 // Optional numbers: nullopt when absent or null; ValueError when not a number.
 std::optional<double> getInitMcPercent(const Value& doc);

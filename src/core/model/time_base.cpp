@@ -108,7 +108,7 @@ QuorSec getQuorSec(const CalendarTime& input) {
 }
 
 std::int64_t getUnixSec(QuorSec quorSec) {
-    if (quorSec < 0) {
+    if (quorSec < 0 || quorSec > kLatestQuorSec) {
         logPrint("Warning: corrupted time data: " + std::to_string(quorSec));
         quorSec = 0;
     }

@@ -15,6 +15,11 @@ namespace hyx {
 
 using QuorSec = std::int64_t;
 
+// The latest time the conversions handle: 9999-12-31 23:59:59. Records with times or
+// durations beyond +/- this are refused when they are read; conversions treat later times
+// like negative ones (as 0, with a warning), so no arithmetic on them can overflow.
+inline constexpr QuorSec kLatestQuorSec = 253402300799 - 946684800;
+
 inline constexpr std::int64_t SECONDS_IN_A_MINUTE = 60;
 inline constexpr std::int64_t SECONDS_IN_AN_HOUR = 3600;
 inline constexpr std::int64_t SECONDS_IN_A_DAY = 86400;

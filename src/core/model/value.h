@@ -152,6 +152,12 @@ private:
     ValuePtr cloneWith(std::vector<std::pair<const Value*, ValuePtr>>& seen) const;
 };
 
+// The whole part of v as an integer, or fallback when v is not finite or lies beyond the
+// 64-bit range (a plain conversion of such a value is undefined).
+inline std::int64_t truncToInt64(double v, std::int64_t fallback) {
+    return v > -9.2e18 && v < 9.2e18 ? static_cast<std::int64_t>(v) : fallback;
+}
+
 // Convenience for optional numbers in documents: absent or null gives the fallback.
 double getDouble(const Value& map, std::string_view key, double fallback);
 std::string getText(const Value& map, std::string_view key, const std::string& fallback = {});

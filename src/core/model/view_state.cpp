@@ -47,8 +47,32 @@ bool ViewState::isothermAxis() const {
     return principalAxis == kAxisWaterActivity || principalAxis == kAxisWaterPotential;
 }
 
-std::unordered_set<std::int64_t> ViewState::hiddenSet() const {
-    return {hiddenRids.begin(), hiddenRids.end()};
+std::unordered_set<std::int64_t> ViewState::hiddenSet(std::string_view key) const {
+    auto it = hiddenRids.find(key);
+    if (it == hiddenRids.end()) return {};
+    return {it->second.begin(), it->second.end()};
+}
+
+bool ViewState::setHidden(std::string_view key, std::vector<std::int64_t> rids) {
+    auto it = hiddenRids.find(key);
+    if (rids.empty()) {
+        if (it == hiddenRids.end()) return false;
+        hiddenRids.erase(it);
+        return true;
+    }
+    if (it != hiddenRids.end()) {
+        if (it->second == rids) return false;
+        it->second = std::move(rids);
+        return true;
+    }
+    hiddenRids.emplace(std::string(key), std::move(rids));
+    return true;
+}
+
+void ViewState::forgetHiddenExcept(const std::vector<std::string>& openKeys) {
+    std::erase_if(hiddenRids, [&](const auto& entry) {
+        return std::find(openKeys.begin(), openKeys.end(), entry.first) == openKeys.end();
+    });
 }
 
 std::vector<std::string> chooseDocuments(const std::vector<std::string>& openKeys,

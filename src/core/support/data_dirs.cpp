@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -50,22 +51,46 @@ void createPrivateDirs(const std::filesystem::path& dir) {
     }
 }
 
+namespace {
+
+// The folder this process made for itself; removed with its content when the process ends.
+struct ProcessTempDir {
+    std::mutex mutex;
+    std::filesystem::path dir;
+
+    ~ProcessTempDir() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+ProcessTempDir& processTempDir() {
+    static ProcessTempDir folder;
+    return folder;
+}
+
+bool isPrivateFolder(const std::filesystem::path& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
 std::filesystem::path privateTempDir() {
+    ProcessTempDir& folder = processTempDir();
+    std::lock_guard lock(folder.mutex);
+    if (!folder.dir.empty() && isPrivateFolder(folder.dir)) return folder.dir;
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    const std::filesystem::path dir = base / ("hygrana-" + std::to_string(::getuid()));
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw SupportError("Cannot create the temporary folder " + dir.string() + ": " +
+    std::string tmpl = (base / "hygrana-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+        throw SupportError("Cannot create a temporary folder in " + base.string() + ": " +
                            std::strerror(errno));
     }
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0) {
-        throw SupportError("The temporary folder " + dir.string() +
-                           " is not a private folder of this user.");
-    }
-    return dir;
+    folder.dir = tmpl;
+    return folder.dir;
 }
 
 }  // namespace hyx

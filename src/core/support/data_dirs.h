@@ -25,9 +25,10 @@ std::filesystem::path ensureDataDir(std::string_view appname);
 // Creates a folder and its parents with mode 0700; throws SupportError with the reason.
 void createPrivateDirs(const std::filesystem::path& dir);
 
-// The program's private temporary folder, <system temp>/hygrana-<uid>, created with mode
-// 0700 and checked to be a real folder owned by this user and closed to others (throws
-// SupportError otherwise, e.g. when another user planted it).
+// The process's private temporary folder: a fresh <system temp>/hygrana-XXXXXX made with
+// mkdtemp (mode 0700) on first use, so a folder another user planted is never used. Made
+// again when it vanished or was opened up; removed with its content when the process ends.
+// Throws SupportError when no folder can be created. Thread-safe.
 std::filesystem::path privateTempDir();
 
 }  // namespace hyx

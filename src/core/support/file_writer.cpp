@@ -1,6 +1,7 @@
 #include "support/file_writer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <random>
 
 #include "support/fd_io.h"
+#include "support/write_events.h"
 
 namespace hyx {
 
@@ -66,10 +68,54 @@ int createTemporary(const fs::path& dir, const std::string& base, unsigned mode,
     return -1;
 }
 
+// The process id in the name of a temporary file that createTemporary made for base
+// (".BASE.PID.N.HEX.tmp", BASE perhaps cut to the name limit), or 0 for any other name.
+long temporaryOwner(const std::string& name, const std::string& base, std::size_t nameMax) {
+    if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp")) return 0;
+    std::string_view rest(name);
+    rest.remove_prefix(1);
+    rest.remove_suffix(4);
+    std::string_view parts[3];
+    for (int i = 2; i >= 0; --i) {
+        const auto dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return 0;
+        parts[i] = rest.substr(dot + 1);
+        rest = rest.substr(0, dot);
+    }
+    // The name must be this target's: the whole base, or a cut base at the name limit.
+    if (rest != base && !(name.size() + 4 >= nameMax && base.starts_with(rest) && !rest.empty()))
+        return 0;
+    for (const auto& part : parts)
+        if (part.empty() || part.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+            return 0;
+    if (parts[0].find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    if (parts[0].size() > 9) return 0;
+    return std::strtol(std::string(parts[0]).c_str(), nullptr, 10);
+}
+
+// Removes the temporary files that earlier writes of this target left behind when they were
+// interrupted: those of processes that no longer run. Failures are ignored.
+void removeStaleTemporaries(const fs::path& dir, const std::string& base) {
+    long nameMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = NAME_MAX;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const long pid = temporaryOwner(name, base, static_cast<std::size_t>(nameMax));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            (void)::unlink(it->path().c_str());
+    }
+}
+
 // Replaces (or creates) the regular file target through a temporary file and a rename.
 void replaceRegular(const fs::path& shown, const fs::path& target, const struct stat* existing,
-                    std::string_view bytes, unsigned newMode) {
+                    const ContentWriter& writeContent, unsigned newMode) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    removeStaleTemporaries(dir, target.filename().string());
     fs::path tmp;
     int err = 0;
     UniqueFd fd(createTemporary(dir, target.filename().string(), newMode, tmp, err));
@@ -78,7 +124,14 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
         (void)::fchmod(fd.get(), existing->st_mode & 07777);
         if (::geteuid() == 0) (void)::fchown(fd.get(), existing->st_uid, existing->st_gid);
     }
-    err = writeFully(fd.get(), bytes);
+    try {
+        err = writeContent(fd.get());
+    } catch (...) {
+        // Content that could not be made leaves nothing behind.
+        ::close(fd.release());
+        ::unlink(tmp.c_str());
+        throw;
+    }
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
     if (::close(fd.release()) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
@@ -91,7 +144,7 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
 }
 
 // Writes into a FIFO or character device as it stands.
-void writeStraight(const fs::path& path, std::string_view bytes) {
+void writeStraight(const fs::path& path, const ContentWriter& writeContent) {
     // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for ever.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -100,7 +153,13 @@ void writeStraight(const fs::path& path, std::string_view bytes) {
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    int err = writeFully(fd.get(), bytes);
+    int err = 0;
+    try {
+        err = writeContent(fd.get());
+    } catch (...) {
+        ::close(fd.release());
+        throw;
+    }
     if (::close(fd.release()) != 0 && err == 0 && errno != EINTR) err = errno;  // EINTR: closed
     if (err != 0) throw FileWriteError(path, FileWriteError::Problem::System, err);
 }
@@ -132,11 +191,18 @@ std::string_view FileWriteError::reasonText(Problem problem) {
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes,
                          const WriteOptions& options) {
+    writeFileAtomically(
+        path, [bytes](int fd) { return writeFully(fd, bytes); }, options);
+}
+
+void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent,
+                         const WriteOptions& options) {
     using Problem = FileWriteError::Problem;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) throw FileWriteError(path, Problem::System, errno);
-        replaceRegular(path, path, nullptr, bytes, options.newFileMode);
+        replaceRegular(path, path, nullptr, writeContent, options.newFileMode);
+        notifyFileWritten(path);
         return;
     }
     fs::path target = path;
@@ -156,14 +222,29 @@ void writeFileAtomically(const fs::path& path, std::string_view bytes,
     if (S_ISREG(st.st_mode)) {
         if (!options.replaceReadOnly && readOnly(target, st))
             throw FileWriteError(path, Problem::ReadOnly);
-        replaceRegular(path, target, &st, bytes, options.newFileMode);
+        replaceRegular(path, target, &st, writeContent, options.newFileMode);
+        notifyFileWritten(path);
     } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-        writeStraight(path, bytes);
+        writeStraight(path, writeContent);
     } else if (S_ISDIR(st.st_mode)) {
         throw FileWriteError(path, Problem::Folder);
     } else {
         throw FileWriteError(path, Problem::NotAFile);
     }
+}
+
+void writeFileAtomically(const fs::path& path,
+                         const std::function<void(const ByteSink&)>& produce,
+                         const WriteOptions& options) {
+    const ContentWriter pieces = [&produce](int fd) {
+        // The first failure's errno; the pieces after it are dropped.
+        int err = 0;
+        produce([&](std::string_view piece) {
+            if (err == 0) err = writeFully(fd, piece);
+        });
+        return err;
+    };
+    writeFileAtomically(path, pieces, options);
 }
 
 bool isReadOnlyFile(const fs::path& path) {

@@ -1,5 +1,6 @@
 #include "support/resources.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,9 +157,12 @@ std::filesystem::path getResource(const std::filesystem::path& assetLoc,
         copies.files.erase(it);
     }
     const std::string bytes = resourceBytes(assetName);
-    const std::string ext = std::filesystem::path(assetName).extension().string();
-    std::string tmpl = (privateTempDir() / ("res-XXXXXX" + ext)).string();
-    const int fd = ::mkstemps(tmpl.data(), static_cast<int>(ext.size()));
+    // The process's temporary folder is its own, so the copy keeps the resource's name (a
+    // document opened from it is shown under that name).
+    const std::string tmpl =
+        (privateTempDir() / std::filesystem::path(assetName).filename()).string();
+    const int fd =
+        ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         throw SupportError("Cannot write a temporary file: " + std::string(std::strerror(errno)));
     }

@@ -177,12 +177,14 @@ void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& con
                                                               {"betCoefStats", &d.betCoefStats}};
     for (const auto& [key, value] : extras)
         if (*value && !(*value)->isNone()) map->set(key, *value);
+    if (d.basis && !d.basis->isNone()) map->setWide("basis", d.basis);
     writeObjectStreamFile(fileName, map, LineEnd::CRLF);
 }
 
 void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
-                        const ModelResults& models) {
+                        const ModelResults& models, const std::optional<std::string>& basis) {
     IsothermFileData d;
+    if (basis) d.basis = Value::wide(*basis);
     d.data = rows && !rows->isNone() ? rows : Value::list();
     auto fill = [](const std::optional<ModelFit>& fit, ValuePtr& coef, ValuePtr& err,
                    ValuePtr& values, ValuePtr& coefStats) {
@@ -207,6 +209,7 @@ IsothermFileData ImportIso(const std::string& fileName) {
     d.dlpCoefStats = orNone(root->get("dlpCoefStats"));
     d.gabCoefStats = orNone(root->get("gabCoefStats"));
     d.betCoefStats = orNone(root->get("betCoefStats"));
+    d.basis = orNone(root->get("basis"));
     return d;
 }
 
@@ -221,6 +224,24 @@ ValuePtr GetData(const std::filesystem::path& fileName) {
     return root;
 }
 
+namespace {
+
+// Codes, stages and flags repeat in every row: rows share one node per small whole number
+// (values are never changed in place), which roughly halves the memory a large isotherm takes.
+ValuePtr fieldValue(double v) {
+    constexpr int kLowest = -16, kHighest = 1023;
+    static const std::vector<ValuePtr> whole = [] {
+        std::vector<ValuePtr> nodes;
+        for (int i = kLowest; i <= kHighest; ++i) nodes.push_back(Value::real(i));
+        return nodes;
+    }();
+    if (v >= kLowest && v <= kHighest && v == std::floor(v) && !(v == 0 && std::signbit(v)))
+        return whole[static_cast<std::size_t>(static_cast<int>(v) - kLowest)];
+    return Value::real(v);
+}
+
+}  // namespace
+
 ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
     Value::List row;
     row.reserve(isorow::size);
@@ -232,14 +253,15 @@ ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
         if (row.size() == isorow::moisture)
             throw IsothermFileError("Invalid record: more than 19 fields.");
         if (field.empty()) {
-            row.push_back(Value::text(""));
+            static const ValuePtr emptyField = Value::text("");
+            row.push_back(emptyField);
         } else {
             auto v = parseDecimal(field);
             if (!v) {
                 throw IsothermFileError("Invalid record: field " + std::to_string(row.size() + 1) +
                                         " is not a number.");
             }
-            row.push_back(Value::real(*v));
+            row.push_back(fieldValue(*v));
         }
         if (comma == std::string_view::npos) break;
         start = comma + 1;

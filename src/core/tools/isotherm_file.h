@@ -49,6 +49,9 @@ struct IsothermFileData {
     // Coefficient statistics under keys of their own ("dlpCoefStats", "gabCoefStats",
     // "betCoefStats"), written only for fitted models; readers of the ten keys ignore them.
     ValuePtr dlpCoefStats, gabCoefStats, betCoefStats;
+    // The basis of the rows' moisture contents ("basis": "Wet Basis" or "Dry Basis"), written
+    // when known; readers of the ten keys ignore it, and a file without it is on a dry basis.
+    ValuePtr basis;
 
     // Typed views; absent (null) entries give an empty optional. Throw IsothermFileError
     // "Invalid file" when an entry has a form no isotherm file holds.
@@ -87,7 +90,7 @@ std::optional<CoefficientStats> coefficientStatsOf(const ValuePtr& v);
 // name" for an empty name and "Invalid file name" for one not ending in ".isotherm";
 // ObjectStreamError when the file cannot be written.
 void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
-                        const ModelResults& models);
+                        const ModelResults& models, const std::optional<std::string>& basis = {});
 // The same from already-built entries (used when entries are carried over unchanged).
 void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& contents);
 

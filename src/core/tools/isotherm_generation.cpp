@@ -125,7 +125,52 @@ ValuePtr isothermRowsFromTest(const Value& doc, bool useDDI, const MoistureInput
     return Value::list(std::move(rows));
 }
 
+bool recordsMethodIsDDI(const Value& testDoc) {
+    const Value::List* records = nullptr;
+    try {
+        records = recordList(testDoc);
+    } catch (const std::exception&) {
+        return true;  // Import gives the message
+    }
+    if (!records) return true;
+    bool dvs = false;
+    for (const auto& item : *records) {
+        if (!item || !item->isText()) return true;
+        const auto fields = splitRecord(item->asText());
+        if (fields.size() != RECORD_FIELD_COUNT) return true;
+        const auto method = parseDecimal(fields[9]);
+        const auto type = parseDecimal(fields[8]);
+        if (method == 0.0 && type != 12.0) return true;
+        dvs = dvs || (method == 1.0 && (type == 5.0 || type == 4.0 || type == 6.0));
+    }
+    return !dvs;
+}
+
+bool rowsMethodIsDDI(const Value::List& rows) {
+    bool dvs = false;
+    for (const auto& row : rows) {
+        if (!row || !row->isSequence()) continue;
+        const auto method = cellNumber(row->items(), isorow::method);
+        if (method == 0.0) return true;
+        dvs = dvs || method == 1.0;
+    }
+    return !dvs;
+}
+
+std::string testMoistureBasis(const Value& doc, const MoistureInput& input) {
+    try {
+        if (auto b = getBasis(doc)) return std::string(basisText(*b));
+    } catch (const std::exception&) {
+    }
+    return input.basis;
+}
+
 ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const MoistureInput& input) {
+    return readIsothermSource(path, useDDI, input).rows;
+}
+
+IsothermSource readIsothermSource(const std::string& path, std::optional<bool> useDDI,
+                                  const MoistureInput& input) {
     if (path.empty()) throw IsothermGenerationError("Missing file to open!");
     const bool isotherm = path.ends_with(".isotherm");
     if (!isotherm && !path.ends_with(".hyx"))
@@ -138,11 +183,18 @@ ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const Moistu
     }
     const ValuePtr data = root->get("data");
     if (!data) throw IsothermGenerationError("Invalid file: Missing data!");
+    IsothermSource out;
     if (isotherm) {
         if (!data->isSequence()) throw IsothermGenerationError("Invalid file: Missing data!");
-        return data;
+        out.useDDI = useDDI ? *useDDI : rowsMethodIsDDI(data->items());
+        out.basis = isothermBasis(*root);
+        out.rows = data;
+        return out;
     }
-    return isothermRowsFromTest(*root, useDDI, input, true);
+    out.useDDI = useDDI ? *useDDI : recordsMethodIsDDI(*root);
+    out.basis = testMoistureBasis(*root, input);
+    out.rows = isothermRowsFromTest(*root, out.useDDI, input, true);
+    return out;
 }
 
 std::string dataTypeName(std::optional<double> code) {
@@ -156,6 +208,7 @@ std::string dataTypeName(std::optional<double> code) {
 
 std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
     std::vector<SelectionRow> out;
+    out.reserve(rows.size());
     std::optional<double> t0;
     bool first = true;
     for (const auto& row : rows) {
@@ -290,9 +343,9 @@ ModelResults resultsModels(const Value::List& ticked, bool runBET) {
 }
 
 std::string exportIsotherm(std::string fileName, const Value::List& ticked,
-                           const ModelResults& models) {
+                           const ModelResults& models, const std::optional<std::string>& basis) {
     if (!fileName.ends_with(".isotherm")) fileName += ".isotherm";
-    CreateIsoFileNoAdd(fileName, Value::list(ticked), models);
+    CreateIsoFileNoAdd(fileName, Value::list(ticked), models, basis);
     return fileName;
 }
 

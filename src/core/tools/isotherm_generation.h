@@ -57,6 +57,27 @@ ValuePtr isothermRowsFromTest(const Value& testDoc, bool useDDI, const MoistureI
 // The source rows of a ".hyx" or ".isotherm" file as "From File" reads them.
 ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const MoistureInput& input);
 
+// The basis of the moisture contents the rows of a test document get: the document's own,
+// else the one typed in the source window.
+std::string testMoistureBasis(const Value& testDoc, const MoistureInput& input);
+
+// A source read for the selection: its rows, the method used and the basis of the rows'
+// moisture contents.
+struct IsothermSource {
+    ValuePtr rows;
+    bool useDDI = true;
+    std::string basis;
+};
+// As isothermRowsFromFile; without a method (useDDI empty) the one the file's records have:
+// DDI when it has DDI readings (or none of either kind), else DVS.
+IsothermSource readIsothermSource(const std::string& path, std::optional<bool> useDDI,
+                                  const MoistureInput& input);
+
+// The method of a test document's records (true: DDI) as readIsothermSource chooses it.
+bool recordsMethodIsDDI(const Value& testDoc);
+// The same for the rows of an isotherm file (position 9: 0 DDI, 1 DVS).
+bool rowsMethodIsDDI(const Value::List& isothermRows);
+
 // --- Selection window ------------------------------------------------------------------
 
 struct SelectionRow {
@@ -101,9 +122,9 @@ bool viewAdmitsBet(const std::vector<SelectionRow>& rows);
 ModelResults resultsModels(const Value::List& ticked, bool runBET);
 
 // Writes the isotherm file of an export: the name gets ".isotherm" when it lacks it; returns
-// the name written.
+// the name written. basis ("Wet Basis" or "Dry Basis") is recorded when given.
 std::string exportIsotherm(std::string fileName, const Value::List& ticked,
-                           const ModelResults& models);
+                           const ModelResults& models, const std::optional<std::string>& basis = {});
 
 inline constexpr const char* kUnableToModel =
     "Unable to calculate DLP, BET, or GAB from current Data. Need at least 3 data points.";

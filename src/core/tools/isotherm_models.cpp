@@ -10,6 +10,7 @@
 
 #include "model/table_data.h"
 #include "support/log.h"
+#include "tools/curve_fit.h"
 #include "tools/linear_regression.h"
 
 namespace hyx {
@@ -202,98 +203,6 @@ ModelFit fitModel(IsothermModel model, const std::vector<double>& aw,
     return fit;
 }
 
-namespace {
-
-// ln of the complete beta function's continued fraction part (Lentz), for x < (a+1)/(a+b+2).
-double betaContinuedFraction(double a, double b, double x) {
-    constexpr double tiny = 1e-300;
-    double c = 1.0, d = 1.0 - (a + b) * x / (a + 1.0);
-    if (std::fabs(d) < tiny) d = tiny;
-    d = 1.0 / d;
-    double h = d;
-    for (int m = 1; m <= 500; ++m) {
-        const double m2 = 2.0 * m;
-        double aa = m * (b - m) * x / ((a + m2 - 1.0) * (a + m2));
-        d = 1.0 + aa * d;
-        if (std::fabs(d) < tiny) d = tiny;
-        c = 1.0 + aa / c;
-        if (std::fabs(c) < tiny) c = tiny;
-        d = 1.0 / d;
-        h *= d * c;
-        aa = -(a + m) * (a + b + m) * x / ((a + m2) * (a + m2 + 1.0));
-        d = 1.0 + aa * d;
-        if (std::fabs(d) < tiny) d = tiny;
-        c = 1.0 + aa / c;
-        if (std::fabs(c) < tiny) c = tiny;
-        d = 1.0 / d;
-        const double del = d * c;
-        h *= del;
-        if (std::fabs(del - 1.0) < 1e-15) break;
-    }
-    return h;
-}
-
-// Regularised incomplete beta function I_x(a, b).
-double incompleteBeta(double a, double b, double x) {
-    if (x <= 0.0) return 0.0;
-    if (x >= 1.0) return 1.0;
-    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
-                                  a * std::log(x) + b * std::log1p(-x));
-    if (x < (a + 1.0) / (a + b + 2.0)) return front * betaContinuedFraction(a, b, x) / a;
-    return 1.0 - front * betaContinuedFraction(b, a, 1.0 - x) / b;
-}
-
-double studentTCdf(double t, double dof) {
-    const double tail = 0.5 * incompleteBeta(dof / 2.0, 0.5, dof / (dof + t * t));
-    return t >= 0 ? 1.0 - tail : tail;
-}
-
-// Inverse of a small symmetric matrix (row-major, size n x n) by Gauss-Jordan elimination with
-// partial pivoting; false when it is singular.
-bool invert(std::vector<double>& m, std::size_t n) {
-    std::vector<double> inv(n * n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) inv[i * n + i] = 1.0;
-    for (std::size_t col = 0; col < n; ++col) {
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < n; ++r)
-            if (std::fabs(m[r * n + col]) > std::fabs(m[pivot * n + col])) pivot = r;
-        if (!(std::fabs(m[pivot * n + col]) > 0.0)) return false;
-        for (std::size_t k = 0; k < n; ++k) {
-            std::swap(m[col * n + k], m[pivot * n + k]);
-            std::swap(inv[col * n + k], inv[pivot * n + k]);
-        }
-        const double d = m[col * n + col];
-        for (std::size_t k = 0; k < n; ++k) {
-            m[col * n + k] /= d;
-            inv[col * n + k] /= d;
-        }
-        for (std::size_t r = 0; r < n; ++r) {
-            if (r == col) continue;
-            const double f = m[r * n + col];
-            for (std::size_t k = 0; k < n; ++k) {
-                m[r * n + k] -= f * m[col * n + k];
-                inv[r * n + k] -= f * inv[col * n + k];
-            }
-        }
-    }
-    m = std::move(inv);
-    return true;
-}
-
-}  // namespace
-
-double studentTQuantile(double prob, double dof) {
-    if (!(dof > 0) || !(prob > 0) || !(prob < 1)) return std::numeric_limits<double>::quiet_NaN();
-    if (prob < 0.5) return -studentTQuantile(1.0 - prob, dof);
-    double lo = 0.0, hi = 1.0;
-    while (studentTCdf(hi, dof) < prob && hi < 1e12) hi *= 2.0;
-    for (int i = 0; i < 200 && hi - lo > 1e-14 * hi; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (studentTCdf(mid, dof) < prob ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
-}
-
 CoefficientStats coefficientStats(IsothermModel model, const std::vector<double>& p,
                                   const std::vector<double>& aw, const std::vector<double>& wc) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -334,7 +243,7 @@ CoefficientStats coefficientStats(IsothermModel model, const std::vector<double>
         for (std::size_t b = 0; b < np; ++b)
             for (std::size_t i = 0; i < n; ++i)
                 jtj[a * np + b] += jac[i * np + a] * jac[i * np + b];
-    if (!invert(jtj, np)) return out;
+    if (!invertMatrix(jtj, np)) return out;
     const double dof = dn - static_cast<double>(np);
     const double s2 = ssr / dof;
     const double t = studentTQuantile(0.975, dof);
@@ -394,10 +303,16 @@ ModelResults CalculateModels(const std::vector<double>& aw, const std::vector<st
 
 namespace {
 
-// The grid columns of a model row: water activity, moisture content, data type and method.
-std::array<std::size_t, 4> modelCells(bool isothermDocument) {
-    if (isothermDocument) return {4, 7, 9, 10};
-    return {4, 8, 10, 11};
+// DVS rows take part in a fit only as equilibrium points.
+bool leftOutOfFit(const std::string& method, const std::string& dataType) {
+    return method == "DVS" && dataType != "Equilibration Point" && dataType != "Endpoint";
+}
+
+// The grid columns of a model row: water activity, moisture content, data type, method and
+// sorption direction.
+std::array<std::size_t, 5> modelCells(bool isothermDocument) {
+    if (isothermDocument) return {4, 7, 9, 10, 11};
+    return {4, 8, 10, 11, 12};
 }
 
 }  // namespace
@@ -405,7 +320,7 @@ std::array<std::size_t, 4> modelCells(bool isothermDocument) {
 GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isothermDocument) {
     auto cell = [&](std::size_t i) { return i < tableRow.size() ? tableRow[i] : std::string(); };
     const auto at = modelCells(isothermDocument);
-    return GridModelRow{cell(at[0]), cell(at[1]), cell(at[2]), cell(at[3])};
+    return GridModelRow{cell(at[0]), cell(at[1]), cell(at[2]), cell(at[3]), cell(at[4])};
 }
 
 std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int last,
@@ -414,16 +329,23 @@ std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int l
     first = std::max(first, 0);
     last = std::min(last, table.GetNumberRows() - 1);
     if (last < first) return rows;
-    // Only the four cells a model row takes are formatted.
+    // Only the five cells a model row takes are formatted, and the numbers and direction only
+    // of the rows a fit uses (the others keep their method and data type).
     const auto cols = static_cast<std::size_t>(std::max(table.GetNumberCols(), 0));
     const auto at = modelCells(isothermDocument);
     auto cell = [&](int r, std::size_t c) {
         return c < cols ? table.GetValue(r, static_cast<int>(c)) : std::string();
     };
     rows.reserve(static_cast<std::size_t>(last - first + 1));
-    for (int r = first; r <= last; ++r)
-        rows.push_back(
-            GridModelRow{cell(r, at[0]), cell(r, at[1]), cell(r, at[2]), cell(r, at[3])});
+    for (int r = first; r <= last; ++r) {
+        GridModelRow row{{}, {}, cell(r, at[2]), cell(r, at[3]), {}};
+        if (!leftOutOfFit(row.method, row.dataType)) {
+            row.aw = cell(r, at[0]);
+            row.moisture = cell(r, at[1]);
+            row.sorption = cell(r, at[4]);
+        }
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
@@ -434,23 +356,32 @@ std::string modelCalculationFailedText(const std::exception& failure) {
     return std::string(text.substr(0, text.find('\n') + 1)) + fit->what();
 }
 
-GridModels calculateModels(const std::vector<GridModelRow>& rows) {
-    std::vector<double> aw, wc, betAw, betWc;
+ModelPoints modelPoints(const std::vector<GridModelRow>& rows) {
+    ModelPoints points;
     for (const auto& row : rows) {
         if (row.moisture == "***" || row.aw == "***") continue;
-        if (row.method == "DVS" && row.dataType != "Equilibration Point" &&
-            row.dataType != "Endpoint")
-            continue;
+        if (leftOutOfFit(row.method, row.dataType)) continue;
         if (row.aw.empty() || row.moisture.empty()) continue;
         auto a = parseDecimal(row.aw);
         if (!a) throw FitError("Invalid water activity: \"" + row.aw + "\"");
         auto m = parseDecimal(row.moisture);
         if (!m) throw FitError("Invalid moisture content: \"" + row.moisture + "\"");
-        aw.push_back(*a);
-        wc.push_back(*m);
-        if (*a < 0.5) {
-            betAw.push_back(*a);
-            betWc.push_back(*m);
+        points.aw.push_back(*a);
+        points.wc.push_back(*m);
+        points.adsorption.push_back(row.sorption == "Adsorption");
+    }
+    return points;
+}
+
+GridModels calculateModels(const std::vector<GridModelRow>& rows) {
+    const ModelPoints points = modelPoints(rows);
+    const std::vector<double>& aw = points.aw;
+    const std::vector<double>& wc = points.wc;
+    std::vector<double> betAw, betWc;
+    for (std::size_t i = 0; i < aw.size(); ++i) {
+        if (aw[i] < 0.5) {
+            betAw.push_back(aw[i]);
+            betWc.push_back(wc[i]);
         }
     }
     if (aw.empty()) throw FitError(kNoModelValues);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/lm_fit.h"
+#include "tools/student_t.h"
 
 namespace hyx {
 
@@ -65,9 +66,6 @@ struct ModelFit {
 CoefficientStats coefficientStats(IsothermModel model, const std::vector<double>& p,
                                   const std::vector<double>& aw, const std::vector<double>& wc);
 
-// Two-sided quantile of Student's t distribution: t with P(T <= t) = prob, dof > 0.
-double studentTQuantile(double prob, double dof);
-
 // Fits one model to (aw, wc) from the start values (all 1). Throws FitError when there are
 // fewer points than coefficients or when the fit gives values that are not finite (for DLP,
 // any aw of 0, 1 or more).
@@ -97,15 +95,18 @@ struct GridModelRow {
     std::string moisture;  // two decimals, "***" or empty
     std::string dataType;  // e.g. "Equilibration Point"
     std::string method;    // "DDI", "DVS", ...
+    std::string sorption;  // "Adsorption", "Desorption", ...
 };
 
 // Picks the cells from a table row of an isotherm document (aw 4, moisture 7, type 9,
-// method 10) or a test document (aw 4, moisture 8, type 10, method 11). Missing cells read
-// as empty texts.
+// method 10, sorption 11) or a test document (aw 4, moisture 8, type 10, method 11,
+// sorption 12). Missing cells read as empty texts.
 GridModelRow gridModelRow(const std::vector<std::string>& tableRow, bool isothermDocument);
 
 // The rows first..last (inclusive, clamped to the table) of the grid's table model as the
 // model fit reads them; isothermDocument chooses the column layout as gridModelRow does.
+// Rows a fit leaves out (DVS readings other than equilibrium points) carry only their method
+// and data type.
 std::vector<GridModelRow> gridModelRows(const TableData& table, int first, int last,
                                         bool isothermDocument);
 
@@ -115,6 +116,17 @@ struct GridModels {
     ModelFit gab;
     std::optional<ModelFit> bet;  // absent when no row has aw < 0.5
 };
+
+// The points the main-grid path fits: rows with "***" are skipped, as are DVS rows other than
+// "Equilibration Point" and "Endpoint" and rows with an empty cell. adsorption[i] is true for
+// rows whose sorption cell reads "Adsorption". Throws FitError naming a cell that is not a
+// number.
+struct ModelPoints {
+    std::vector<double> aw;
+    std::vector<double> wc;
+    std::vector<bool> adsorption;
+};
+ModelPoints modelPoints(const std::vector<GridModelRow>& rows);
 
 // Main-grid path over the rows given (the caller passes the selected range): rows with "***"
 // are skipped, as are DVS rows other than "Equilibration Point" and "Endpoint"; rows with both

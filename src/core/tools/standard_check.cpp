@@ -11,6 +11,13 @@ namespace hyx {
 
 ControlPointMismatch::ControlPointMismatch() : std::runtime_error(kControlPointMismatchText) {}
 
+MissingMoistureSettings::MissingMoistureSettings()
+    : std::runtime_error(kMissingMoistureSettingsText) {}
+
+bool hasMoistureSettings(const Value& doc) {
+    return getDryWeight(doc).has_value() || getInitMcPercent(doc).has_value();
+}
+
 std::vector<double> controlPointMoisture(const Value& doc, std::vector<std::string>* warnings) {
     const ProcessedData processed = analyzeFileData(doc);
     const auto& cols = processed.columns;
@@ -49,8 +56,8 @@ StandardComparison compareControlPoints(const std::vector<double>& reference,
 
 StandardComparison compareIsotherms(Value& reference, const Value& test,
                                     std::vector<std::string>* warnings) {
-    if (!getDryWeight(reference) && !getInitMcPercent(reference))
-        setInitMcPercent(reference, kReferenceInitialMoisture);
+    if (!hasMoistureSettings(test)) throw MissingMoistureSettings();
+    if (!hasMoistureSettings(reference)) setInitMcPercent(reference, kReferenceInitialMoisture);
     const auto ref = controlPointMoisture(reference, warnings);
     const auto tst = controlPointMoisture(test, warnings);
     return compareControlPoints(ref, tst);

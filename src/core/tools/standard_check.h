@@ -21,8 +21,24 @@ inline constexpr const char* kControlPointMismatchTitle = "Failed to generate co
 inline constexpr const char* kControlPointMismatchText =
     "Isotherm created does not contain the same number of control points!";
 
-// File name of the carried reference test.
+// The test has neither a dry weight nor an initial moisture content, so its moisture
+// contents (and any offset) would be made up; title and text of the box.
+class MissingMoistureSettings : public std::runtime_error {
+public:
+    MissingMoistureSettings();
+};
+inline constexpr const char* kMissingMoistureSettingsTitle = "Missing Moisture Settings";
+inline constexpr const char* kMissingMoistureSettingsText =
+    "The standard check needs the test's moisture settings: the test has neither a dry weight "
+    "nor an initial moisture content.\nEnter one with View > Configure, then run the check "
+    "again. Nothing was stored.";
+
+// True when a test document holds a dry weight or an initial moisture content.
+bool hasMoistureSettings(const Value& doc);
+
+// File name of the carried reference test, and the name it is shown under.
 inline constexpr const char* kStandardCheckFile = "HYX MCC Standard Check.hyx";
+inline constexpr const char* kStandardCheckName = "HYX MCC Standard Check";
 // Initial moisture content (wet basis, percent) of a reference without moisture settings.
 inline constexpr double kReferenceInitialMoisture = 4.0;
 
@@ -41,7 +57,8 @@ StandardComparison compareControlPoints(const std::vector<double>& reference,
                                         const std::vector<double>& test);
 
 // The whole comparison of two documents; a reference without a dry weight and an initial
-// moisture content gets 4.0 as its initial moisture content first.
+// moisture content gets 4.0 as its initial moisture content first. Throws
+// MissingMoistureSettings when the test has neither (nothing is changed then).
 StandardComparison compareIsotherms(Value& reference, const Value& test,
                                     std::vector<std::string>* warnings);
 

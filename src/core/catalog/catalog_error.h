@@ -1,0 +1,22 @@
+// The failures of the lab catalog; the message is the text shown to the user.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace hyx {
+
+class CatalogError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The catalog could not be opened (or its server reached): "Cannot open the catalog LOCATION:
+// REASON", the location shown without any password.
+class CatalogOpenError : public CatalogError {
+public:
+    CatalogOpenError(const std::string& shownLocation, const std::string& reason)
+        : CatalogError("Cannot open the catalog " + shownLocation + ": " + reason) {}
+};
+
+}  // namespace hyx

@@ -1,0 +1,52 @@
+// The main window's side of the analysis windows: the current document (a copy, so that a
+// download in progress does not change what the window fitted) and the grid's selection.
+#include "analysis_windows.h"
+#include "app/hyx_downloader.h"
+#include "app/kinetics_view.h"
+#include "app/model_library_view.h"
+#include "calc_frame.h"
+#include "grid_pane.h"
+#include "main_frame.h"
+#include "model/document_kind.h"
+#include "support/log.h"
+
+namespace hyx::gui {
+
+bool HYXDownloaderGUI::openKinetics() {
+    const ValuePtr doc = dt.docs.current();
+    if (!doc) {
+        dt.dialogs.showerror(app::kKineticsTitle, kKineticsNeedsDvs);
+        return true;
+    }
+    try {
+        gui::openKinetics(this, dt.dialogs, doc->clone(), dt.docs.getOpenName().value_or(""));
+    } catch (const std::exception& e) {
+        logPrint(std::string("Kinetics not shown: ") + e.what());
+        dt.dialogs.showerror(app::kKineticsTitle, e.what());
+    }
+    return true;
+}
+
+bool HYXDownloaderGUI::openModelLibrary() {
+    if (!dt.docs.current()) {
+        dt.dialogs.showerror(app::kModelLibraryTitle, tooFewModelPointsMessage(0));
+        return true;
+    }
+    const TableData& table = largeGridPane->data;
+    int first = 0, last = table.GetNumberRows() - 1;
+    if (auto times = table.getSelectedTimes(largeGridPane->selection())) {
+        first = times->firstRow;
+        last = times->lastRow;
+    }
+    const bool iso = dt.getOpenFullName() && isIsothermPath(*dt.getOpenFullName());
+    try {
+        gui::openModelLibrary(this, dt.dialogs, table, first, last, iso,
+                              dt.docs.getOpenName().value_or(""));
+    } catch (const std::exception& e) {
+        logPrint(std::string("Model library not shown: ") + e.what());
+        dt.dialogs.showerror(app::kModelLibraryTitle, e.what());
+    }
+    return true;
+}
+
+}  // namespace hyx::gui

@@ -1,0 +1,34 @@
+// The Tools windows that analyse the current document: sorption kinetics of a DVS test and the
+// isotherm model library over the grid's points.
+#pragma once
+
+#include <wx/listctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "model/value.h"
+
+namespace hyx {
+class TableData;
+}
+
+namespace hyx::gui {
+
+class CalcFrame;
+
+// name is the document's display name (for the title and the export's file name). Throws
+// std::runtime_error with the message to show when there is nothing to analyse.
+CalcFrame* openKinetics(wxWindow* owner, Dialogs& dialogs, ValuePtr testDocument,
+                        const std::string& name);
+CalcFrame* openModelLibrary(wxWindow* owner, Dialogs& dialogs, const TableData& table, int first,
+                            int last, bool isothermDocument, const std::string& name);
+
+// Fills a report list with columns and rows (columns sized to their contents).
+void fillList(wxListCtrl* list, const std::vector<std::string>& columns,
+              const std::vector<std::vector<std::string>>& rows);
+// Puts text on the clipboard; a failure is shown.
+void copyToClipboard(Dialogs& dialogs, const std::string& text);
+
+}  // namespace hyx::gui

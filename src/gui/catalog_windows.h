@@ -1,0 +1,95 @@
+// The lab catalog's windows: Find Tests, Standard Check History and Audit Trail (tool windows
+// of their own) and the modal Catalog settings dialog. What they show is decided in
+// app/catalog_views.h; these bind it to widgets.
+#pragma once
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+#include "app/catalog_views.h"
+#include "app/hyx_downloader.h"
+#include "calc_chart.h"
+
+namespace hyx::gui {
+
+class FindTestsFrame : public wxFrame {
+public:
+    FindTestsFrame(wxWindow* owner, app::HYXDownloader& dt);
+    void search();
+    void sortBy(int column);
+    void openRow(long row);
+    void pruneMissing();
+
+    wxTextCtrl *sample, *serial, *since, *until;
+    wxChoice* kind;
+    wxListCtrl* list;
+    wxButton *findButton, *pruneButton;
+    wxStaticText* status;
+    std::vector<app::FoundTest> rows;
+
+private:
+    void fill();
+    app::HYXDownloader& dt_;
+    int sortColumn_ = 4;
+    bool ascending_ = true;
+};
+
+class CheckHistoryFrame : public wxFrame {
+public:
+    CheckHistoryFrame(wxWindow* owner, app::HYXDownloader& dt);
+    void showInstrument(const std::string& serial);
+
+    wxChoice* instrument;
+    wxListCtrl* list;
+    CalcChart* chart;
+    ChartNavigation* navigation;
+    wxStaticText* summary;
+    app::CheckHistory history;
+
+private:
+    app::HYXDownloader& dt_;
+};
+
+class AuditTrailFrame : public wxFrame {
+public:
+    AuditTrailFrame(wxWindow* owner, app::HYXDownloader& dt);
+    void refresh();
+
+    wxListCtrl* list;
+    wxStaticText* verdict;
+    wxButton* verifyButton;
+
+private:
+    app::HYXDownloader& dt_;
+};
+
+// Local catalog, or a shared one on a server (its address, tested with Test); OK stores the
+// choice in the settings and moves the filing there.
+class CatalogSettingsDialog : public wxDialog {
+public:
+    CatalogSettingsDialog(wxWindow* owner, app::HYXDownloader& dt);
+    // The location as chosen (empty: the local default); throws CatalogError for one that may
+    // not be stored.
+    std::string chosenLocation() const;
+    void test();
+    // Stores the choice; false (with the reason shown) when it may not be stored.
+    bool apply();
+
+    wxRadioButton *local, *server;
+    wxTextCtrl* address;
+    wxButton* testButton;
+    wxStaticText* result;
+
+private:
+    app::HYXDownloader& dt_;
+};
+
+}  // namespace hyx::gui

@@ -1,0 +1,115 @@
+// The Isotherm Model Library window: seventeen models fitted to the grid's points, ranked by
+// AICc, with the curves of the ticked models drawn over the points.
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <set>
+
+#include "analysis_windows.h"
+#include "app/csv_export.h"
+#include "app/model_library_view.h"
+#include "calc_chart.h"
+#include "calc_frame.h"
+
+namespace hyx::gui {
+
+namespace {
+
+class ModelLibraryFrame : public CalcFrame {
+public:
+    ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const std::string& name,
+                      app::ModelLibraryView view);
+
+private:
+    void redraw();
+
+    std::string name_;
+    app::ModelLibraryView view_;
+    wxListCtrl* table_ = nullptr;
+    CalcChart* chart_ = nullptr;
+};
+
+ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const std::string& name,
+                                     app::ModelLibraryView view)
+    : CalcFrame(owner, dialogs, std::string(app::kModelLibraryTitle) + " - " + name,
+                app::kModelLibraryTitle, app::CalcLog(), true),
+      name_(name),
+      view_(std::move(view)) {
+    wxPanel* p = panel();
+    chart_ = new CalcChart(p, "", wxSize(600, 300), "Chart");
+    p->GetSizer()->Add(new ChartNavigation(p, dialogs, {chart_}), 0, wxLEFT, 4);
+    p->GetSizer()->Add(chart_, 1, wxEXPAND | wxALL, 4);
+    auto* hint = new wxStaticText(
+        p, wxID_ANY,
+        wxString::FromUTF8("Tick a model to draw its curve. Models within 2 of the lowest AICc "
+                           "fit about as well; beyond 10 the data speak clearly against them."));
+    p->GetSizer()->Add(hint, 0, wxLEFT | wxRIGHT, 8);
+    table_ = new wxListCtrl(p, wxID_ANY, wxDefaultPosition, wxSize(-1, 260),
+                            wxLC_REPORT | wxLC_SINGLE_SEL);
+    table_->SetName("Models");
+    table_->EnableCheckBoxes(true);
+    p->GetSizer()->Add(table_, 1, wxEXPAND | wxALL, 4);
+    auto* hysteresis =
+        new wxStaticText(p, wxID_ANY, wxString::FromUTF8(app::hysteresisText(view_)));
+    hysteresis->SetName("Hysteresis");
+    p->GetSizer()->Add(hysteresis, 0, wxLEFT | wxRIGHT, 8);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* copy = new wxButton(p, wxID_ANY, "Copy");
+    copy->SetName("Copy");
+    copy->SetToolTip("Copies the ranked table as comma-separated text.");
+    copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        copyToClipboard(this->dialogs(), app::modelLibraryCsv(view_));
+    });
+    auto* exportButton = new wxButton(p, wxID_ANY, "Export...");
+    exportButton->SetName("Export");
+    exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        app::exportCsvFile(this->dialogs(), name_ + " models.csv", app::modelLibraryCsv(view_));
+    });
+    auto* close = new wxButton(p, wxID_CANCEL, "Close");
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
+    buttons->Add(copy, 0, wxALL, 4);
+    buttons->Add(exportButton, 0, wxALL, 4);
+    buttons->AddStretchSpacer();
+    buttons->Add(close, 0, wxALL, 4);
+    p->GetSizer()->Add(buttons, 0, wxEXPAND | wxALL, 4);
+
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(p, 1, wxEXPAND);
+    SetSizerAndFit(frameSizer);
+
+    fillList(table_, app::modelLibraryColumns(), app::modelLibraryRows(view_));
+    // The best three are drawn at first.
+    for (long i = 0; i < table_->GetItemCount() && i < 3; ++i)
+        if (view_.result.models[static_cast<std::size_t>(i)].rank > 0) table_->CheckItem(i, true);
+    table_->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent&) { redraw(); });
+    table_->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent&) { redraw(); });
+    sizeToDisplay(0.75, 0.85);
+    Layout();
+    redraw();  // drawn once the chart has its size
+}
+
+void ModelLibraryFrame::redraw() {
+    std::set<std::size_t> ticked;
+    for (long i = 0; i < table_->GetItemCount(); ++i)
+        if (table_->IsItemChecked(i)) ticked.insert(static_cast<std::size_t>(i));
+    // Ranges from the points and curves, with a small margin.
+    chart::GraphicsList list = app::modelLibraryChart(view_, ticked);
+    chart::PlotGraphics& axis = list.axes.front();
+    chart_->plot(std::move(axis.objects), axis.xLabel, axis.yLabel, true);
+}
+
+}  // namespace
+
+CalcFrame* openModelLibrary(wxWindow* owner, Dialogs& dialogs, const TableData& table, int first,
+                            int last, bool isothermDocument, const std::string& name) {
+    wxBusyCursor busy;
+    app::ModelLibraryView view = app::modelLibraryView(table, first, last, isothermDocument);
+    auto* frame = new ModelLibraryFrame(owner, dialogs, name, std::move(view));
+    frame->Show();
+    return frame;
+}
+
+}  // namespace hyx::gui

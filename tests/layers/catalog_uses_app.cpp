@@ -1,0 +1,2 @@
+// Must not compile: the catalog is below the application layer.
+#include "app/hyx_downloader.h"
