@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and the tests need; quick when they are present.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang-format
   libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev zlib1g-dev libcairo2-dev
   libjpeg62-turbo-dev
   nlohmann-json3-dev libutf8proc-dev fonts-dejavu-core zip ccache
