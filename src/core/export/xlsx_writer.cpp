@@ -313,7 +313,7 @@ void XlsxWriter::genSheet(const SheetPart& part, const CellStyle& headerStyle) {
         const double chars = *w / 256.0;
         const double pixels =
             chars < 1 ? std::floor(chars * 12 + 0.5) : std::floor(chars * 7 + 0.5) + 5;
-        char buf[96];
+        char buf[160];
         std::snprintf(buf, sizeof buf,
                       "<col min=\"%zu\" max=\"%zu\" width=\"%.10g\" customWidth=\"1\"/>", c + 1,
                       c + 1, std::floor(pixels / 7 * 256) / 256);
