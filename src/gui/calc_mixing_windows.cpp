@@ -4,7 +4,6 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
-#include <wx/settings.h>
 #include <wx/statbox.h>
 
 #include <algorithm>
@@ -59,16 +58,7 @@ std::optional<MixingRow> askMixRow(CalcFrame* owner, const MixingForm& form, con
         app::FormValues v;
         for (const auto& [key, f] : fields) v[key] = CalcFrame::value(f);
         auto entry = form.ingredient(v, rows, start);
-        for (const auto& [key, f] : fields)
-            f->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-        if (entry.failure) {
-            auto it = fields.find(entry.failure->field);
-            if (it != fields.end())
-                owner->reject(it->second, entry.failure->message);
-            else
-                owner->error(entry.failure->message);
-            return false;
-        }
+        if (dlg.rejected(entry.failure, fields)) return false;
         out = std::move(entry.row);
         return true;
     });

@@ -3,7 +3,6 @@
 // life at a storage condition from the conditions' Q10 and Qa.
 #include <wx/choice.h>
 #include <wx/listctrl.h>
-#include <wx/settings.h>
 #include <wx/statbox.h>
 
 #include <cmath>
@@ -27,20 +26,6 @@ using app::Words;
 using Form = app::ChemicalStabilityForm;
 using app::StabilityRow;
 using app::TimeAmountEntry;
-
-// A dialog's failure shown on its field (or in a box when it is not one field's).
-bool rejected(CalcFrame* f, const std::optional<app::FormFailure>& failure,
-              const std::map<std::string, wxTextCtrl*>& fields) {
-    for (const auto& [key, field] : fields)
-        field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-    if (!failure) return false;
-    auto it = fields.find(failure->field);
-    if (it != fields.end())
-        f->reject(it->second, failure->message);
-    else
-        f->error(failure->message);
-    return true;
-}
 
 app::FormValues valuesOf(const std::map<std::string, wxTextCtrl*>& fields) {
     app::FormValues v;
@@ -70,7 +55,7 @@ std::optional<TimeAmountEntry> askTimeAmount(CalcFrame* f, const TimeAmountEntry
     dlg.run([&] {
         std::optional<app::FormFailure> failure;
         out = Form::timeAmount(valuesOf(fields), failure);
-        return !rejected(f, failure, fields);
+        return !dlg.rejected(failure, fields);
     });
     return out;
 }
@@ -124,7 +109,7 @@ std::optional<StabilityRow> askCondition(CalcFrame* f, const StabilityRow* start
     dlg.run([&] {
         std::optional<app::FormFailure> failure;
         out = Form::condition(valuesOf(fields), pairs->rows(), others, failure);
-        return !rejected(f, failure, fields);
+        return !dlg.rejected(failure, fields);
     });
     return out;
 }
