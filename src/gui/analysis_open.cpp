@@ -4,6 +4,7 @@
 #include "app/hyx_downloader.h"
 #include "app/kinetics_view.h"
 #include "app/model_library_view.h"
+#include "app/tool_table.h"
 #include "calc_frame.h"
 #include "grid_pane.h"
 #include "main_frame.h"
@@ -12,41 +13,58 @@
 
 namespace hyx::gui {
 
-bool HYXDownloaderGUI::openKinetics() {
+namespace {
+
+void showKinetics(HYXDownloaderGUI* frame, app::HYXDownloader& dt) {
     const ValuePtr doc = dt.docs.current();
     if (!doc) {
         dt.dialogs.showerror(app::kKineticsTitle, kKineticsNeedsDvs);
-        return true;
+        return;
     }
     try {
-        gui::openKinetics(this, dt.dialogs, doc->clone(), dt.docs.getOpenName().value_or(""));
+        openKinetics(frame, dt.dialogs, doc->clone(), dt.docs.getOpenName().value_or(""));
     } catch (const std::exception& e) {
         logPrint(std::string("Kinetics not shown: ") + e.what());
         dt.dialogs.showerror(app::kKineticsTitle, e.what());
     }
-    return true;
 }
 
-bool HYXDownloaderGUI::openModelLibrary() {
+void showModelLibrary(HYXDownloaderGUI* frame, app::HYXDownloader& dt, LargeGridPane& grid) {
     if (!dt.docs.current()) {
         dt.dialogs.showerror(app::kModelLibraryTitle, tooFewModelPointsMessage(0));
-        return true;
+        return;
     }
-    const TableData& table = largeGridPane->data;
+    const TableData& table = grid.data;
     int first = 0, last = table.GetNumberRows() - 1;
-    if (auto times = table.getSelectedTimes(largeGridPane->selection())) {
+    if (auto times = table.getSelectedTimes(grid.selection())) {
         first = times->firstRow;
         last = times->lastRow;
     }
     const bool iso = dt.getOpenFullName() && isIsothermPath(*dt.getOpenFullName());
     try {
-        gui::openModelLibrary(this, dt.dialogs, table, first, last, iso,
-                              dt.docs.getOpenName().value_or(""));
+        openModelLibrary(frame, dt.dialogs, table, first, last, iso,
+                         dt.docs.getOpenName().value_or(""));
     } catch (const std::exception& e) {
         logPrint(std::string("Model library not shown: ") + e.what());
         dt.dialogs.showerror(app::kModelLibraryTitle, e.what());
     }
-    return true;
+}
+
+}  // namespace
+
+bool HYXDownloaderGUI::openAnalysis(const std::string& key) {
+    const app::ToolEntry* t = app::toolByKey(key);
+    if (!t || t->kind != app::ToolWindowKind::DocumentAnalysis) return false;
+    switch (t->id) {
+        case app::ToolId::Kinetics:
+            showKinetics(this, dt);
+            return true;
+        case app::ToolId::ModelLibrary:
+            showModelLibrary(this, dt, *largeGridPane);
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace hyx::gui

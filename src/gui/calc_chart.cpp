@@ -1,5 +1,7 @@
 #include "calc_chart.h"
 
+#include <wx/mstream.h>
+
 #include <wx/button.h>
 #include <wx/image.h>
 
@@ -8,6 +10,7 @@
 
 #include "chart/chart_file.h"
 #include "chart/point_pick.h"
+#include "support/file_writer.h"
 
 namespace hyx::gui {
 
@@ -291,7 +294,18 @@ bool ChartNavigation::save(const std::string& path) const {
     if (name.Lower().EndsWith(".bmp")) type = wxBITMAP_TYPE_BMP;
     if (name.Lower().EndsWith(".jpg") || name.Lower().EndsWith(".jpeg")) type = wxBITMAP_TYPE_JPEG;
     if (!wxImage::FindHandler(type)) wxInitAllImageHandlers();
-    return all.SaveFile(name, type);
+    // Encoded in memory, then written as every other file is (whole or not at all, and
+    // recorded in the audit trail).
+    wxMemoryOutputStream encoded;
+    if (!all.SaveFile(encoded, type)) return false;
+    std::string bytes(encoded.GetLength(), '\0');
+    encoded.CopyTo(bytes.data(), bytes.size());
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace hyx::gui

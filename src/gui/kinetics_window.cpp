@@ -120,6 +120,7 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
     results_ = new wxListCtrl(p, wxID_ANY, wxDefaultPosition, wxSize(-1, 110),
                               wxLC_REPORT | wxLC_SINGLE_SEL);
     results_->SetName("Results");
+    results_->SetMinSize(wxSize(300, 110));  // long coefficient texts scroll
     p->GetSizer()->Add(results_, 0, wxEXPAND | wxALL, 4);
     note_ = new wxStaticText(p, wxID_ANY, "");
     note_->SetName("Note");

@@ -76,8 +76,7 @@ public:
     void showHelp() override;
     void showAbout() override;
     bool openCalculator(const std::string& id) override;      // in calc_windows.cpp
-    bool openKinetics() override;                             // in analysis_open.cpp
-    bool openModelLibrary() override;                         // in analysis_open.cpp
+    bool openAnalysis(const std::string& key) override;       // in analysis_open.cpp
     bool openIsothermSource(const std::string& id) override;  // in isotherm_generation_windows.cpp
     bool openCatalogWindow(app::CatalogWindow which) override;  // in catalog_windows.cpp
     void showConsole() override;

@@ -49,6 +49,7 @@ ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const st
     table_ = new wxListCtrl(p, wxID_ANY, wxDefaultPosition, wxSize(-1, 260),
                             wxLC_REPORT | wxLC_SINGLE_SEL);
     table_->SetName("Models");
+    table_->SetMinSize(wxSize(300, 200));  // long coefficient texts scroll
     table_->EnableCheckBoxes(true);
     p->GetSizer()->Add(table_, 1, wxEXPAND | wxALL, 4);
     auto* hysteresis =

@@ -178,7 +178,8 @@ TEST(HyxtoolIsotherm, TheFileRecordsItsMoistureBasis) {
         }
         auto table = e2e::hyxtool({"table", file, "--format", "json"});
         ASSERT_EQ(table.exitCode, 0) << table.err;
-        EXPECT_NE(table.out.find("\"" + c.label + "\""), std::string::npos) << table.out.substr(0, 400);
+        EXPECT_NE(table.out.find("\"" + c.label + "\""), std::string::npos)
+            << table.out.substr(0, 400);
         const std::string csv = dir.file("t" + std::to_string(i) + ".csv");
         auto exported = e2e::hyxtool({"export", file, "-o", csv});
         ASSERT_EQ(exported.exitCode, 0) << exported.err;

@@ -22,18 +22,6 @@ std::string bytesOf(const std::string& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int count(const std::vector<std::string>& lines, const std::string& line) {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-}
-
-std::vector<std::string> recordsOf(const std::string& file) {
-    std::vector<std::string> out;
-    auto doc = readTestFile(file);
-    if (const auto* list = recordList(*doc))
-        for (const auto& r : *list) out.push_back(r->asText());
-    return out;
-}
-
 }  // namespace
 
 // After an erase and a new test the instrument's records do not continue the file's: with
@@ -47,7 +35,7 @@ TEST(DownloadConflict, AnotherTestIsNeverAppended) {
         ASSERT_EQ(e2e::hyxtool({"download", first.path(), "-o", file}, 120).exitCode, 0);
     }
     const std::string before = bytesOf(file);
-    const auto mine = recordsOf(file);
+    const auto mine = e2e::recordsOf(file);
     // A shorter test with another sample: its records are not the file's.
     e2e::Sim other({"--records", "25", "--seed", "8"}, dir);
     for (const std::vector<std::string>& extra :
@@ -68,8 +56,8 @@ TEST(DownloadConflict, AnotherTestIsNeverAppended) {
     auto r = e2e::hyxtool(
         {"download", other.path(), "-o", file, "--append", "--on-conflict", "save"}, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(recordsOf(dir.file("a-saved.hyx")), mine);
-    EXPECT_EQ(recordsOf(file), other.records());
+    EXPECT_EQ(e2e::recordsOf(dir.file("a-saved.hyx")), mine);
+    EXPECT_EQ(e2e::recordsOf(file), other.records());
 }
 
 // A test description, stage type or calibration answer the instrument cannot give costs no
@@ -90,7 +78,7 @@ TEST(DownloadIncomplete, RecordsAreKeptWithAWarning) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.err.find("Warning: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.missing), std::string::npos) << r.err;
-        EXPECT_EQ(recordsOf(file), sim.records());
+        EXPECT_EQ(e2e::recordsOf(file), sim.records());
         auto doc = readTestFile(file);
         EXPECT_EQ(getDocText(*doc, key::serial), "HYX1067");
         EXPECT_EQ(getDocText(*doc, key::dtype), "DVS");
@@ -113,7 +101,7 @@ TEST(SlowLine, SixTenthsOfASecondPerAnswer) {
     std::string file = dir.file("slow.hyx");
     auto r = e2e::hyxtool({"download", sim.path(), "-o", file}, 180);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(recordsOf(file), sim.records());
+    EXPECT_EQ(e2e::recordsOf(file), sim.records());
     r = e2e::hyxtool({"erase", sim.path(), "--yes"}, 180);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Done erasing data"), std::string::npos) << r.out << r.err;
@@ -152,13 +140,13 @@ TEST(StartTest, FirmwareWithoutPing) {
             auto r = e2e::hyxtool({command, sim.path()}, 90);
             EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
             EXPECT_NE(r.out.find("running: stage 1 of 2"), std::string::npos) << r.out << r.err;
-            EXPECT_EQ(count(sim.transcript(), "ping"), 0);
+            EXPECT_EQ(e2e::count(sim.transcript(), "ping"), 0);
         }
         e2e::Sim sim({"--firmware", "HYX 1.27", "--answer", "get -stage=ERROR"}, dir);
         auto r = e2e::hyxtool({command, sim.path()}, 90);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_NE(r.err.find("cannot be confirmed"), std::string::npos) << r.err;
-        EXPECT_EQ(count(sim.transcript(), "run -wizard"), 1);
+        EXPECT_EQ(e2e::count(sim.transcript(), "run -wizard"), 1);
     }
 }
 

@@ -21,14 +21,6 @@ std::unique_ptr<SerialCommHYX> connect(const e2e::Sim& sim) {
     return e2e::openSimulator(sim);
 }
 
-std::vector<std::string> recordsOf(const std::string& file) {
-    std::vector<std::string> out;
-    auto doc = readTestFile(file);
-    if (const auto* list = recordList(*doc))
-        for (const auto& r : *list) out.push_back(r->asText());
-    return out;
-}
-
 }  // namespace
 
 // Every answer starts 0.26 s after its command: longer than the rate probe waits, so the
@@ -65,7 +57,7 @@ TEST(SlowLine, HyxtoolDownloadsAndEraseReportsTheTruth) {
     std::string file = dir.file("slow.hyx");
     auto r = e2e::hyxtool({"download", sim.path(), "-o", file}, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(recordsOf(file), sim.records());
+    EXPECT_EQ(e2e::recordsOf(file), sim.records());
     EXPECT_EQ(getDocText(*readTestFile(file), key::serial), "HYX1067");
     // Downloading again into the same file: the same data set, nothing new.
     r = e2e::hyxtool({"download", sim.path(), "-o", file}, 120);
@@ -141,7 +133,7 @@ TEST(DocumentFile, ConflictCopyIsWrittenOnlyAfterASuccessfulDownload) {
         e2e::Sim other({"--records", "20", "--seed", "9"}, dir);
         ASSERT_EQ(e2e::hyxtool({"download", other.path(), "-o", file}, 120).exitCode, 0);
     }
-    auto mine = recordsOf(file);
+    auto mine = e2e::recordsOf(file);
     {
         // The instrument holds another data set and its cable is pulled mid-download.
         e2e::Sim sim({"--records", "200", "--seed", "4", "--pull-cable-after", "2:ack"}, dir);
@@ -149,12 +141,12 @@ TEST(DocumentFile, ConflictCopyIsWrittenOnlyAfterASuccessfulDownload) {
         EXPECT_NE(r.exitCode, 0);
     }
     EXPECT_FALSE(fs::exists(dir.file("mine-saved.hyx")));
-    EXPECT_EQ(recordsOf(file), mine);
+    EXPECT_EQ(e2e::recordsOf(file), mine);
 
     e2e::Sim sim({"--records", "200", "--seed", "4"}, dir);
     auto r = e2e::hyxtool({"download", sim.path(), "-o", file, "--on-conflict", "save"}, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(recordsOf(dir.file("mine-saved.hyx")), mine);
-    EXPECT_EQ(recordsOf(file), sim.records());
+    EXPECT_EQ(e2e::recordsOf(dir.file("mine-saved.hyx")), mine);
+    EXPECT_EQ(e2e::recordsOf(file), sim.records());
     EXPECT_FALSE(fs::exists(dir.file("mine-saved-2.hyx")));
 }

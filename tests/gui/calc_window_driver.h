@@ -102,19 +102,8 @@ std::string logged(F&& f) {
 
 // gui-calc-<name>.png in the build folder: the window's contents once it has painted.
 inline void screenshot(wxWindow* frame, const std::string& name) {
-    frame->Raise();
-    frame->Refresh();
-    paintFor(300);
-    const wxSize size = frame->GetClientSize();
-    wxBitmap bmp(size);
-    {
-        wxClientDC dc(frame);
-        wxMemoryDC mem(bmp);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(bmp.SaveFile(std::string(HYX_BINARY_DIR) + "/gui-calc-" + name + ".png",
-                             wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(
+        saveWindowPicture(frame, std::string(HYX_BINARY_DIR) + "/gui-calc-" + name + ".png"));
 }
 
 // Answers each modal dialog with the next set of field values and OK (a dialog that stays open

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -90,20 +88,18 @@ protected:
 };
 
 void screenshot(wxWindow* frame, const std::string& name) {
-    frame->Raise();
-    frame->Refresh();
-    guitest::paintFor(300);
-    const wxSize size = frame->GetClientSize();
-    wxBitmap bmp(size);
-    {
-        wxClientDC dc(frame);
-        wxMemoryDC mem(bmp);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     fs::create_directories(fs::path(HYX_BINARY_DIR) / "screenshots");
-    EXPECT_TRUE(bmp.SaveFile(std::string(HYX_BINARY_DIR) + "/screenshots/" + name + ".png",
-                             wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(guitest::saveWindowPicture(
+        frame, std::string(HYX_BINARY_DIR) + "/screenshots/" + name + ".png"));
+}
+
+// Disconnects and closes the program.
+void leave(HYXDownloaderGUI* frame, Boxes& boxes) {
+    frame->OnToolClick("connect");
+    guitest::settle();
+    frame->Close(true);
+    guitest::settle();
+    boxes.Unregister();
 }
 
 }  // namespace
@@ -145,12 +141,9 @@ TEST(PortChoice, ReadAgainOnRefreshDropsVanishedPortsAndKeepsATypedPath) {
     frame->OnToolClick("connect");
     guitest::settle();
     EXPECT_TRUE(shell->controller.hasLink());
-    for (const auto& s : boxes.seen) ADD_FAILURE() << "unexpected box " << s.title << ": " << s.text;
-    frame->OnToolClick("connect");
-    guitest::settle();
-    frame->Close(true);
-    guitest::settle();
-    boxes.Unregister();
+    for (const auto& s : boxes.seen)
+        ADD_FAILURE() << "unexpected box " << s.title << ": " << s.text;
+    leave(frame, boxes);
 }
 
 TEST(InstrumentQuestions, IrreversibleCommandsDefaultToNo) {
@@ -199,11 +192,7 @@ TEST(InstrumentQuestions, IrreversibleCommandsDefaultToNo) {
     EXPECT_TRUE(boxes.seen[0].defaultNo);
     EXPECT_TRUE(dt.isTestRunning());  // No: still running
 
-    frame->OnToolClick("connect");
-    guitest::settle();
-    frame->Close(true);
-    guitest::settle();
-    boxes.Unregister();
+    leave(frame, boxes);
 }
 
 TEST(SaveAll, UntitledInstrumentDocumentGoesThroughTheSaveDialog) {
@@ -232,9 +221,5 @@ TEST(SaveAll, UntitledInstrumentDocumentGoesThroughTheSaveDialog) {
     EXPECT_EQ(boxes.seen[0].title, "Save file as");
     EXPECT_TRUE(fs::exists(chosen));
     EXPECT_FALSE(fs::exists(workDir / "HYX1067-Untitled.hyx"));
-    frame->OnToolClick("connect");
-    guitest::settle();
-    frame->Close(true);
-    guitest::settle();
-    boxes.Unregister();
+    leave(frame, boxes);
 }

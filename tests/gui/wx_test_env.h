@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -102,6 +104,22 @@ inline void paintFor(int ms) {
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
     timer.StartOnce(ms);
     loop.Run();
+}
+
+// Saves a window's contents, once it has painted, as a PNG file; false when it could not.
+inline bool saveWindowPicture(wxWindow* window, const std::string& path) {
+    window->Raise();
+    window->Refresh();
+    paintFor(300);
+    const wxSize size = window->GetClientSize();
+    wxBitmap bmp(size);
+    {
+        wxClientDC dc(window);
+        wxMemoryDC mem(bmp);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    return bmp.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace hyx::guitest

@@ -335,6 +335,11 @@ TEST_F(AppConnectionTest, InstrumentNamesAreSafeAndUntitledIsSavedThroughTheDial
     EXPECT_EQ(key.find(".."), std::string::npos) << key;
     EXPECT_TRUE(key.ends_with("-Untitled.hyx")) << key;
     win.OnDownload();
+    // The test name the instrument gave, as the default file name of the save dialogs.
+    dt.docs.current()->set("name", Value::text("../../up/test"));
+    const std::string suggested = win.getDefaultFilename(".hyx");
+    EXPECT_EQ(suggested.find('/'), std::string::npos) << suggested;
+    EXPECT_EQ(suggested.rfind("_._up_test-", 0), 0u) << suggested;
     const std::string chosen = (dir / "chosen.hyx").string();
     dialogs.savePaths = {chosen};
     dt.OnSaveAll();

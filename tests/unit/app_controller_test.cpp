@@ -413,7 +413,14 @@ TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
     EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
     EXPECT_TRUE(dt.view.hiddenSet(b).empty());
 
+    // Marks made in the grid and then another document chosen: they stay with their own.
+    win.toggleTable();
+    win.marks = {1};
     dt.selectDocument(a);
+    EXPECT_EQ(dt.view.hiddenSet(b), (std::unordered_set<std::int64_t>{1}));
+    EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
+    win.marks = {2};  // what the grid now shows for a.hyx
+    win.toggleTable();
     auto renamed = (dir / "renamed.hyx").string();
     ASSERT_TRUE(dt.save(renamed));
     EXPECT_EQ(dt.view.hiddenSet(renamed), (std::unordered_set<std::int64_t>{2}));
@@ -421,7 +428,8 @@ TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
 
     dt.closeCurrent();
     dt.open(renamed);  // opened afresh: nothing hidden
-    EXPECT_TRUE(dt.view.hiddenRids.empty());
+    EXPECT_TRUE(dt.view.hiddenSet(renamed).empty());
+    EXPECT_EQ(dt.view.hiddenSet(b), (std::unordered_set<std::int64_t>{1}));
 }
 
 TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {

@@ -1,6 +1,7 @@
 #include "tools/isotherm_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -52,8 +53,9 @@ nlohmann::json loadWithPython(const fs::path& file) {
 class IsothermFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps runs of other checkouts on this machine out of each other's way.
         dir_ = fs::path(::testing::TempDir()) /
-               ("isotherm_file_" +
+               ("isotherm_file_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);

@@ -3,6 +3,7 @@
 #include "tools/isotherm_generation.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -291,7 +292,7 @@ TEST(StandardCheck, CarriedReferenceAndNames) {
 TEST(IsothermCompare, AxisFallbacks) {
     // Hand-entered isotherm without times or weights.
     const std::string dir = ::testing::TempDir();
-    const std::string file = dir + "/manual.isotherm";
+    const std::string file = dir + "/manual-" + std::to_string(::getpid()) + ".isotherm";
     const auto rows =
         ImportManualData({0.1, 0.2, 0.3, 0.4}, {1, 2, 3, 4.5}, 25, true, true, {}, {});
     const ModelResults models = fitIsothermRows(rows->items());

@@ -18,9 +18,9 @@ std::string lowered(std::string s) {
 
 const std::vector<const std::vector<Command>*>& allCommandLists() {
     static const std::vector<const std::vector<Command>*> lists = {
-        &documentCommands(), &viewCommands(),     &instrumentCommands(), &chartCommands(),
-        &wizardCommands(),   &exportCommands(),   &toolCommands(),       &isothermCompareCommands(),
-        &comingCommands(),   &analysisCommands(), &catalogCommands(),
+        &documentCommands(), &viewCommands(),    &instrumentCommands(), &chartCommands(),
+        &wizardCommands(),   &exportCommands(),  &toolCommands(),       &isothermCompareCommands(),
+        &comingCommands(),   &catalogCommands(),
     };
     return lists;
 }

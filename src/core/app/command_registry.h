@@ -46,7 +46,6 @@ const std::vector<Command>& exportCommands();
 const std::vector<Command>& toolCommands();
 const std::vector<Command>& isothermCompareCommands();
 const std::vector<Command>& comingCommands();
-const std::vector<Command>& analysisCommands();
 const std::vector<Command>& catalogCommands();
 
 // The shared answer of commands whose feature is not in the program yet.

@@ -1,6 +1,7 @@
 // Every window of the tool table (Tools menu), declared from the table: calculators open
 // through MainWindow::openCalculator, the Generate Isotherm sources through
-// MainWindow::openIsothermSource; without a window (headless) the command says so.
+// MainWindow::openIsothermSource, the analyses of the current document through
+// MainWindow::openAnalysis; without a window (headless) the command says so.
 #include "app/command_registry.h"
 #include "app/features.h"
 #include "app/hyx_downloader.h"
@@ -13,16 +14,26 @@ const std::vector<Command>& toolCommands() {
     static const std::vector<Command> commands = [] {
         std::vector<Command> list;
         for (const ToolEntry& t : toolTable()) {
-            const bool source = t.kind == ToolWindowKind::IsothermSource;
-            list.push_back({.id = t.command,
-                            .name = t.name,
-                            .label = t.label,
-                            .enabled = t.enabled,
-                            .handler = [key = std::string(t.key), source](CommandContext& c) {
-                                const bool opened = source ? c.win.openIsothermSource(key)
-                                                           : c.win.openCalculator(key);
-                                if (!opened) showNotAvailable(c.dt);
-                            }});
+            list.push_back(
+                {.id = t.command,
+                 .name = t.name,
+                 .label = t.label,
+                 .enabled = t.enabled,
+                 .handler = [key = std::string(t.key), kind = t.kind](CommandContext& c) {
+                     bool opened = false;
+                     switch (kind) {
+                         case ToolWindowKind::Calculator:
+                             opened = c.win.openCalculator(key);
+                             break;
+                         case ToolWindowKind::IsothermSource:
+                             opened = c.win.openIsothermSource(key);
+                             break;
+                         case ToolWindowKind::DocumentAnalysis:
+                             opened = c.win.openAnalysis(key);
+                             break;
+                     }
+                     if (!opened) showNotAvailable(c.dt);
+                 }});
         }
         return list;
     }();

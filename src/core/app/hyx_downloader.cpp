@@ -320,6 +320,8 @@ void HYXDownloader::OnSaveAll() {
 }
 
 void HYXDownloader::selectDocument(const std::string& key) {
+    // Marks made in the grid belong to the document it shows: kept before another is shown.
+    if (maingui && maingui->gridShown) maingui->updatePlotFromTable();
     if (docs.select(key)) afterDocumentChange(true);
 }
 

@@ -432,8 +432,7 @@ std::string defaultExportName(const std::string& sourceName, QuorSec now) {
 }
 
 std::optional<std::string> exportIsothermFile(Dialogs& dialogs, std::string fileName,
-                                              const Value::List& ticked,
-                                              const ModelResults& models,
+                                              const Value::List& ticked, const ModelResults& models,
                                               const std::optional<std::string>& basis) {
     if (blank(fileName)) throw IsothermFileError("Missing file name");
     if (!fileName.ends_with(".isotherm")) fileName += ".isotherm";

@@ -177,8 +177,7 @@ std::string defaultExportName(const std::string& sourceName, QuorSec now);
 // only after "File Exists: Overwrite?" is answered Yes. Returns the file written, or nothing
 // when the user declined. A write failure throws (IsothermFileError or the stream's error).
 std::optional<std::string> exportIsothermFile(Dialogs& dialogs, std::string fileName,
-                                              const Value::List& ticked,
-                                              const ModelResults& models,
+                                              const Value::List& ticked, const ModelResults& models,
                                               const std::optional<std::string>& basis = {});
 
 }  // namespace hyx::app

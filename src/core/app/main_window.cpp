@@ -7,6 +7,7 @@
 #include "app/hyx_downloader.h"
 #include "model/time_base.h"
 #include "support/log.h"
+#include "support/text.h"
 
 namespace hyx::app {
 
@@ -159,7 +160,9 @@ void MainWindow::toggleTable() {
 }
 
 std::string MainWindow::getDefaultFilename(const std::string& ext) const {
-    return dt.getOpenName().value_or("") + "-" + quorToAsciiClean24Filename(getQuorSec()) + ext;
+    // The open name may be the test name the instrument gave: never a folder or "..".
+    return safeFileNamePart(dt.getOpenName().value_or("")) + "-" +
+           quorToAsciiClean24Filename(getQuorSec()) + ext;
 }
 
 void MainWindow::BuildTooltip(const chart::TooltipRequest& r) {

@@ -149,10 +149,10 @@ public:
     // Opens the Generate Isotherm source window of a command id ("From Current File" on the
     // current document); false where there is none (headless).
     virtual bool openIsothermSource(const std::string& /*id*/) { return false; }
-    // The analysis windows over the current document (the kinetics of its DVS steps, the
-    // isotherm model library over the grid's selection); false where there are none (headless).
-    virtual bool openKinetics() { return false; }
-    virtual bool openModelLibrary() { return false; }
+    // Opens the analysis window of a tool key over the current document (the kinetics of its
+    // DVS steps, the isotherm model library over the grid's selection); false where there is
+    // none (headless).
+    virtual bool openAnalysis(const std::string& /*key*/) { return false; }
     // Opens a window of the lab catalog; false where there is none (headless).
     virtual bool openCatalogWindow(CatalogWindow /*which*/) { return false; }
     // The developer console (Ctrl+E).

@@ -3,7 +3,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/analysis_rules.h"
 #include "app/isotherm_file_forms.h"
+#include "app/kinetics_view.h"
+#include "app/model_library_view.h"
 #include "app/packaging_forms.h"
 #include "app/prediction_forms.h"
 #include "app/stability_form.h"
@@ -100,6 +103,11 @@ std::vector<ToolEntry> build() {
         {T::SurfaceArea, Id::SurfaceArea, "_SurfaceArea", "Surface Area - Coming Soon",
          "maingui.OnSurfaceArea", titled("SURFACE_TITLE"), calc, AlwaysEnabled,
          make<SurfaceAreaForm>},
+        {T::ModelLibrary, Id::ModelLibrary, "_ModelLibrary", "Isotherm Model Library...",
+         "maingui.OnModelLibrary", kModelLibraryTitle, K::DocumentAnalysis,
+         WhenCurrentHasModelPoints},
+        {T::Kinetics, Id::Kinetics, "_Kinetics", "Kinetics of Isotherm...", "maingui.OnKinetics",
+         titled("KINETICS_TITLE"), K::DocumentAnalysis, WhenCurrentHasDvsReadings},
     };
 }
 

@@ -36,11 +36,14 @@ enum class ToolId {
     GlassTransition,
     ChemicalStability,
     SurfaceArea,
+    ModelLibrary,
+    Kinetics,
 };
 
-// How a tool's window opens: a calculator window of its own, or an isotherm-generation source
-// window (which reads the current document).
-enum class ToolWindowKind { Calculator, IsothermSource };
+// How a tool's window opens: a calculator window of its own, an isotherm-generation source
+// window (which reads the current document), or an analysis of the current document (the grid's
+// selection or the test's records).
+enum class ToolWindowKind { Calculator, IsothermSource, DocumentAnalysis };
 
 struct ToolEntry {
     ToolId id;

@@ -46,10 +46,25 @@ public:
         for (std::size_t i = 0; i < text.size(); ++i)
             if (text[i] == '$' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9')
                 text[i] = '?';
+        const auto giveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        // Outside a transaction a statement that met a busy database has done nothing and is
+        // tried again; the busy handler is not called where waiting could deadlock (a new
+        // file switching to WAL while another process reads its schema or does the same).
+        auto mayRetry = [&](int rc) {
+            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || !sqlite3_get_autocommit(db_) ||
+                std::chrono::steady_clock::now() >= giveUp)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return true;
+        };
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &st, nullptr) !=
-            SQLITE_OK)
-            throw CatalogError(sqlite3_errmsg(db_));
+        int prepared = SQLITE_OK;
+        do {
+            prepared =
+                sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &st, nullptr);
+        } while (prepared != SQLITE_OK && mayRetry(prepared));
+        if (prepared != SQLITE_OK) throw CatalogError(sqlite3_errmsg(db_));
         struct Finalize {
             sqlite3_stmt* st;
             ~Finalize() { sqlite3_finalize(st); }
@@ -72,18 +87,11 @@ public:
             if (rc != SQLITE_OK) throw CatalogError(sqlite3_errmsg(db_));
         }
         std::vector<SqlRow> rows;
-        const auto giveUp =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
         while (true) {
             const int rc = sqlite3_step(st);
             if (rc == SQLITE_DONE) break;
-            // Outside a transaction a busy statement has done nothing and is tried again; the
-            // busy handler is not called where waiting could deadlock (a new file switching
-            // to WAL while another process does the same).
-            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && rows.empty() &&
-                sqlite3_get_autocommit(db_) && std::chrono::steady_clock::now() < giveUp) {
+            if (rows.empty() && mayRetry(rc)) {
                 sqlite3_reset(st);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
             if (rc != SQLITE_ROW) throw CatalogError(sqlite3_errmsg(db_));

@@ -272,8 +272,8 @@ std::vector<std::string> ConnectionController::getPortOptions(
 }
 
 PortChoice ConnectionController::getPortChoice(const std::string& current,
-                                                const std::string& defaultPort,
-                                                const std::vector<std::string>& extraPorts) {
+                                               const std::string& defaultPort,
+                                               const std::vector<std::string>& extraPorts) {
     return portChoice(enumeratePorts(extraPorts, connectedPort_), current, defaultPort);
 }
 

@@ -67,8 +67,7 @@ void writeObjectStreamFile(const fs::path& path, const ValuePtr& value, LineEnd 
                            const WriteOptions& options) {
     try {
         writeFileAtomically(
-            path, [&](const ByteSink& sink) { writeObjectStream(value, lineEnd, sink); },
-            options);
+            path, [&](const ByteSink& sink) { writeObjectStream(value, lineEnd, sink); }, options);
     } catch (const FileWriteError& e) {
         throw ObjectStreamError(e.what());
     }

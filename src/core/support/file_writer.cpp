@@ -233,8 +233,7 @@ void writeFileAtomically(const fs::path& path, const ContentWriter& writeContent
     }
 }
 
-void writeFileAtomically(const fs::path& path,
-                         const std::function<void(const ByteSink&)>& produce,
+void writeFileAtomically(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
                          const WriteOptions& options) {
     const ContentWriter pieces = [&produce](int fd) {
         // The first failure's errno; the pieces after it are dropped.

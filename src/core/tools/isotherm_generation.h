@@ -124,7 +124,8 @@ ModelResults resultsModels(const Value::List& ticked, bool runBET);
 // Writes the isotherm file of an export: the name gets ".isotherm" when it lacks it; returns
 // the name written. basis ("Wet Basis" or "Dry Basis") is recorded when given.
 std::string exportIsotherm(std::string fileName, const Value::List& ticked,
-                           const ModelResults& models, const std::optional<std::string>& basis = {});
+                           const ModelResults& models,
+                           const std::optional<std::string>& basis = {});
 
 inline constexpr const char* kUnableToModel =
     "Unable to calculate DLP, BET, or GAB from current Data. Need at least 3 data points.";
