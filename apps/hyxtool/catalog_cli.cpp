@@ -39,12 +39,17 @@ struct WriteAudit::Impl {
 WriteAudit::WriteAudit(const std::string& command) : impl_(std::make_unique<Impl>(command)) {
     Impl* impl = impl_.get();
     hyx::setFileWrittenListener(
-        [impl](const std::filesystem::path& path, std::string_view bytes, const std::string&) {
+        [impl](const std::filesystem::path& path, const std::string&) {
             std::error_code ec;
             std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+            std::string sha;
+            try {
+                sha = hyx::sha256OfFile(path);
+            } catch (const hyx::CatalogError&) {
+                // Gone or unreadable already: the write is recorded without a hash.
+            }
             std::lock_guard<std::mutex> guard(impl->lock);
-            impl->written.emplace_back((ec ? path : absolute.lexically_normal()).string(),
-                                       hyx::sha256Hex(bytes));
+            impl->written.emplace_back((ec ? path : absolute.lexically_normal()).string(), sha);
         });
 }
 

@@ -51,9 +51,9 @@ int runDownload(const std::vector<std::string>& argv) {
     TerminalDialogs dialogs;
     ProgressBar bar;
     hyx::ConnectionController controller(dialogs);
-    controller.setStatusSink([&](double p, const std::string& t) { bar.update(p, t); });
+    controller.setStatusSink([&](const hyx::Status& s) { bar.show(s); });
     if (!controller.connect(port)) return 1;
-    controller.updateStatus(0, "Ready");
+    controller.statusReady();
     hyx::SerialCommHYX& comm = *controller.comm();
 
     // An existing file receives further records only while the instrument's records continue

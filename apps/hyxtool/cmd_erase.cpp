@@ -19,10 +19,9 @@ static Register reg{{"erase", "erase the records stored on the instrument",
                          TerminalDialogs dialogs(true);
                          ProgressBar bar;
                          hyx::ConnectionController controller(dialogs);
-                         controller.setStatusSink(
-                             [&](double p, const std::string& t) { bar.update(p, t); });
+                         controller.setStatusSink([&](const hyx::Status& s) { bar.show(s); });
                          if (!controller.connect(port)) return 1;
-                         controller.updateStatus(0, "Ready");
+                         controller.statusReady();
                          controller.eraseData();
                          controller.disconnect();
                          return dialogs.errorShown() ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "args.h"
 #include "comm/connection_controller.h"
 #include "comm/serial_comm_hyx.h"
+#include "support/status.h"
 
 namespace hyxtool {
 
@@ -17,6 +18,10 @@ namespace hyxtool {
 class ProgressBar {
 public:
     void update(double percent, const std::string& text);
+    // A status of the connection: busy ones draw, the ready state ends the line.
+    void show(const hyx::Status& status) {
+        update(status.percent, status.busy ? status.text : std::string("Ready"));
+    }
 
 private:
     std::mutex mutex_;

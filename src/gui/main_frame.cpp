@@ -20,6 +20,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/app_info.h"
 #include "app/caption.h"
@@ -34,6 +35,7 @@
 #include "model/quantities.h"
 #include "report_dialog.h"
 #include "support/bus_topics.h"
+#include "support/data_dirs.h"
 #include "support/log.h"
 #include "support/resources.h"
 #include "test_wizard_window.h"
@@ -56,7 +58,8 @@ wxString nativeLabel(const app::MenuItem& it) {
 
 HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::WindowPlace& p)
     : wxFrame(nullptr, wxID_ANY, app::kTitle, wxPoint(p.posx, p.posy), wxSize(p.sizex, p.sizey)),
-      app::MainWindow(controller) {
+      dt(controller) {
+    dt.attachWindow(this);
     SetMinSize(wxSize(640, 480));
     {
         wxIcon icon;
@@ -69,6 +72,14 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     int widths[] = {-1, -1};
     sb->SetStatusWidths(2, widths);
     gauge_ = new wxGauge(sb, wxID_ANY, 100);
+    // The status bar lays its fields out in its own size event, after the frame's: the gauge
+    // follows the field then, and once more when the event loop is idle again (maximising and
+    // restoring resize the bar after the frame's event has been handled).
+    sb->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        placeGauge();
+        CallAfter([this] { placeGauge(); });
+        e.Skip();
+    });
 
     mainPanel_ = new wxPanel(this);
     auto* v = new wxBoxSizer(wxVERTICAL);
@@ -81,9 +92,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     chartPane->SetMinSize(wxSize(-1, 200));
     plotPane = new ChartPanel(chartPane);
     plotPane->plotter.emptyHint = chart::kOpenDocumentHint;
-    plotPane->plotter.publishStatus = [this](int percent, const std::string& text) {
-        dt.updateStatus(percent, text);
-    };
+    plotPane->plotter.publishStatus = [this](const Status& s) { dt.setStatus(s); };
     plotPane->onContextMenu = [this] { app::plotContextMenu(dt, *this); };
     plotPane->onDoubleClick = [this](chart::PointD p) { app::plotDoubleClick(dt, *this, p); };
     auto* ps = new wxBoxSizer(wxVERTICAL);
@@ -105,8 +114,7 @@ HYXDownloaderGUI::HYXDownloaderGUI(app::HYXDownloader& controller, const app::Wi
     bindAccelerators();
 
     fillPortChoice();
-    UpdateDynamicMenus();
-    updateToolbar();
+    dt.refreshCommands(dt.knownTestRunning());
     setConnectionText("");
 
     bringToFront_ = Subscription(topics::bringToFront, [this](const NoData&) { BringToFront(); });
@@ -123,11 +131,13 @@ void HYXDownloaderGUI::BringToFront() {
     Raise();
 }
 
-HYXDownloaderGUI::~HYXDownloaderGUI() = default;
+HYXDownloaderGUI::~HYXDownloaderGUI() {
+    if (&dt.window() == this) dt.attachWindow(nullptr);
+}
 
 void HYXDownloaderGUI::createMenus() {
     auto* bar = new wxMenuBar;
-    for (const auto& top : menuModel.menus()) {
+    for (const auto& top : dt.commands.menuModel.menus()) {
         auto* menu = new wxMenu;
         fillMenu(menu, top.children);
         bar->Append(menu, wxs(top.label));
@@ -167,9 +177,8 @@ void HYXDownloaderGUI::syncItems(const std::vector<app::MenuItem>& items) {
     }
 }
 
-void HYXDownloaderGUI::rebuildIsothermsMenu() {
-    auto* model = menuModel.isothermsMenu();
-    if (!model) return;
+void HYXDownloaderGUI::rebuildIsothermsMenu(const app::MenuItem& menu) {
+    const app::MenuItem* model = &menu;
     wxMenuBar* bar = GetMenuBar();
     if (!isothermsMenu_) {
         isothermsMenu_ = new wxMenu;
@@ -182,39 +191,22 @@ void HYXDownloaderGUI::rebuildIsothermsMenu() {
     shownIsotherms_ = model->children;
 }
 
-void HYXDownloaderGUI::applyMenus() {
-    auto* iso = menuModel.isothermsMenu();
+void HYXDownloaderGUI::showMenus(const app::MenuBarModel& menus) {
+    auto* iso = menus.isothermsMenu();
     bool changed = !isothermsMenu_ || !iso || iso->children.size() != shownIsotherms_.size();
     for (std::size_t i = 0; !changed && i < iso->children.size(); ++i)
         changed = iso->children[i].id != shownIsotherms_[i].id ||
                   iso->children[i].document != shownIsotherms_[i].document ||
                   iso->children[i].checked != shownIsotherms_[i].checked;
-    if (changed) rebuildIsothermsMenu();
-    for (const auto& top : menuModel.menus()) syncItems(top.children);
+    if (changed && iso) rebuildIsothermsMenu(*iso);
+    for (const auto& top : menus.menus()) syncItems(top.children);
 }
 
 void HYXDownloaderGUI::onMenu(wxCommandEvent& e) {
-    app::MenuItem* item = menuModel.findById(e.GetId());
-    if (!item) {
+    if (!dt.commands.onMenuItem(e.GetId())) {
         e.Skip();
         return;
     }
-    if (!item->document.empty()) {
-        std::string doc = item->document;
-        try {
-            dt.selectDocument(doc);
-        } catch (const std::exception& ex) {
-            logPrint(std::string("Error switching documents: ") + ex.what());
-            dt.dialogs.showerror("Error",
-                                 std::string("The following error has occurred: ") + ex.what());
-        }
-        return;
-    }
-    if (!item->command) {
-        e.Skip();
-        return;
-    }
-    runCommand(*item->command);
     CallAfter([this] { redrawToolButtons(); });
 }
 
@@ -256,8 +248,8 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         RefreshCommPortChoice();
         e.Skip();
     });
-    portCH->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { updateToolbar(); });
-    portCH->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { updateToolbar(); });
+    portCH->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { dt.refreshCommands(dt.knownTestRunning()); });
+    portCH->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { dt.refreshCommands(dt.knownTestRunning()); });
     auto* portRow = new wxBoxSizer(wxHORIZONTAL);
     portRow->Add(portCH, 0, wxALIGN_CENTER_VERTICAL);
     portRefresh = new wxButton(panel, wxID_ANY, wxString::FromUTF8("\u21bb"), wxDefaultPosition,
@@ -265,12 +257,12 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     portRefresh->SetToolTip("Read the list of serial ports again");
     portRefresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         RefreshCommPortChoice();
-        updateToolbar();
+        dt.refreshCommands(dt.knownTestRunning());
     });
     portRow->Add(portRefresh, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 2);
     portBox->Add(portRow, 0);
     h->Add(portBox, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
-    for (const auto& button : toolbar.buttons) {
+    for (const auto& button : dt.commands.toolbar.buttons) {
         const std::string key = button.key;
         h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
                0, wxEXPAND | wxTOP | wxBOTTOM, 4);
@@ -278,7 +270,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
                                wxBORDER_NONE);
         b->SetBitmap(toolBitmap(button.image), wxTOP);
         b->Bind(wxEVT_BUTTON, [this, key](wxCommandEvent&) {
-            OnToolClick(key);
+            dt.commands.OnToolClick(key);
             CallAfter([this] { redrawToolButtons(); });
         });
         toolbaritems[key] = b;
@@ -289,7 +281,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     return panel;
 }
 
-void HYXDownloaderGUI::applyToolbar() {
+void HYXDownloaderGUI::showToolbar(const app::ToolbarState& toolbar) {
     for (const auto& button : toolbar.buttons) {
         auto* b = toolbaritems[button.key];
         if (!b) continue;
@@ -315,7 +307,8 @@ void HYXDownloaderGUI::redrawToolButtons() {
     }
 }
 
-void HYXDownloaderGUI::applyConnectionText() {
+void HYXDownloaderGUI::setConnectionText(const std::string& text) {
+    connectionText = text;
     if (!selectionTxt) return;
     const app::CaptionLines lines = app::layoutCaption(connectionText);
     selectionTxt->SetFont(lines.smallFirstLine ? smallFont_ : captionFont_);
@@ -363,10 +356,10 @@ void HYXDownloaderGUI::setTitle(const std::string& title) {
 }
 
 void HYXDownloaderGUI::drawPlot(const RefreshData& data, bool preserveXaxis, bool preserveYaxes) {
-    updateStatus(0, "Drawing...");
+    showStatus(Status::working("Drawing..."));
     auto missing = chart::drawPlot(plotPane->plotter, data, dt.view, preserveXaxis, preserveYaxes);
     if (missing) dt.dialogs.showinfo(chart::kMissingDataTitle, *missing);
-    updateStatus(0, "Ready");
+    showStatus(Status::ready());
 }
 
 chart::PlotCanvas* HYXDownloaderGUI::plotter() {
@@ -384,7 +377,7 @@ void HYXDownloaderGUI::copyPlotToClipboard() {
 
 void HYXDownloaderGUI::updateTable(TableRows rows, const std::vector<std::string>& labels) {
     largeGridPane->updateTable(std::move(rows), labels);
-    updateStatus(0, "Ready");
+    showStatus(Status::ready());
 }
 
 void HYXDownloaderGUI::clearDisplay() {
@@ -405,16 +398,16 @@ void HYXDownloaderGUI::showGrid(bool grid) {
     mainPanel_->Layout();
 }
 
-void HYXDownloaderGUI::updateStatus(int percent, const std::string& message) {
+void HYXDownloaderGUI::showStatus(const Status& status) {
     wxStatusBar* sb = GetStatusBar();
     if (!sb) return;
-    // A remark stays after "Ready" until the window is busy again.
-    if (message != "Ready") statusNote.clear();
-    std::string shown = message;
-    if (message == "Ready" && !statusNote.empty()) shown += " - " + statusNote;
+    // A remark stays after the ready state until the window is busy again.
+    if (status.busy) statusNote.clear();
+    std::string shown = status.text;
+    if (!status.busy && !statusNote.empty()) shown += " - " + statusNote;
     sb->SetStatusText("Status:  " + wxs(shown), 0);
-    gauge_->SetValue(std::clamp(percent, 0, 100));
-    bool busy = message != "Ready";
+    gauge_->SetValue(std::clamp(static_cast<int>(std::lround(status.percent)), 0, 100));
+    const bool busy = status.busy;
     if (busy == busy_) return;
     busy_ = busy;
     if (wxMenuBar* bar = GetMenuBar())
@@ -439,14 +432,19 @@ void HYXDownloaderGUI::onClose(wxCloseEvent& e) {
     if (!dt.handleQuit() && e.CanVeto()) e.Veto();
 }
 
-void HYXDownloaderGUI::onSize(wxSizeEvent& e) {
-    if (gauge_) {
-        wxRect r;
-        if (GetStatusBar()->GetFieldRect(1, r)) {
-            r.Deflate(2);
-            gauge_->SetSize(r);
-        }
+void HYXDownloaderGUI::placeGauge() {
+    wxStatusBar* sb = GetStatusBar();
+    if (!gauge_ || !sb) return;
+    wxRect r;
+    if (sb->GetFieldRect(1, r)) {
+        r.Deflate(2);
+        if (gauge_->GetRect() != r) gauge_->SetSize(r);
     }
+}
+
+void HYXDownloaderGUI::onSize(wxSizeEvent& e) {
+    placeGauge();
+    CallAfter([this] { placeGauge(); });
     e.Skip();
 }
 
@@ -463,7 +461,7 @@ void HYXDownloaderGUI::bindAccelerators() {
         entries.push_back(e);
         const app::CommandId command = c->id;
         Bind(
-            wxEVT_MENU, [this, command](wxCommandEvent&) { runCommand(command); }, id);
+            wxEVT_MENU, [this, command](wxCommandEvent&) { dt.commands.run(command); }, id);
         ++id;
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
@@ -481,9 +479,10 @@ void HYXDownloaderGUI::selectVisibleRows() {
     largeGridPane->SelectVisible();
 }
 
-void HYXDownloaderGUI::openWithDefaultApplication(const std::string& path) {
-    if (!wxLaunchDefaultApplication(wxs(path)))
-        logPrint("Could not open " + path + " with the default application");
+bool HYXDownloaderGUI::openWithDefaultApplication(const std::string& path) {
+    if (wxLaunchDefaultApplication(wxs(path))) return true;
+    logPrint("Could not open " + path + " with the default application");
+    return false;
 }
 
 void HYXDownloaderGUI::showConsole() {
@@ -558,8 +557,12 @@ void HYXDownloaderGUI::showHelp() {
 void HYXDownloaderGUI::showAbout() {
     wxAboutDialogInfo info;
     info.SetName(app::kTitle);
-    info.SetVersion(wxs(app::versionStr()));
-    info.SetDescription(app::kTitle);
+    info.SetVersion(wxs(app::versionStr()), wxs(app::versionAndBuild()));
+    const std::filesystem::path logs = currentLogFile().empty()
+                                           ? getDataDir(APP_NAME)
+                                           : currentLogFile().parent_path();
+    info.SetDescription(wxs(app::aboutDetails(findInResourceFolders(app::kHelpFile), logs)));
+    info.SetLicence(wxs(app::kLicence));
     wxAboutBox(info, this);
 }
 
@@ -572,7 +575,8 @@ app::WizardWindows* HYXDownloaderGUI::wizardWindows() {
     return wizardWindows_.get();
 }
 
-void HYXDownloaderGUI::applyStatusNote() {
+void HYXDownloaderGUI::setStatusNote(const std::string& note) {
+    statusNote = note;
     if (wxStatusBar* sb = GetStatusBar(); sb && !busy_) {
         std::string shown = "Ready";
         if (!statusNote.empty()) shown += " - " + statusNote;

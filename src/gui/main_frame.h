@@ -36,6 +36,10 @@ public:
     HYXDownloaderGUI(app::HYXDownloader& controller, const app::WindowPlace& place);
     ~HYXDownloaderGUI() override;
 
+    app::HYXDownloader& dt;
+    // What the caption and the status bar's remark show.
+    std::string connectionText, statusNote;
+
     LargeGridPane* largeGridPane = nullptr;
     wxPanel* graphAndMiniGridPane = nullptr;
     ChartPanel* plotPane = nullptr;  // the chart pane
@@ -46,14 +50,19 @@ public:
     wxStaticText* selectionFirmwareTxt = nullptr;  // the caption's later lines
     std::map<std::string, wxButton*> toolbaritems;
 
-    // MainWindow
+    // MainView
+    void showToolbar(const app::ToolbarState& toolbar) override;
+    void showMenus(const app::MenuBarModel& menus) override;
+    void setConnectionText(const std::string& text) override;
     void setTitle(const std::string& title) override;
     void drawPlot(const RefreshData& data, bool preserveXaxis, bool preserveYaxes) override;
     void updateTable(TableRows rows, const std::vector<std::string>& labels) override;
     void clearDisplay() override;
     std::vector<std::int64_t> markedRecords() const override;
     void showGrid(bool grid) override;
-    void updateStatus(int percent, const std::string& message) override;
+    void showStatus(const Status& status) override;
+    // MainWindow
+    void setStatusNote(const std::string& note) override;
     app::WindowPlace place() const override;
     void destroyAll() override;
     std::string getSelectedPort() const override;
@@ -80,17 +89,11 @@ public:
     bool openIsothermSource(const std::string& id) override;  // in isotherm_generation_windows.cpp
     bool openCatalogWindow(app::CatalogWindow which) override;  // in catalog_windows.cpp
     void showConsole() override;
-    void openWithDefaultApplication(const std::string& path) override;
+    bool openWithDefaultApplication(const std::string& path) override;
     app::WizardWindows* wizardWindows() override;
     // The models report of the selected rows; nullopt when the selection gives no time
     // range. A failed fit throws.
     std::optional<std::string> selectedModelsReport();
-
-protected:
-    void applyMenus() override;
-    void applyToolbar() override;
-    void applyConnectionText() override;
-    void applyStatusNote() override;
 
 private:
     std::unique_ptr<WxWizardWindows> wizardWindows_;
@@ -102,8 +105,9 @@ private:
     void createMenus();
     void fillMenu(wxMenu* menu, const std::vector<app::MenuItem>& items);
     void syncItems(const std::vector<app::MenuItem>& items);
-    void rebuildIsothermsMenu();
+    void rebuildIsothermsMenu(const app::MenuItem& menu);
     wxPanel* createButtonPanel(wxWindow* parent);
+    void placeGauge();
     void redrawToolButtons();
     void onMenu(wxCommandEvent& e);
     void onClose(wxCloseEvent& e);

@@ -128,7 +128,7 @@ Shell::Shell(const ShellOptions& options) {
     frame->setTitle(app::titleWithVersion());
     usbWatch_ = std::make_unique<UsbWatch>();
     controller.updateMenuAndToolbar();
-    controller.updateStatus(0, "Ready");
+    controller.statusReady();
     if (options.benchOpen)
         startOpenBenchmark(options.files, options.benchFit);
     else
@@ -171,7 +171,7 @@ void Shell::startCatalog() {
     auto note = [this](const std::string& text) {
         if (!wxTheApp) return;
         wxTheApp->CallAfter([this, text] {
-            if (controller.maingui) controller.maingui->setStatusNote(text);
+            controller.window().setStatusNote(text);
         });
     };
     controller.catalog = std::make_shared<app::CatalogService>(
@@ -184,7 +184,7 @@ void Shell::startCatalog() {
 // of Select All and Calculate Models on that grid (the report box is not shown).
 void Shell::startOpenBenchmark(const std::vector<std::string>& files, bool fit) {
     using Clock = std::chrono::steady_clock;
-    if (!frame->gridShown) frame->toggleTable();
+    if (!controller.gridShown) controller.toggleTable();
     wxWindow* cells = frame->largeGridPane->grid->GetGridWindow();
     auto painted = std::make_shared<bool>(false);
     const Clock::time_point start = Clock::now();

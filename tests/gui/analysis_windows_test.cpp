@@ -158,7 +158,7 @@ TEST(AnalysisWindows, OpenFromTheToolsMenuOfTheRunningProgram) {
     auto shell = startShell({sample});
     HYXDownloaderGUI* frame = shell->frame;
     settle();
-    frame->updateMenus();
+    frame->dt.refreshCommands(frame->dt.knownTestRunning());
     wxMenuBar* bar = frame->GetMenuBar();
     for (const char* label : {"Kinetics of Isotherm...", "Isotherm Model Library..."}) {
         const int id = bar->FindMenuItem("Tools", label);
@@ -171,8 +171,8 @@ TEST(AnalysisWindows, OpenFromTheToolsMenuOfTheRunningProgram) {
                 return static_cast<CalcFrame*>(w);
         return static_cast<CalcFrame*>(nullptr);
     };
-    frame->runCommand(hyx::app::CommandId::Kinetics);
-    frame->runCommand(hyx::app::CommandId::ModelLibrary);
+    frame->dt.commands.run(hyx::app::CommandId::Kinetics);
+    frame->dt.commands.run(hyx::app::CommandId::ModelLibrary);
     CalcFrame* kinetics = opened("Kinetics of Isotherm - ");
     ASSERT_NE(kinetics, nullptr);
     EXPECT_NE(opened("Isotherm Model Library - "), nullptr);

@@ -51,16 +51,16 @@ TEST(CalculatorWindows, ToolsMenuOpensOwnedWindowsAndTheRestSayNotAvailable) {
                 return static_cast<CalcFrame*>(w);
         return static_cast<CalcFrame*>(nullptr);
     };
-    frame->runCommand(hyx::app::CommandId::ShelfLife);
-    frame->runCommand(hyx::app::CommandId::ShelfLife);  // any number of copies
+    frame->dt.commands.run(hyx::app::CommandId::ShelfLife);
+    frame->dt.commands.run(hyx::app::CommandId::ShelfLife);  // any number of copies
     CalcFrame* shelf = opened("Calculate Shelf Life of Product in Package");
     ASSERT_NE(shelf, nullptr);
     EXPECT_TRUE(frame->IsEnabled());  // the main window stays usable
     EXPECT_FALSE(shelf->HasFlag(wxRESIZE_BORDER));
-    frame->runCommand(hyx::app::CommandId::GroverSolute);
+    frame->dt.commands.run(hyx::app::CommandId::GroverSolute);
     EXPECT_NE(opened("Grover - Prediction of Added Solute to Lower Water Activity"), nullptr);
     EXPECT_TRUE(boxes.titles.empty());
-    frame->runCommand(hyx::app::CommandId::Kinetics);  // without a document: says why
+    frame->dt.commands.run(hyx::app::CommandId::Kinetics);  // without a document: says why
     EXPECT_EQ(boxes.titles, std::vector<std::string>{"Kinetics of Isotherm"});
     // Two windows of one tool write their own sections into the log.
     const std::string log = readLog();

@@ -63,7 +63,7 @@ bool drawWindowImage(wxWindow* w, const std::string& path) {
 
 template <class W>
 W* openWindow(HYXDownloaderGUI* frame, app::CommandId id, const char* name) {
-    frame->runCommand(id);
+    frame->dt.commands.run(id);
     guitest::settle();
     return dynamic_cast<W*>(wxWindow::FindWindowByName(name, frame));
 }

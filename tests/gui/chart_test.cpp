@@ -91,16 +91,16 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     // A hidden record leaves the chart; Default Layout shows all data again.
     const std::size_t before = aw->pointCount();
     shell->controller.view.setHidden(*shell->controller.docs.currentOpen(), {150});
-    frame->runCommand(hyx::app::CommandId::DefaultLayout);
+    frame->dt.commands.run(hyx::app::CommandId::DefaultLayout);
     EXPECT_EQ(c.last_draw->list.axes[0].objects[0]->pointCount(), before - 1);
     EXPECT_EQ(c.last_draw->x->lo, x0.lo);
 
     // Overlap Axes lets every axis span the data of its own quantity only.
-    frame->runCommand(hyx::app::CommandId::ToggleOverlapAxes);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleOverlapAxes);
     EXPECT_TRUE(c.overlapAxes);
     const chart::Box b = c.last_draw->list.axes[0].boundingBox();
     EXPECT_EQ((*c.last_draw->y)[0], (chart::Range{b.min.y, b.max.y}));
-    frame->runCommand(hyx::app::CommandId::ToggleOverlapAxes);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleOverlapAxes);
 
     // Export at the on-screen pixel size, and Copy Chart.
     const std::string exported = HYX_BINARY_DIR "/gui-chart-export.png";
@@ -109,7 +109,7 @@ TEST(ChartWindow, TestAndIsothermCharts) {
     wxImage img(exported, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(img.IsOk());
     EXPECT_EQ(img.GetSize(), size);
-    frame->runCommand(hyx::app::CommandId::CopyChart);
+    frame->dt.commands.run(hyx::app::CommandId::CopyChart);
     ASSERT_TRUE(wxTheClipboard->Open());
     EXPECT_TRUE(wxTheClipboard->IsSupported(wxDF_BITMAP));
     wxTheClipboard->Close();
@@ -151,7 +151,7 @@ TEST(ChartWindow, HintsModelCurvesAndColours) {
     guitest::paintFor(200);
     ASSERT_TRUE(c.drewChart());
     shell->controller.view.setAxisSelections({DLP, GAB});
-    frame->runCommand(hyx::app::CommandId::DefaultLayout);
+    frame->dt.commands.run(hyx::app::CommandId::DefaultLayout);
     EXPECT_FALSE(c.drewChart());
     EXPECT_EQ(c.emptyHint, chart::kNothingToDrawHint);
     EXPECT_GT(nonWhite(), 50);
@@ -162,7 +162,7 @@ TEST(ChartWindow, HintsModelCurvesAndColours) {
     // the View menu and kept in the settings; off again removes them.
     shell->controller.view.setAxisSelections({WATERACT, WEIGHTMG, PERMC});
     shell->controller.view.setPrincipalAxis("Water Activity");
-    frame->runCommand(hyx::app::CommandId::DefaultLayout);
+    frame->dt.commands.run(hyx::app::CommandId::DefaultLayout);
     auto lines = [&] {
         std::vector<std::string> out;
         for (const auto& a : c.last_draw->list.axes)
@@ -171,7 +171,7 @@ TEST(ChartWindow, HintsModelCurvesAndColours) {
         return out;
     };
     EXPECT_TRUE(lines().empty());
-    frame->runCommand(hyx::app::CommandId::ToggleModelCurves);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleModelCurves);
     EXPECT_TRUE(shell->controller.view.modelCurves);
     EXPECT_EQ(shell->controller.settings.value("modelCurves", false), true);
     EXPECT_EQ(lines(), (std::vector<std::string>{"% Moisture Content: DLP model (sample)",
@@ -182,7 +182,7 @@ TEST(ChartWindow, HintsModelCurvesAndColours) {
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(item));
     EXPECT_TRUE(
         pane->bitmap().SaveFile(HYX_BINARY_DIR "/gui-chart-model-curves.png", wxBITMAP_TYPE_PNG));
-    frame->runCommand(hyx::app::CommandId::ToggleModelCurves);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleModelCurves);
     EXPECT_TRUE(lines().empty());
     EXPECT_FALSE(frame->GetMenuBar()->IsChecked(item));
 

@@ -51,7 +51,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_TRUE(frame->portCH->IsEnabled());
     EXPECT_FALSE(frame->toolbaritems["download"]->IsEnabled());
 
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     EXPECT_EQ(boxes.titles, std::vector<std::string>{});
     ASSERT_TRUE(dt.hasLink());
@@ -67,7 +67,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_FALSE(frame->portCH->IsEnabled());
     EXPECT_EQ(dt.settings["defaultPort"], frame->portCH->GetString(index).utf8_string());
 
-    frame->OnToolClick("download");
+    frame->dt.commands.OnToolClick("download");
     guitest::settle();
     EXPECT_EQ(boxes.titles, std::vector<std::string>{});
     ASSERT_TRUE(dt.docs.openFiles().count(key));
@@ -77,7 +77,7 @@ TEST(DesktopConnect, SimulatorThroughPortChoiceConnectDownloadDisconnect) {
     EXPECT_GT(sim.records().size(), 0u);
     EXPECT_EQ(dt.statusText(), "Ready");
 
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     EXPECT_FALSE(dt.hasLink());
     EXPECT_EQ(frame->toolbaritems["connect"]->GetLabel(), "Connect");

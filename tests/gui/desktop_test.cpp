@@ -101,7 +101,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     }
 
     // Chart to grid.
-    frame->runCommand(hyx::app::CommandId::ToggleTableChart);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleTableChart);
     guitest::settle();
     LargeGridPane* pane = frame->largeGridPane;
     ASSERT_TRUE(pane->IsShown());
@@ -122,7 +122,7 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     // Copy a block and read it back from the clipboard.
     grid->ClearSelection();
     grid->SelectBlock(0, 1, 1, 4);
-    frame->runCommand(hyx::app::CommandId::Copy);
+    frame->dt.commands.run(hyx::app::CommandId::Copy);
     std::string expected;
     for (int r = 0; r <= 1; ++r) {
         for (int c = 1; c <= 4; ++c)
@@ -150,20 +150,20 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     }
     std::string title, boxText;
     wxWindow* boxParent = nullptr;
-    wxTEST_DIALOG(frame->runCommand(hyx::app::CommandId::CalculateModels),
+    wxTEST_DIALOG(frame->dt.commands.run(hyx::app::CommandId::CalculateModels),
                   SeenMessage(title, boxText, boxParent));
     EXPECT_EQ(title, kModelCalculationFailedTitle);
     EXPECT_EQ(boxText, expectedText);
     EXPECT_TRUE(boxParent == frame);
 
     // Back to the chart: the marked record is taken over.
-    frame->runCommand(hyx::app::CommandId::ToggleTableChart);
+    frame->dt.commands.run(hyx::app::CommandId::ToggleTableChart);
     EXPECT_FALSE(pane->IsShown());
     ASSERT_EQ(shell->controller.view.hiddenRids.size(), 1u);
     ASSERT_EQ(shell->controller.view.hiddenRids.begin()->second.size(), 1u);
 
     // The axis dialog stores the ticked axes.
-    wxTEST_DIALOG(frame->runCommand(hyx::app::CommandId::DependentAxes),
+    wxTEST_DIALOG(frame->dt.commands.run(hyx::app::CommandId::DependentAxes),
                   wxExpectModal<wxMultiChoiceDialog>());
     EXPECT_EQ(shell->controller.view.axisSelections, (std::vector<int>{0, 2}));
 
@@ -182,4 +182,27 @@ TEST(Desktop, SampleFileThroughGridClipboardAxesAndQuit) {
     auto settings = loadSettings(APP_NAME);
     for (const char* k : {"posx", "posy", "sizex", "sizey"}) EXPECT_TRUE(settings.contains(k)) << k;
     EXPECT_GE(settings["sizex"].get<int>(), 640);
+}
+
+// The gauge sits in the status bar's second field after every change of the window's size,
+// larger and smaller (maximising and restoring resize the bar the same way).
+TEST(Desktop, GaugeFollowsItsStatusBarField) {
+    auto shell = guitest::startShell({});
+    HYXDownloaderGUI* frame = shell->frame;
+    guitest::settle();
+    wxStatusBar* sb = frame->GetStatusBar();
+    wxGauge* gauge = nullptr;
+    for (wxWindow* w : sb->GetChildren())
+        if (auto* g = dynamic_cast<wxGauge*>(w)) gauge = g;
+    ASSERT_NE(gauge, nullptr);
+    for (const wxSize size : {wxSize(1200, 800), wxSize(700, 500), wxSize(1024, 600)}) {
+        frame->SetSize(size);
+        guitest::settle();
+        wxRect field;
+        ASSERT_TRUE(sb->GetFieldRect(1, field));
+        field.Deflate(2);
+        EXPECT_EQ(gauge->GetRect(), field) << size.x;
+    }
+    frame->Close(true);
+    guitest::settle();
 }

@@ -78,7 +78,7 @@ TEST(DesktopExport, TableExportWritesTheChosenFormat) {
     std::string title, text;
     wxTEST_DIALOG(
         {
-            frame->runCommand(hyx::app::CommandId::ExportTable);
+            frame->dt.commands.run(hyx::app::CommandId::ExportTable);
             // The job runs on a worker; its finish step comes through the event loop.
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (title.empty() && std::chrono::steady_clock::now() < end) {

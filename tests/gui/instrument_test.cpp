@@ -119,7 +119,7 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
             index = static_cast<int>(i);
     ASSERT_NE(index, wxNOT_FOUND);
     frame->portCH->SetSelection(index);
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     ASSERT_TRUE(dt.hasLink());
     const std::string key = "HYX1067-Untitled.hyx";
@@ -141,7 +141,7 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
     EXPECT_TRUE(answers.titles.empty()) << answers.titles.front();
 
     // The clock.
-    frame->runCommand(hyx::app::CommandId::SetDateTime);
+    frame->dt.commands.run(hyx::app::CommandId::SetDateTime);
     guitest::settle();
     EXPECT_EQ(answers.titles, std::vector<std::string>{"Set Date/Time"});
 
@@ -160,7 +160,7 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
         EXPECT_FALSE(info->timeText()->GetLabel().empty());
         inspected = true;
     };
-    frame->runCommand(hyx::app::CommandId::ViewDeviceInformation);
+    frame->dt.commands.run(hyx::app::CommandId::ViewDeviceInformation);
     EXPECT_TRUE(inspected);
 
     // The live screen: the simulator's display, its number keys, and a screenshot.
@@ -190,14 +190,14 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
         screenshot(screen, screenshotDir() / "device-screen-dialog.png");
         inspected = true;
     };
-    frame->runCommand(hyx::app::CommandId::ViewDeviceScreen);
+    frame->dt.commands.run(hyx::app::CommandId::ViewDeviceScreen);
     EXPECT_TRUE(inspected);
     answers.inspect = nullptr;
     EXPECT_EQ(dt.comm()->port().baudRate(), 9600);
 
     // Stop Test, answered Yes.
     answers.titles.clear();
-    frame->OnToolClick("stop");
+    frame->dt.commands.OnToolClick("stop");
     guitest::settle();
     ASSERT_FALSE(answers.titles.empty());
     EXPECT_EQ(answers.titles.front(), "Stop Test");

@@ -100,7 +100,7 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     HYXDownloaderGUI* main = shell->frame;
     guitest::settle();
 
-    main->runCommand(hyx::app::CommandId::FromHYX);
+    main->dt.commands.run(hyx::app::CommandId::FromHYX);
     auto* source = findWindow<ImportFromHYXDataFrame>("ImportFromHYXDataFrame");
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->GetTitle(), "Generate Isotherm From HYX");

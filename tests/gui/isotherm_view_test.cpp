@@ -285,11 +285,11 @@ TEST(IsothermViewWindows, ToolsMenuOpensBoth) {
                 return static_cast<CalcFrame*>(w);
         return static_cast<CalcFrame*>(nullptr);
     };
-    frame->runCommand(hyx::app::CommandId::HeatSorption);
+    frame->dt.commands.run(hyx::app::CommandId::HeatSorption);
     EXPECT_NE(opened("Temperature Effect - Predicting Water Activity"), nullptr);
     // The viewer's file field starts with the open isotherm document.
     answers.answers = {{}};
-    frame->runCommand(hyx::app::CommandId::ViewModels);
+    frame->dt.commands.run(hyx::app::CommandId::ViewModels);
     CalcFrame* viewer = opened("View Isotherm Models");
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(answers.seen.size(), 1u);

@@ -95,7 +95,7 @@ void screenshot(wxWindow* frame, const std::string& name) {
 
 // Disconnects and closes the program.
 void leave(HYXDownloaderGUI* frame, Boxes& boxes) {
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     frame->Close(true);
     guitest::settle();
@@ -138,7 +138,7 @@ TEST(PortChoice, ReadAgainOnRefreshDropsVanishedPortsAndKeepsATypedPath) {
     frame->portCH->SetValue(wxString::FromUTF8(typed.path()));
     press(frame->portRefresh);
     EXPECT_EQ(frame->getSelectedPort(), typed.path());
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     EXPECT_TRUE(shell->controller.hasLink());
     for (const auto& s : boxes.seen)
@@ -156,7 +156,7 @@ TEST(InstrumentQuestions, IrreversibleCommandsDefaultToNo) {
     e2e::ScratchDir scratch;
     auto connect = [&](const e2e::Sim& sim) {
         frame->portCH->SetValue(wxString::FromUTF8(sim.path()));
-        frame->OnToolClick("connect");
+        frame->dt.commands.OnToolClick("connect");
         guitest::settle();
         ASSERT_TRUE(dt.hasLink());
         boxes.seen.clear();
@@ -175,13 +175,13 @@ TEST(InstrumentQuestions, IrreversibleCommandsDefaultToNo) {
             << boxes.seen[0].text;
         EXPECT_EQ(sim.records().size(), 12u);  // No: nothing erased
         // Downloaded: the question is the plain one.
-        frame->OnToolClick("download");
+        frame->dt.commands.OnToolClick("download");
         guitest::settle();
         boxes.seen.clear();
         dt.eraseData();
         ASSERT_EQ(boxes.seen.size(), 1u);
         EXPECT_EQ(boxes.seen[0].text, "Are you sure you want to erase the data on the device?");
-        frame->OnToolClick("connect");
+        frame->dt.commands.OnToolClick("connect");
         guitest::settle();
     }
     e2e::Sim sim({"--start-test", "--speed", "60"}, scratch);
@@ -207,10 +207,10 @@ TEST(SaveAll, UntitledInstrumentDocumentGoesThroughTheSaveDialog) {
     auto& dt = shell->controller;
     guitest::settle();
     frame->portCH->SetValue(wxString::FromUTF8(sim.path()));
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     ASSERT_TRUE(dt.hasLink());
-    frame->OnToolClick("download");
+    frame->dt.commands.OnToolClick("download");
     guitest::settle();
     boxes.seen.clear();
     const std::string chosen = scratch.file("kept.hyx");

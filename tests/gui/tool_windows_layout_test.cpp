@@ -174,7 +174,7 @@ TEST(ToolWindowsLayout, EveryToolWindowShowsItsContentOnScreen) {
             // The viewer asks for its file first; here it is given.
             openModelViewerFor(main, shell->dialogs, food);
         } else {
-            main->runCommand(t.command);
+            main->dt.commands.run(t.command);
         }
         guitest::settle();
         wxWeakRef<wxTopLevelWindow> w = newestTool(before);

@@ -118,7 +118,7 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
     for (unsigned i = 0; i < frame->portCH->GetCount(); ++i)
         if (frame->portCH->GetString(i).utf8_string().rfind(sim.path() + " ", 0) == 0)
             frame->portCH->SetSelection(static_cast<int>(i));
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     ASSERT_TRUE(dt.hasLink());
 
@@ -162,7 +162,7 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
         });
     };
 
-    frame->runCommand(hyx::app::CommandId::TestWizard);
+    frame->dt.commands.run(hyx::app::CommandId::TestWizard);
     EXPECT_EQ(pages,
               (std::vector<std::string>{"Warning", "System Check", "Setup Stages", "See Device"}));
     EXPECT_TRUE(sentPrefix(sim, "set -wiztest Three_stages "));
@@ -176,7 +176,7 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
     // The running test is edited: a fourth stage behind the others.
     pages.clear();
     round = 1;
-    frame->runCommand(hyx::app::CommandId::TestWizard);
+    frame->dt.commands.run(hyx::app::CommandId::TestWizard);
     EXPECT_EQ(pages, (std::vector<std::string>{"Setup Stages", "See Device"}));
     EXPECT_TRUE(sentPrefix(sim, "set -wizstage 3 "));
     EXPECT_TRUE(sent(sim, "run"));
@@ -189,7 +189,7 @@ TEST(DesktopWizard, SetsUpStartsAndEditsARunningTest) {
     EXPECT_EQ(pages, (std::vector<std::string>{"Stage Information"}));
     EXPECT_EQ(view.imc, "");
 
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     frame->Close();
     guitest::settle();
@@ -207,7 +207,7 @@ TEST(DesktopWizard, MouseUserReachesTheStagesOnLaidOutPages) {
     for (unsigned i = 0; i < frame->portCH->GetCount(); ++i)
         if (frame->portCH->GetString(i).utf8_string().rfind(sim.path() + " ", 0) == 0)
             frame->portCH->SetSelection(static_cast<int>(i));
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     ASSERT_TRUE(shell->controller.hasLink());
 
@@ -258,10 +258,10 @@ TEST(DesktopWizard, MouseUserReachesTheStagesOnLaidOutPages) {
             watchdog->StartOnce(5000);
         });
     };
-    frame->runCommand(hyx::app::CommandId::TestWizard);
+    frame->dt.commands.run(hyx::app::CommandId::TestWizard);
     EXPECT_EQ(pages, (std::vector<std::string>{"Warning", "System Check", "Setup Stages"}));
 
-    frame->OnToolClick("connect");
+    frame->dt.commands.OnToolClick("connect");
     guitest::settle();
     frame->Close();
     guitest::settle();

@@ -16,8 +16,13 @@ using hyx::testsupport::ScriptedDialogs;
 
 class FakeWindow : public MainWindow {
 public:
-    using MainWindow::MainWindow;
+    explicit FakeWindow(HYXDownloader& controller) : dt(controller) { dt.attachWindow(this); }
+    ~FakeWindow() override { dt.attachWindow(nullptr); }
+    HYXDownloader& dt;
     std::string title;
+    // What the view was last shown.
+    ToolbarState toolbar;
+    std::string connectionText, statusNote;
     int draws = 0, clears = 0, menuApplies = 0;
     bool lastPreserve = true;
     int tableRows = -1;
@@ -44,7 +49,14 @@ public:
     }
     std::vector<std::int64_t> markedRecords() const override { return marks; }
     void showGrid(bool) override {}
-    void updateStatus(int, const std::string& m) override { statuses.push_back(m); }
+    void showStatus(const Status& s) override {
+        statuses.push_back(s.text);
+        if (s.busy) statusNote.clear();
+    }
+    void showToolbar(const ToolbarState& t) override { toolbar = t; }
+    void showMenus(const MenuBarModel&) override { ++menuApplies; }
+    void setConnectionText(const std::string& t) override { connectionText = t; }
+    void setStatusNote(const std::string& n) override { statusNote = n; }
     std::string getSelectedPort() const override { return port; }
     void RefreshCommPortChoice() override { ++portRefreshes; }
     // The device dialogs: what they were opened with; the information dialog presses
@@ -76,13 +88,11 @@ public:
     void showAbout() override { viewCalls.push_back("about"); }
     void showConsole() override { viewCalls.push_back("console"); }
     void copyPlotToClipboard() override { viewCalls.push_back("copyChart"); }
-    void openWithDefaultApplication(const std::string& path) override {
+    bool openWithDefaultApplication(const std::string& path) override {
         viewCalls.push_back("open:" + path);
+        return viewerOpens;
     }
-
-protected:
-    void applyMenus() override { ++menuApplies; }
-    void applyToolbar() override {}
+    bool viewerOpens = true;
 };
 
 // A test document with n records (record ids from 1), written to path.

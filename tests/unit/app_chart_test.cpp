@@ -73,7 +73,7 @@ TEST_F(ChartCommands, ExportWithFiltersAndTheExtensionRule) {
         dialogs.boxes.clear();
         dialogs.savePaths.push_back(dir.file(c.typed));
         dialogs.saveFilters.push_back(c.filter);
-        win.runCommand(hyx::app::CommandId::ExportChart);
+        dt.commands.run(hyx::app::CommandId::ExportChart);
         const std::string out = dir.file(c.written);
         EXPECT_EQ(bytes(out).substr(0, c.magic.size()), c.magic) << c.written;
         ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -91,14 +91,14 @@ TEST_F(ChartCommands, ExportWithFiltersAndTheExtensionRule) {
     dialogs.boxes.clear();
     dialogs.savePaths.push_back(dir.file("no/such/folder/run2"));
     dialogs.saveFilters.push_back(1);
-    win.runCommand(hyx::app::CommandId::ExportChart);
+    dt.commands.run(hyx::app::CommandId::ExportChart);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].rfind("error|Export Failed|", 0), 0u) << dialogs.boxes[0];
     EXPECT_NE(dialogs.boxes[0].find("run2.png"), std::string::npos);
 
     // Cancel writes nothing; a given name (a report's) is used as it is, without a box.
     dialogs.boxes.clear();
-    win.runCommand(hyx::app::CommandId::ExportChart);
+    dt.commands.run(hyx::app::CommandId::ExportChart);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(exportPlot(dt, win, dir.file("report-chart.png")));
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -157,7 +157,7 @@ TEST_F(ChartCommands, DoubleClickChoosesAxes) {
 }
 
 TEST_F(ChartCommands, HoverLabelThroughTheController) {
-    dt.maingui = &win;
+    dt.attachWindow(&win);
     const auto& t = win.canvas.last_draw->list.axes[1].objects[0];
     const chart::PointD p = t->toScreen(t->line_groups[0][2]);
     win.canvas.OnMotion({p.x + 3, p.y + 4}, false);
@@ -169,5 +169,5 @@ TEST_F(ChartCommands, HoverLabelThroughTheController) {
     // Moving away removes it at once.
     win.canvas.OnMotion({p.x + 100, p.y}, false);
     EXPECT_FALSE(win.canvas.hoverMarker);
-    dt.maingui = nullptr;
+    dt.attachWindow(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app_fakes.h"
 #include "model/test_document.h"
+#include "support/log.h"
 #include "temp_dir.h"
 
 using namespace hyx;
@@ -62,7 +63,7 @@ TEST_F(CommandsTest, EveryMenuToolbarAndKeyEntryResolves) {
             walk(it.children);
         }
     };
-    walk(win.menuModel.menus());
+    walk(dt.commands.menuModel.menus());
 }
 
 TEST_F(CommandsTest, DeclaredShortcutsReachTheMenuBar) {
@@ -73,7 +74,7 @@ TEST_F(CommandsTest, DeclaredShortcutsReachTheMenuBar) {
             walk(it.children);
         }
     };
-    walk(win.menuModel.menus());
+    walk(dt.commands.menuModel.menus());
     EXPECT_EQ(shortcuts, (std::map<std::string, std::string>{{"Open", "Ctrl+O"},
                                                              {"Save As...", "Ctrl+Shift+S"},
                                                              {"Exit", "Ctrl+Q"},
@@ -104,7 +105,7 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
         const char* name = commandRegistry().get(c.id).name;
         dialogs.shown.clear();
         win.viewCalls.clear();
-        win.runCommand(c.id);
+        dt.commands.run(c.id);
         EXPECT_EQ(dialogs.shown, c.shown) << name;
         EXPECT_EQ(win.viewCalls, c.viewCalls) << name;
     }
@@ -113,14 +114,15 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
 TEST_F(CommandsTest, FailingCommandIsShownAndTheToolBarUnlocks) {
     // Erasing without a link fails inside the command: the box says so, the status is Ready.
     dialogs.defaultYes = true;
-    win.runCommand(CommandId::EraseData);
+    dt.commands.run(CommandId::EraseData);
     EXPECT_EQ(dialogs.boxes.back(),
-              "error|Error|The following error has occurred: No instrument is connected.");
+              "error|Erase Data Failed|The following error has occurred: No instrument is "
+              "connected.");
 
     dialogs.boxes.clear();
-    win.OnToolClick("export");
+    dt.commands.OnToolClick("export");
     EXPECT_EQ(dialogs.shown.back(), "info:Nothing to export");
-    EXPECT_FALSE(win.buttonLocked());
+    EXPECT_FALSE(dt.commands.buttonLocked());
     EXPECT_EQ(win.statuses.back(), "Ready");
 }
 
@@ -138,14 +140,14 @@ TEST_F(CommandsTest, ToolClickWhileAnotherRunsIsDropped) {
     HYXDownloader ctl{d};
     FakeWindow w{ctl};
     d.during = [&] {
-        EXPECT_TRUE(w.buttonLocked());
-        w.OnToolClick("wizard");
+        EXPECT_TRUE(ctl.commands.buttonLocked());
+        ctl.commands.OnToolClick("wizard");
         ++inner;
     };
-    w.OnToolClick("Download");  // without an instrument: "download Failed"
+    ctl.commands.OnToolClick("Download");  // without an instrument: "download Failed"
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(d.shown, std::vector<std::string>{"error:download Failed"});
-    EXPECT_FALSE(w.buttonLocked());
+    EXPECT_FALSE(ctl.commands.buttonLocked());
 }
 
 TEST_F(CommandsTest, ToolBarAndMenusReadTheSameRules) {
@@ -155,7 +157,7 @@ TEST_F(CommandsTest, ToolBarAndMenusReadTheSameRules) {
     EXPECT_EQ(r.toolCommand("Table")->id, CommandId::ToggleTableChart);
     EXPECT_EQ(r.toolCommand("print"), nullptr);
     std::vector<std::string> keys;
-    for (const auto& b : win.toolbar.buttons) keys.push_back(b.key);
+    for (const auto& b : dt.commands.toolbar.buttons) keys.push_back(b.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"connect", "download", "export", "table", "wizard",
                                               "configure", "stop"}));
 
@@ -201,26 +203,55 @@ TEST_F(CommandsTest, TableButtonSwapsChartAndGrid) {
     EXPECT_TRUE(win.toolbar.button("export").enabled);
     EXPECT_TRUE(win.toolbar.button("configure").enabled);
 
-    win.OnToolClick("table");
-    EXPECT_TRUE(win.gridShown);
+    dt.commands.OnToolClick("table");
+    EXPECT_TRUE(dt.gridShown);
     EXPECT_EQ(win.toolbar.button("table").label, "Chart");
     EXPECT_EQ(win.toolbar.button("table").image, "chart.png");
 
     // Back to the chart with a record marked: the chart is drawn again in the default layout.
     int draws = win.draws;
     win.marks = {2};
-    win.OnToolClick("table");
-    EXPECT_FALSE(win.gridShown);
+    dt.commands.OnToolClick("table");
+    EXPECT_FALSE(dt.gridShown);
     EXPECT_EQ(win.toolbar.button("table").label, "Table");
     EXPECT_GT(win.draws, draws);
     EXPECT_FALSE(win.lastPreserve);
     EXPECT_EQ(dt.view.hiddenSet(dir.file("a.hyx")), std::unordered_set<std::int64_t>{2});
 
     // No dependent axis: the grid stays and says why.
-    win.OnToolClick("table");
+    dt.commands.OnToolClick("table");
     dt.view.axisSelections.clear();
-    win.OnToolClick("table");
-    EXPECT_TRUE(win.gridShown);
+    dt.commands.OnToolClick("table");
+    EXPECT_TRUE(dt.gridShown);
     EXPECT_EQ(dialogs.shown.back(), "error:No Data To Chart");
-    EXPECT_FALSE(win.buttonLocked());
+    EXPECT_FALSE(dt.commands.buttonLocked());
+}
+
+TEST_F(CommandsTest, BusyFollowsTheStatusNotItsText) {
+    // A progress text that happens to read "Ready" keeps the program busy; a command's end
+    // is the ready state.
+    dt.updateStatus(0, "Ready");
+    EXPECT_TRUE(dt.status().busy);
+    dt.commands.OnToolClick("export");
+    EXPECT_EQ(dt.status(), Status::ready());
+}
+
+TEST_F(CommandsTest, ViewLogSaysWhereTheLogIsWhenNoViewerOpensIt) {
+    // Without a log file (headless, standard error) and with a viewer that fails, a box says
+    // where the log is; with a working viewer nothing is shown.
+    dt.commands.run(CommandId::ViewLog);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:View Log"});
+    testsupport::TempDir dir("hyx-viewlog");
+    ASSERT_TRUE(openLogFile(dir.file("run.log")));
+    win.viewerOpens = false;
+    dialogs.shown.clear();
+    dt.commands.run(CommandId::ViewLog);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:View Log"});
+    EXPECT_NE(dialogs.boxes.back().find(dir.file("run.log")), std::string::npos);
+    dialogs.shown.clear();
+    win.viewerOpens = true;
+    dt.commands.run(CommandId::ViewLog);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(win.viewCalls.back(), "open:" + dir.file("run.log"));
+    closeLogFile();
 }

@@ -92,7 +92,7 @@ TEST_F(AppConnectionTest, ConnectAndDisconnectFollowTheLink) {
     EXPECT_TRUE(win.toolbar.button("download").enabled);
     EXPECT_TRUE(win.toolbar.button("wizard").enabled);
     EXPECT_FALSE(win.toolbar.button("stop").enabled);
-    EXPECT_TRUE(win.state.connected);
+    EXPECT_TRUE(dt.commands.state.connected);
     ASSERT_TRUE(savedSettings);
     EXPECT_EQ((*savedSettings)["defaultPort"], kPort);
     // Busy from the first step to the end, then "Ready".
@@ -218,7 +218,7 @@ TEST_F(AppConnectionTest, TestFinishedIsPublishedOnceWhenARunEnds) {
 TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
     dt.ToggleConnection();
     win.statuses.clear();
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(records(kKey), 3);
     EXPECT_TRUE(isDirty(*dt.docs.openFiles().at(kKey)));
@@ -230,9 +230,9 @@ TEST_F(AppConnectionTest, DownloadFillsTheConnectedDocument) {
     EXPECT_TRUE(dt.comm()->keepAliveWanted());
 
     fake.records.push_back(record(3));
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_EQ(records(kKey), 4);
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"info:Nothing to Download"});
     EXPECT_EQ(records(kKey), 4);
     // The link stays up, so the keep-alive runs on after a download that found nothing.
@@ -265,7 +265,7 @@ TEST_F(AppConnectionTest, ConflictingDataAnswers) {
         dialogs.yesNoCancel = {c.answer};
         std::string saved = c.savePath.empty() ? "" : (dir / c.savePath).string();
         dialogs.savePaths = {saved};
-        win.OnDownload();
+        dt.OnDownload();
         EXPECT_EQ(dialogs.shown.front(), "yesnocancel:Conflicting Data");
         ASSERT_TRUE(dt.docs.openFiles().count(kKey));
         EXPECT_EQ(records(kKey), c.untitledRecords);
@@ -299,7 +299,7 @@ TEST_F(AppConnectionTest, SavedDocumentTakesNoOtherTestsRecords) {
         dialogs.shown.clear();
         fake.records = {record(0), record(1), record(2)};
         dt.ToggleConnection();
-        win.OnDownload();
+        dt.OnDownload();
         const std::string saved = (dir / "a.hyx").string();
         dialogs.savePaths = {saved};
         dt.OnSaveAsFile(true);
@@ -309,7 +309,7 @@ TEST_F(AppConnectionTest, SavedDocumentTakesNoOtherTestsRecords) {
         fake.records = {otherTest};  // erased, and a shorter new test
         dialogs.shown.clear();
         dialogs.yesNoCancel = {c.answer};
-        win.OnDownload();
+        dt.OnDownload();
         ASSERT_FALSE(dialogs.shown.empty());
         EXPECT_EQ(dialogs.shown.front(), "yesnocancel:Conflicting Data");
         EXPECT_EQ(records(saved), 3);
@@ -334,10 +334,10 @@ TEST_F(AppConnectionTest, InstrumentNamesAreSafeAndUntitledIsSavedThroughTheDial
     EXPECT_EQ(key.find('/'), std::string::npos) << key;
     EXPECT_EQ(key.find(".."), std::string::npos) << key;
     EXPECT_TRUE(key.ends_with("-Untitled.hyx")) << key;
-    win.OnDownload();
+    dt.OnDownload();
     // The test name the instrument gave, as the default file name of the save dialogs.
     dt.docs.current()->set("name", Value::text("../../up/test"));
-    const std::string suggested = win.getDefaultFilename(".hyx");
+    const std::string suggested = dt.getDefaultFilename(".hyx");
     EXPECT_EQ(suggested.find('/'), std::string::npos) << suggested;
     EXPECT_EQ(suggested.rfind("_._up_test-", 0), 0u) << suggested;
     const std::string chosen = (dir / "chosen.hyx").string();

@@ -52,9 +52,45 @@ TEST_F(ControllerTest, OpenFilesTheDocumentAndShowsIt) {
     EXPECT_EQ(win.tableRows, 3);
     EXPECT_FALSE(win.lastPreserve);  // default layout
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_TRUE(win.state.hasViewableData);
-    ASSERT_EQ(win.menuModel.isothermsMenu()->children.size(), 6u);
-    EXPECT_TRUE(win.menuModel.isothermsMenu()->children[5].checked);
+    EXPECT_TRUE(dt.commands.state.hasViewableData);
+    ASSERT_EQ(dt.commands.menuModel.isothermsMenu()->children.size(), 6u);
+    EXPECT_TRUE(dt.commands.menuModel.isothermsMenu()->children[5].checked);
+}
+
+TEST_F(ControllerTest, ReopeningAChangedDocumentAsksFirst) {
+    auto a = file("a.hyx");
+    auto b = file("b.hyx", 5);
+    dt.open(a);
+    dt.open(b);
+    markDirty(a);
+    // Keep: the changes stay and the document becomes the current one.
+    dialogs.openPaths = {a};
+    dialogs.yesNo = {false};
+    dt.OnOpenFile();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"yesno:Reload File"});
+    EXPECT_TRUE(isDirty(*dt.docs.document(a)));
+    EXPECT_EQ(*dt.docs.currentOpen(), a);
+    // Reload: the file's content replaces the changes.
+    dialogs.shown.clear();
+    dialogs.openPaths = {a};
+    dialogs.yesNo = {true};
+    dt.OnOpenFile();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"yesno:Reload File"});
+    EXPECT_FALSE(isDirty(*dt.docs.document(a)));
+    // An unchanged open document is read again without a question.
+    dialogs.shown.clear();
+    dialogs.openPaths = {b};
+    dt.OnOpenFile();
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ControllerTest, CloseAllRefreshesTheToolBar) {
+    dt.open(file("a.hyx"));
+    ASSERT_TRUE(win.toolbar.button("export").enabled);
+    ASSERT_TRUE(win.toolbar.button("configure").enabled);
+    dt.commands.run(CommandId::CloseAll);
+    EXPECT_FALSE(win.toolbar.button("export").enabled);
+    EXPECT_FALSE(win.toolbar.button("configure").enabled);
 }
 
 TEST_F(ControllerTest, PreBetaNoticeForFilesWithoutFirmware) {
@@ -81,7 +117,7 @@ TEST_F(ControllerTest, UnreadableFileKeepsTheCurrentDocument) {
     dt.OnOpenFile();
     EXPECT_EQ(*dt.docs.currentOpen(), a);
     EXPECT_EQ(dt.docs.openFiles().size(), 1u);
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Open Failed"});
     EXPECT_EQ(dialogs.texts,
               std::vector<std::string>{"Could not open bad.hyx.\nThe file is not a test file: it "
                                        "is a different kind of file."});
@@ -167,7 +203,7 @@ TEST_F(ControllerTest, SaveFailureKeepsKeyAndChanges) {
     dt.OnSaveAsFile();
     EXPECT_EQ(*dt.docs.currentOpen(), a);
     EXPECT_TRUE(isDirty(*dt.docs.current()));
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Save Failed"});
 }
 
 TEST_F(ControllerTest, PreviousAndNextWrapInSortedOrder) {
@@ -273,7 +309,7 @@ TEST_F(ControllerTest, CommandLineOpensTestAndIsothermFilesAndNamesTheOthers) {
     EXPECT_EQ(dt.docs.openFiles().count(a), 1u);
     EXPECT_EQ(*dt.docs.currentOpen(), iso);
     EXPECT_EQ(dt.view.principalAxis, "Water Activity");
-    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"error:Error", "warning:Not Opened"}));
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"error:Open Failed", "warning:Not Opened"}));
     EXPECT_EQ(dialogs.texts[0],
               "Could not open missing.hyx.\nThe file does not exist; it may have been moved, "
               "renamed or deleted.");
@@ -289,7 +325,7 @@ TEST_F(ControllerTest, UpperCaseOrMissingExtensionIsATestFile) {
         dt.OnOpenFile();
         EXPECT_EQ(win.tableLabels, testLabels);
         EXPECT_TRUE(win.toolbar.button("configure").enabled);
-        EXPECT_FALSE(win.state.currentIsIsotherm);
+        EXPECT_FALSE(dt.commands.state.currentIsIsotherm);
     }
 }
 
@@ -319,10 +355,11 @@ TEST_F(ControllerTest, FailedOpenAddsNothing) {
         EXPECT_EQ(*dt.docs.currentOpen(), a);
         EXPECT_EQ(win.title, title);
         EXPECT_EQ(win.tableRows, 3);
-        EXPECT_EQ(win.menuModel.isothermsMenu()->children.size(), 7u);  // 5 fixed + 2 documents
+        EXPECT_EQ(dt.commands.menuModel.isothermsMenu()->children.size(),
+                  7u);  // 5 fixed + 2 documents
         EXPECT_TRUE(win.toolbar.button("configure").enabled);
         // No pre-beta notice for a file that was not opened; the reason in the user's words.
-        EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Error"});
+        EXPECT_EQ(dialogs.shown, std::vector<std::string>{"error:Open Failed"});
         EXPECT_NE(dialogs.texts.back().find("Record 3"), std::string::npos);
     }
 }
@@ -403,24 +440,24 @@ TEST_F(ControllerTest, AxisDialogsStoreChoiceAndRedrawOnlyOnChange) {
 TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
     auto a = file("a.hyx"), b = file("b.hyx");
     dt.open(a);
-    win.toggleTable();
+    dt.toggleTable();
     win.marks = {2};
-    win.toggleTable();  // the marks of a.hyx are taken over
+    dt.toggleTable();  // the marks of a.hyx are taken over
     dt.open(b);
-    win.toggleTable();
+    dt.toggleTable();
     win.marks = {};
-    win.toggleTable();  // b.hyx has none; a.hyx keeps its own
+    dt.toggleTable();  // b.hyx has none; a.hyx keeps its own
     EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
     EXPECT_TRUE(dt.view.hiddenSet(b).empty());
 
     // Marks made in the grid and then another document chosen: they stay with their own.
-    win.toggleTable();
+    dt.toggleTable();
     win.marks = {1};
     dt.selectDocument(a);
     EXPECT_EQ(dt.view.hiddenSet(b), (std::unordered_set<std::int64_t>{1}));
     EXPECT_EQ(dt.view.hiddenSet(a), (std::unordered_set<std::int64_t>{2}));
     win.marks = {2};  // what the grid now shows for a.hyx
-    win.toggleTable();
+    dt.toggleTable();
     auto renamed = (dir / "renamed.hyx").string();
     ASSERT_TRUE(dt.save(renamed));
     EXPECT_EQ(dt.view.hiddenSet(renamed), (std::unordered_set<std::int64_t>{2}));
@@ -434,22 +471,22 @@ TEST_F(ControllerTest, MarksFollowTheirDocumentThroughSaveAsAndCloseWithIt) {
 
 TEST_F(ControllerTest, ToggleTableRefusesWithoutAxesAndTakesMarksOver) {
     dt.open(file("a.hyx"));
-    win.toggleTable();
-    EXPECT_TRUE(win.gridShown);
+    dt.toggleTable();
+    EXPECT_TRUE(dt.gridShown);
     EXPECT_EQ(win.toolbar.button("table").label, "Chart");
     int draws = win.draws;
     win.marks = {2};
-    win.toggleTable();
-    EXPECT_FALSE(win.gridShown);
+    dt.toggleTable();
+    EXPECT_FALSE(dt.gridShown);
     EXPECT_EQ(dt.view.hiddenSet(*dt.docs.currentOpen()), (std::unordered_set<std::int64_t>{2}));
     EXPECT_EQ(win.draws, draws + 1);
-    win.toggleTable();
-    win.toggleTable();  // marks unchanged: no redraw
+    dt.toggleTable();
+    dt.toggleTable();  // marks unchanged: no redraw
     EXPECT_EQ(win.draws, draws + 1);
 
-    win.toggleTable();
+    dt.toggleTable();
     dt.view.axisSelections.clear();
-    win.toggleTable();
-    EXPECT_TRUE(win.gridShown);
+    dt.toggleTable();
+    EXPECT_TRUE(dt.gridShown);
     EXPECT_EQ(dialogs.shown.back(), "error:No Data To Chart");
 }

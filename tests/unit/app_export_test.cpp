@@ -55,7 +55,7 @@ protected:
     }
     // Runs a command and the export job it starts to the end.
     void run(CommandId id = CommandId::ExportTable) {
-        win.runCommand(id);
+        dt.commands.run(id);
         dynamic_cast<HeadlessJobRunner&>(dt.session().jobs()).waitIdle();
     }
 

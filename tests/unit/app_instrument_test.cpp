@@ -175,7 +175,7 @@ TEST_F(InstrumentWorkflowTest, StopAsksFirst) {
 
 TEST_F(InstrumentWorkflowTest, ClockIsSetAndFailuresOnlyWarn) {
     connect();
-    win.runCommand(hyx::app::CommandId::SetDateTime);
+    dt.commands.run(hyx::app::CommandId::SetDateTime);
     EXPECT_EQ(dialogs.boxes.back(),
               "info|Set Date/Time|Successful set date/time to: " + quorToAsciiClean(409321604));
     fake.failPrefix = "set -sec";
@@ -193,7 +193,7 @@ TEST_F(InstrumentWorkflowTest, ClockIsSetAndFailuresOnlyWarn) {
 TEST_F(InstrumentWorkflowTest, InformationDialogShowsTheRecordAndUpdatesTheTime) {
     connect();
     win.pressUpdateTime = true;
-    win.runCommand(hyx::app::CommandId::ViewDeviceInformation);
+    dt.commands.run(hyx::app::CommandId::ViewDeviceInformation);
     ASSERT_EQ(win.infos.size(), 1u);
     const DeviceInfo& info = win.infos[0];
     EXPECT_EQ(info.sn, "HYX1067");
@@ -216,7 +216,7 @@ TEST_F(InstrumentWorkflowTest, InformationDialogShowsTheRecordAndUpdatesTheTime)
 
 TEST_F(InstrumentWorkflowTest, ScreenRunsAt115200AndTheLineReturnsTo9600) {
     connect();
-    win.runCommand(hyx::app::CommandId::ViewDeviceScreen);
+    dt.commands.run(hyx::app::CommandId::ViewDeviceScreen);
     EXPECT_EQ(win.screens, 1);
     EXPECT_EQ(win.screenBaud, 115200);
     EXPECT_EQ(dt.comm()->port().baudRate(), 9600);
@@ -224,7 +224,7 @@ TEST_F(InstrumentWorkflowTest, ScreenRunsAt115200AndTheLineReturnsTo9600) {
 }
 
 TEST_F(InstrumentWorkflowTest, DownloadedStagesWithTheirDefaults) {
-    win.runCommand(hyx::app::CommandId::ViewStages);
+    dt.commands.run(hyx::app::CommandId::ViewStages);
     EXPECT_EQ(dialogs.boxes.back(), "info|No Stages|No Stages are available");
 
     struct Case {
@@ -259,7 +259,7 @@ TEST_F(InstrumentWorkflowTest, DownloadedStagesWithTheirDefaults) {
 TEST_F(InstrumentWorkflowTest, StageThatCannotBeReadIsNamedInTheStatus) {
     connect();
     fake.overrides["get -stage 1"] = {"ERROR", "ERROR", "ERROR"};
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_EQ(records(kKey), 3);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(win.statuses.back(), "Ready");
@@ -276,7 +276,7 @@ TEST_F(InstrumentWorkflowTest, DownloadOnAVanishedLineReportsTheLostConnection) 
     fake.records.push_back(record(3));
     port->failWaiting(1000);  // the device node is gone: no answer, no reopening
     port->failOpen(true);
-    win.OnDownload();
+    dt.OnDownload();
     EXPECT_EQ(dialogs.shown,
               (std::vector<std::string>{"error:download Failed", "info:Connection Lost"}));
     EXPECT_FALSE(dt.hasLink());

@@ -99,7 +99,10 @@ TEST_F(AppStandardCheckTest, OffsetCopyAndReport) {
         const ValuePtr doc = dt.docs.document(test);
         ASSERT_TRUE(doc);
         EXPECT_NEAR(getWetMcPercentOffset(*doc), 0.0, 1e-9);
-        EXPECT_FALSE(isDirty(*doc));
+        // The stored offset is a change of the test (quitting asks about it); the copy in the
+        // data folder is the test as checked.
+        EXPECT_TRUE(isDirty(*doc));
+        EXPECT_FALSE(isDirty(*readTestFile(dt.lastStandardCopy())));
         const auto mc = controlPointMoisture(*doc, nullptr);
         const auto ref = controlPointMoisture(*dt.docs.document(*dt.docs.currentOpen()), nullptr);
         ASSERT_EQ(mc.size(), ref.size());
@@ -208,7 +211,7 @@ TEST_F(AppStandardCheckTest, ReferenceKeepsItsName) {
     const std::string reference = *dt.docs.currentOpen();
     EXPECT_EQ(fs::path(reference).filename(), "HYX MCC Standard Check.hyx");
     std::vector<std::string> labels;
-    for (const auto& entry : win.menuModel.isothermsMenu()->children) labels.push_back(entry.label);
+    for (const auto& entry : dt.commands.menuModel.isothermsMenu()->children) labels.push_back(entry.label);
     EXPECT_THAT(labels, ::testing::Contains("HYX MCC Standard Check.hyx"));
 }
 
@@ -254,7 +257,7 @@ TEST_F(AppStandardCheckTest, ArmedCheckRunsOnceAtTheEndOfATest) {
     openRaisedReference(0.5, "1068-standard.hyx");
     const std::string path = tmp.file("1067-standard.hyx");
     dialogs.openPaths = {path};
-    win.runCommand(hyx::app::CommandId::StandardComparison);
+    dt.commands.run(hyx::app::CommandId::StandardComparison);
     EXPECT_EQ(dt.docs.openFiles().size(), 2u);
     EXPECT_NEAR(getWetMcPercentOffset(*dt.docs.document(path)), -0.3 + 0.3, 1e-9);
     EXPECT_TRUE(dt.standardComparisonArmed());

@@ -472,7 +472,9 @@ TEST(ChartInteraction, ZoomAboutThePointer) {
                          : k.area == -1 ? ClickArea{ClickArea::X, -1}
                                         : ClickArea{ClickArea::Axis, k.area};
         std::vector<std::string> statuses;
-        t.chart.publishStatus = [&](int, const std::string& s) { statuses.push_back(s); };
+        t.chart.publishStatus = [&](const Status& s) {
+            statuses.push_back(s.busy ? s.text : "(ready)");
+        };
         if (k.in)
             t.chart.ZoomIn(at, area);
         else
@@ -484,7 +486,7 @@ TEST(ChartInteraction, ZoomAboutThePointer) {
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(t.y(i).span(), y0[i].span() * k.yFactor[i], 1e-9) << k.name << i;
         EXPECT_EQ(statuses.front(), "Zoom...");
-        EXPECT_EQ(statuses.back(), "Ready");
+        EXPECT_EQ(statuses.back(), "(ready)");
     }
     // Below an x span of 0.001 the ranges stay.
     ThreeAxes t;

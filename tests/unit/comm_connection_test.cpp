@@ -31,9 +31,9 @@ protected:
         };
         ctrl.identifyOptions().timeout = 0.2;
         ctrl.commOptions().settleSeconds = 0;
-        ctrl.setStatusSink([this](double p, const std::string& t) {
+        ctrl.setStatusSink([this](const Status& s) {
             std::lock_guard<std::mutex> g(mutex);
-            statuses.push_back(t);
+            statuses.push_back(s.text);
         });
         ctrl.setStoreDefaultPort([this](const std::string& n) { storedPort = n; });
         ctrl.setEnvironmentSetup([this](const std::string& key) { environmentKey = key; });

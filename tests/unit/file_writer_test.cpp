@@ -18,6 +18,7 @@
 
 #include "model/file_messages.h"
 #include "model/object_stream.h"
+#include "model/processing.h"
 #include "model/test_document.h"
 #include "temp_dir.h"
 
@@ -355,6 +356,18 @@ TEST(FileMessages, ReadFailuresInTheUsersWords) {
             EXPECT_EQ(openFailureText(path, e),
                       "Could not open " + std::string(c.name) + ".\n" + c.reason);
         }
+    }
+    // A test description without its data type fails when it is processed: the box says what
+    // a user understands, the key's name stays in the run log.
+    ValuePtr incomplete = createEmptyData();
+    incomplete->erase("dtype");
+    try {
+        analyzeFileData(*incomplete);
+        ADD_FAILURE() << "processed without a failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(openFailureReason(dir.file("a.hyx"), e),
+                  "The file is not a complete test file: part of its test description is "
+                  "missing.");
     }
     fs::create_directory(dir.path() / "folder.hyx");
     try {

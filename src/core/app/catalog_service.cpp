@@ -139,12 +139,18 @@ void CatalogService::recordOffset(const std::string& path, double offset) {
 
 void CatalogService::listenToWrites(std::vector<fs::path> ignored) {
     setFileWrittenListener(
-        [this, ignored](const fs::path& path, std::string_view bytes, const std::string& command) {
+        [this, ignored](const fs::path& path, const std::string& command) {
             std::error_code ec;
             const fs::path absolute = fs::absolute(path, ec).lexically_normal();
             for (const auto& folder : ignored)
                 if (inside(absolute, folder)) return;
-            recordWrite(absolute.string(), sha256Hex(bytes),
+            std::string sha;
+            try {
+                sha = sha256OfFile(absolute);
+            } catch (const CatalogError&) {
+                // Gone or unreadable already: the write is recorded without a hash.
+            }
+            recordWrite(absolute.string(), sha,
                         command.empty() ? commandOfFile(absolute) : command);
             if (isCatalogFileName(absolute)) fileFile(absolute.string());
         });

@@ -25,7 +25,7 @@
 //      shows the command), .enabled (default AlwaysEnabled), .handler, .tool (a tool-bar
 //      button), .checked (a check mark) and .relabel (a menu label that follows the state).
 //      A rule reads only CommandState (add a field there when it needs one, filled in
-//      MainWindow::currentState); CommandState::docs gives the open documents.
+//      HYXDownloader::commandState); CommandState::docs gives the open documents.
 //   3. A new list is declared in command_registry.h and added to allCommandLists() in
 //      command_registry.cpp.
 //   4. Place it: `cmd(Id::Kinetics)` in menu_tree.cpp where the menu shows it; the tree holds

@@ -48,6 +48,9 @@ const std::vector<Command>& isothermCompareCommands();
 const std::vector<Command>& comingCommands();
 const std::vector<Command>& catalogCommands();
 
+// The title of a command's failure box: its label and " Failed".
+std::string failureTitle(const Command& command);
+
 // The shared answer of commands whose feature is not in the program yet.
 inline constexpr const char* kNotAvailableTitle = "Not Available";
 inline constexpr const char* kNotAvailableText = "This feature is not available yet.";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 #include "support/file_writer.h"
 
 namespace hyx::app {
@@ -89,9 +90,9 @@ private:
     std::filesystem::path backupFile_;
 };
 
-class DocumentError : public std::runtime_error {
+class DocumentError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 }  // namespace hyx::app

@@ -46,7 +46,7 @@ bool exportPlot(HYXDownloader& dt, MainWindow& win, const std::optional<std::str
     } else {
         const FileTypes& types = chartFileTypes();
         const Dialogs::SaveChoice chosen = dt.dialogs.asksavefilenameAndFilter(
-            "", types, "Save file as", win.getDefaultFilename(""));
+            "", types, "Save file as", dt.getDefaultFilename(""));
         if (chosen.path.empty()) return false;
         int filter = chosen.filterIndex;
         if (filter < 0 || filter >= static_cast<int>(types.pairs.size())) filter = 0;
@@ -80,7 +80,7 @@ bool exportPlot(HYXDownloader& dt, MainWindow& win, const std::optional<std::str
             reason = e.what();
         }
     }
-    dt.updateStatus(0, "Ready");
+    dt.statusReady();
     if (written) {
         if (!given)
             dt.dialogs.showinfo("Export Successful",
@@ -129,6 +129,15 @@ void plotDoubleClick(HYXDownloader& dt, MainWindow& win, chart::PointD at) {
         dt.principalaxis();
     else if (area.kind == chart::ClickArea::Axis)
         dt.axisselection();
+}
+
+void buildTooltip(MainWindow& win, const chart::TooltipRequest& r) {
+    chart::PlotCanvas* c = win.plotter();
+    if (!c || !r.trace || r.chart != c) return;
+    chart::HoverMarker m = chart::hoverMarkerFor(
+        r, chart::hoverLabelText(r.xAxisType, r.point, r.trace->outputID, c->timeFormatFunc));
+    m.textColor = {153, 0, 153};
+    c->UpdateTooltip(m);
 }
 
 const std::vector<Command>& chartCommands() {

@@ -29,7 +29,7 @@ const std::vector<Command>& instrumentCommands() {
          .name = "_Download",
          .label = "Download Data",
          .enabled = WhenDeviceConnected,
-         .handler = [](CommandContext& c) { c.win.OnDownload(); },
+         .handler = [](CommandContext& c) { c.dt.OnDownload(); },
          .tool = ToolSlot{"download", "download.png"}},
         {.id = CommandId::Stop,
          .name = "_Stop",

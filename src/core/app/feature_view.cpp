@@ -59,7 +59,7 @@ const std::vector<Command>& viewCommands() {
         {.id = CommandId::ToggleTableChart,
          .name = "_ToggleTableChart",
          .label = "View Chart/Table",
-         .handler = [](CommandContext& c) { c.win.toggleTable(); },
+         .handler = [](CommandContext& c) { c.dt.toggleTable(); },
          .tool = ToolSlot{"table", "table.png",
                           [](const CommandState& s) {
                               return s.gridShown ? ToolLook{"Chart", "chart.png"}
@@ -87,8 +87,17 @@ const std::vector<Command>& viewCommands() {
          .handler =
              [](CommandContext& c) {
                  flushLog();  // what was printed so far is in the file the viewer shows
-                 auto path = currentLogFile();
-                 if (!path.empty()) c.win.openWithDefaultApplication(path.string());
+                 const auto path = currentLogFile();
+                 if (path.empty()) {
+                     c.dt.dialogs.showinfo("View Log",
+                                           "The run log of this start is written to the "
+                                           "standard error stream, not to a file.");
+                 } else if (!c.win.openWithDefaultApplication(path.string())) {
+                     c.dt.dialogs.showinfo("View Log",
+                                           "No program could open the run log. It is kept "
+                                           "at:\n" +
+                                               path.string());
+                 }
              }},
         {.id = CommandId::F3Press,
          .name = "OnF3Press",

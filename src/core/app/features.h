@@ -8,6 +8,7 @@
 
 #include "app/command_registry.h"
 #include "chart/painter.h"
+#include "chart/plot_canvas.h"
 
 namespace hyx::app {
 
@@ -27,6 +28,9 @@ std::string withFilterExtension(const std::string& name, const std::string& ext)
 void plotContextMenu(HYXDownloader& dt, MainWindow& win);
 // Double-click: the principal axis dialog on the x axis, the dependent axes on a y axis.
 void plotDoubleClick(HYXDownloader& dt, MainWindow& win, chart::PointD at);
+// The hover search found a point: builds its label (y value in the trace quantity's format
+// and unit, x value by the x-axis type) and shows it on the window's chart.
+void buildTooltip(MainWindow& win, const chart::TooltipRequest& request);
 
 // Shows "Not Available" / "This feature is not available yet.".
 void showNotAvailable(HYXDownloader& dt);

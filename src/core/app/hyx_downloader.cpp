@@ -5,32 +5,20 @@
 #include <filesystem>
 
 #include "app/app_info.h"
-#include "app/model_curves.h"
 #include "app/catalog_service.h"
+#include "app/features.h"
+#include "app/model_curves.h"
 #include "comm/record_download.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
 #include "model/quantities.h"
 #include "model/series_builder.h"
 #include "model/test_document.h"
+#include "model/time_base.h"
 #include "support/log.h"
 #include "support/write_events.h"
 
 namespace hyx::app {
-
-namespace {
-
-const char* const kSaveChangesTitle = "Save Changes";
-const char* const kSaveChangesText = "Do you want to save changes before closing?";
-
-// A document the instrument filed that has never been saved under a name of the user's: it
-// is saved through the save dialog, never into the program's working folder.
-bool neverSaved(const std::string& key) {
-    return !std::filesystem::path(key).has_parent_path() &&
-           (key.find("Untitled") != std::string::npos || key.ends_with(kStandardSuffix));
-}
-
-}  // namespace
 
 HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
     callAfter = [](std::function<void()> work) { work(); };
@@ -44,9 +32,7 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
         }
         return false;
     });
-    session_.setStatusSink([this](double percent, const std::string& text) {
-        if (maingui) maingui->updateStatus(static_cast<int>(std::lround(percent)), text);
-    });
+    session_.setStatusSink([this](const Status& status) { window().showStatus(status); });
     session_.setStoreDefaultPort([this](const std::string& name) {
         settings["defaultPort"] = name;
         if (!saveSettings) return;
@@ -64,9 +50,8 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
                                     [this](const NoData&) { OnUsbDeviceConnectionChange(); });
     // The chart's hover search asks for a label; the main window builds and shows it.
     tooltipSubscription_ =
-        Subscription(chart::topics::buildTooltip, [this](const chart::TooltipRequest& r) {
-            if (maingui) maingui->BuildTooltip(r);
-        });
+        Subscription(chart::topics::buildTooltip,
+                     [this](const chart::TooltipRequest& r) { buildTooltip(window(), r); });
     recordsSubscription_ = Subscription(topics::updateRecords,
                                         [this](const RecordsUpdate& msg) { updateRecords(msg); });
 }
@@ -102,249 +87,6 @@ void HYXDownloader::noteTestState(bool running) {
     }
 }
 
-std::string HYXDownloader::windowTitle() const {
-    std::string t = titleWithVersion();
-    if (auto name = getOpenName()) t += " - " + *name;
-    return t;
-}
-
-// --- Document manager -----------------------------------------------------------------------
-
-void HYXDownloader::afterDocumentChange(bool defaultLayout) {
-    if (maingui) {
-        maingui->UpdateDynamicMenus();
-        maingui->updateMenus();
-    }
-    updatePlotAndTable(!defaultLayout, !defaultLayout);
-    if (maingui) maingui->setTitle(windowTitle());
-}
-
-void HYXDownloader::open(const std::string& fname, const std::optional<std::string>& override) {
-    const std::string key = override ? *override : fname;
-    const ValuePtr replaced = docs.document(key);
-    const auto previousCurrent = docs.currentOpen();
-    const ViewState previousView = view;
-    bool preBeta = docs.open(fname, override);
-    try {
-        if (isIsothermPath(key)) view.principalAxis = "Water Activity";
-        afterDocumentChange(true);
-    } catch (...) {
-        // A document that cannot be shown is not opened: everything returns to how it was.
-        if (replaced)
-            docs.put(key, replaced);
-        else
-            docs.remove(key);
-        docs.restoreCurrent(previousCurrent);
-        view = previousView;
-        try {
-            afterDocumentChange(false);
-        } catch (const std::exception& e) {
-            logPrint(std::string("Could not show the documents again: ") + e.what());
-        }
-        throw;
-    }
-    if (catalog) catalog->fileFile(fname);
-    if (preBeta) {
-        dialogs.showinfo("Pre-Beta HYX File",
-                         "The file you just opened is from an Beta version.\n"
-                         "Its proper behavior cannot be guaranteed.");
-    }
-}
-
-bool HYXDownloader::openAndReport(const std::string& fname) {
-    try {
-        open(fname);
-        return true;
-    } catch (const std::exception& e) {
-        logFailure("open " + fname, e);
-        dialogs.showerror("Error", openFailureText(fname, e));
-        return false;
-    }
-}
-
-bool HYXDownloader::save(const std::string& fname, const WriteOptions& options) {
-    const std::string oldKey = docs.currentOpen().value_or("");
-    bool refiled = docs.save(fname, options);
-    if (refiled) {
-        // The grid's marks follow the document to its new name.
-        auto marks = view.hiddenRids.find(oldKey);
-        if (marks != view.hiddenRids.end()) {
-            auto rids = std::move(marks->second);
-            view.hiddenRids.erase(marks);
-            view.setHidden(fname, std::move(rids));
-        }
-        afterDocumentChange(false);
-    }
-    return refiled;
-}
-
-std::optional<WriteOptions> HYXDownloader::askHowToWrite(const std::string& path) {
-    WriteOptions options;
-    if (!isReadOnlyFile(path)) return options;
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (!dialogs.askyesno(kReadOnlyTitle, name + " is read-only.\nDo you want to replace it?",
-                          Icon::Warning))
-        return std::nullopt;
-    options.replaceReadOnly = true;
-    return options;
-}
-
-bool HYXDownloader::saveAndReport(const std::string& path) {
-    try {
-        auto options = askHowToWrite(path);
-        if (!options) return false;
-        save(path, *options);
-        return true;
-    } catch (const std::exception& e) {
-        logPrint("Failed to save " + path + ": " + e.what());
-        dialogs.showerror("Error", saveFailureText(path, e));
-        return false;
-    }
-}
-
-void HYXDownloader::closeCurrent() {
-    docs.closeCurrent();
-    if (docs.openFiles().empty()) clearDisplay();
-    afterDocumentChange(false);
-}
-
-void HYXDownloader::closeOthers(const std::string& key) {
-    docs.closeOthers(key);
-    clearDisplay();
-    if (maingui) {
-        maingui->UpdateDynamicMenus();
-        maingui->updateMenus();
-    }
-}
-
-void HYXDownloader::closeAll() {
-    docs.closeAll();
-    clearDisplay();
-    if (maingui) {
-        maingui->UpdateDynamicMenus();
-        maingui->updateMenus();
-    }
-}
-
-void HYXDownloader::switchFiles() {
-    updatePlotAndTable();
-    if (maingui) maingui->setTitle(windowTitle());
-}
-
-std::optional<bool> HYXDownloader::checkForSave() {
-    ValuePtr doc = docs.current();
-    if (!doc || !isDirty(*doc)) return false;
-    auto answer = dialogs.askyesnocancel(kSaveChangesTitle, kSaveChangesText);
-    if (!answer) return std::nullopt;
-    if (*answer) {
-        OnSaveAsFile(false);
-        // A cancelled or failed save must not let the caller throw the changes away.
-        if (isDirty(*doc)) return std::nullopt;
-    }
-    return answer;
-}
-
-// --- File and Isotherms commands --------------------------------------------------------------
-
-void HYXDownloader::OnOpenFile() {
-    FileTypes types;
-    types.pattern = "All Compatible Files (*.hyx;*.isotherm)|*.hyx;*.isotherm";
-    std::string path = dialogs.askopenfilename("", types, "Choose hyx or isotherm file to restore");
-    if (!path.empty()) openAndReport(path);
-    updateMenuAndToolbar();
-}
-
-void HYXDownloader::OnCloseFile() {
-    if (!checkForSave()) return;
-    if (!docs.hasCurrent()) return;
-    closeCurrent();
-    ViewDefaultLayout();
-}
-
-void HYXDownloader::OnSaveFile() {
-    if (!docs.hasCurrent()) return;
-    const std::string key = *docs.currentOpen();
-    if (neverSaved(key)) {
-        OnSaveAsFile(true);
-        return;
-    }
-    saveAndReport(key);
-}
-
-void HYXDownloader::OnSaveAsFile(bool rename) {
-    if (!docs.hasCurrent()) return;
-    std::string def = *docs.currentOpen();
-    if (rename && def.find("Untitled") != std::string::npos && maingui)
-        def = maingui->getDefaultFilename(".hyx");
-    std::filesystem::path defPath(def);
-    FileTypes types;
-    types.pattern = "*.hyx";
-    std::string path = dialogs.asksavefilename(defPath.parent_path().string(), types,
-                                               "Save file as", defPath.filename().string(), true);
-    if (path.empty()) return;
-    if (!hasTestExtension(path)) path += std::string(kTestExtension);
-    WriteCommandScope audited("save as");
-    saveAndReport(path);
-}
-
-void HYXDownloader::OnPreviousFile() {
-    if (docs.step(-1)) afterDocumentChange(true);
-}
-
-void HYXDownloader::OnNextFile() {
-    if (docs.step(+1)) afterDocumentChange(true);
-}
-
-void HYXDownloader::OnCloseAll() {
-    closeAll();
-    switchFiles();
-}
-
-void HYXDownloader::OnSaveAll() {
-    for (const auto& key : docs.sortedKeys()) {
-        if (neverSaved(key)) {
-            if (!docs.select(key)) continue;
-            afterDocumentChange(false);
-            OnSaveAsFile(true);
-            continue;
-        }
-        try {
-            auto options = askHowToWrite(key);
-            if (options) docs.writeDocument(key, *options);
-        } catch (const std::exception& e) {
-            logPrint("Failed to save " + key + ": " + e.what());
-            dialogs.showerror("Error", saveFailureText(key, e));
-            return;
-        }
-    }
-}
-
-void HYXDownloader::selectDocument(const std::string& key) {
-    // Marks made in the grid belong to the document it shows: kept before another is shown.
-    if (maingui && maingui->gridShown) maingui->updatePlotFromTable();
-    if (docs.select(key)) afterDocumentChange(true);
-}
-
-// --- View state -------------------------------------------------------------------------------
-
-void HYXDownloader::updatePlotAndTable(bool preserveXaxis, bool preserveYaxes) {
-    view.forgetHiddenExcept(docs.sortedKeys());  // a closed document's marks go with it
-    RefreshData data = buildTableAndSeries(docs.openFiles(), docs.currentOpen().value_or(""), view);
-    addModelCurves(data, docs.openFiles(), view);
-    if (data.cleared()) {
-        clearDisplay();
-        return;
-    }
-    if (!maingui) return;
-    maingui->drawPlot(data, preserveXaxis, preserveYaxes);
-    maingui->updateTable(std::move(*data.table), data.labels);
-}
-
-void HYXDownloader::clearDisplay() {
-    view.reset();
-    if (maingui) maingui->clearDisplay();
-}
-
 void HYXDownloader::principalaxis() {
     const auto& choices = hyx::principalAxes();
     auto it = std::find(choices.begin(), choices.end(), view.principalAxis);
@@ -366,13 +108,13 @@ void HYXDownloader::axisselection() {
 void HYXDownloader::OnToggleMultipleIsotherms() {
     view.viewMultipleIsotherms = !view.viewMultipleIsotherms;
     updatePlotAndTable(true, true);
-    if (maingui) maingui->updateMenus();
+    refreshCommands(knownTestRunning());
 }
 
 void HYXDownloader::OnToggleOverlapAxes() {
     view.overlapAxes = !view.overlapAxes;
     updatePlotAndTable(false, false);
-    if (maingui) maingui->updateMenus();
+    refreshCommands(knownTestRunning());
 }
 
 void HYXDownloader::OnToggleModelCurves() {
@@ -386,7 +128,7 @@ void HYXDownloader::OnToggleModelCurves() {
         }
     }
     updatePlotAndTable(true, false);
-    if (maingui) maingui->updateMenus();
+    refreshCommands(knownTestRunning());
 }
 
 void HYXDownloader::restoreViewSettings() {
@@ -411,11 +153,52 @@ void HYXDownloader::calculateMoistureContent() {
 // --- Refresh and status -----------------------------------------------------------------------
 
 void HYXDownloader::updateMenuAndToolbar(std::optional<bool> hasTestRunning) {
-    if (!maingui) return;
-    bool running = hasTestRunning ? *hasTestRunning : isTestRunning();
-    maingui->updateToolbar(running);
-    maingui->UpdateDynamicMenus();
-    maingui->updateMenus(running);
+    refreshCommands(hasTestRunning ? *hasTestRunning : isTestRunning());
+}
+
+void HYXDownloader::refreshCommands(bool testRunning) {
+    commands.show(commandState(testRunning), buildMenuList(docs.sortedKeys(), docs.currentOpen()),
+                  window());
+}
+
+CommandState HYXDownloader::commandState(bool testRunning) const {
+    CommandState s;
+    s.connected = hasLink();
+    s.testRunning = testRunning;
+    s.hasOpenFiles = !docs.openFiles().empty();
+    s.hasViewableData = hasViewableData();
+    s.hasStages = hasStages();
+    auto key = getOpenFullName();
+    s.currentIsIsotherm = key && isIsothermPath(*key);
+    s.viewMultipleIsotherms = view.viewMultipleIsotherms;
+    s.overlapAxes = view.overlapAxes;
+    s.modelCurves = view.modelCurves;
+    s.gridShown = gridShown;
+    s.docs = &docs;
+    return s;
+}
+
+// --- Chart and grid ---------------------------------------------------------------------------
+
+bool HYXDownloader::updatePlotFromTable() {
+    auto key = docs.currentOpen();
+    if (!key) return false;
+    return view.setHidden(*key, window().markedRecords());
+}
+
+void HYXDownloader::toggleTable() {
+    if (gridShown) {
+        if (view.axisSelections.empty()) {
+            dialogs.showerror("No Data To Chart",
+                              "It appears that you have no data to chart.  Please correct "
+                              "this issue.");
+            return;
+        }
+        if (updatePlotFromTable()) ViewDefaultLayout();
+    }
+    gridShown = !gridShown;
+    window().showGrid(gridShown);
+    updateMenuAndToolbar();
 }
 
 // --- Instrument link ---------------------------------------------------------------------------
@@ -433,12 +216,12 @@ void HYXDownloader::ToggleConnection() {
     bool running = isTestRunning();
     updateMenuAndToolbar(running);
     updatePlotAndTable();
-    updateStatus(0, "Ready");
+    statusReady();
     if (failure) std::rethrow_exception(failure);
 }
 
 bool HYXDownloader::connect() {
-    std::string port = maingui ? maingui->getSelectedPort() : std::string();
+    std::string port = window().getSelectedPort();
     bool ok = false;
     try {
         ok = session_.connect(port);
@@ -462,7 +245,7 @@ void HYXDownloader::disconnect() {
     docs.setConnected(std::nullopt);
     testWasRunning_ = false;
     currentTestStage.reset();
-    if (maingui) maingui->setConnectionText("");
+    window().setConnectionText("");
 }
 
 void HYXDownloader::lostConnection() {
@@ -472,11 +255,11 @@ void HYXDownloader::lostConnection() {
                      "device and try again.");
     disconnect();
     updateMenuAndToolbar(false);
-    updateStatus(0, "Ready");
+    statusReady();
 }
 
 void HYXDownloader::OnUsbDeviceConnectionChange() {
-    if (maingui) maingui->RefreshCommPortChoice();
+    window().RefreshCommPortChoice();
     if (!session_.comm() || usbPingRunning_) return;
     usbPingRunning_ = true;
     try {
@@ -522,12 +305,19 @@ bool HYXDownloader::shouldDownloadContinue() {
     return true;
 }
 
+void HYXDownloader::OnDownload() {
+    bool running = isTestRunning();
+    if (running && comm()) comm()->doPing();
+    download();
+    updateMenuAndToolbar(running);
+}
+
 void HYXDownloader::download() {
     try {
         doDownload();
     } catch (const std::exception& e) {
         logFailure("download", e);
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs.showerror("download Failed", e.what());
         reportIfLineLost();
     }
@@ -575,10 +365,10 @@ void HYXDownloader::doDownload() {
         open(backup.string(), key);
         setDirty(*docs.document(key), true);
     }
-    updateStatus(0, "Ready");
+    statusReady();
     if (!result.note().empty()) {
         logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
-        if (maingui) maingui->setStatusNote(result.note());
+        window().setStatusNote(result.note());
         if (!result.unreadValues.empty()) dialogs.showwarning("Download Incomplete", result.note());
     }
 }
@@ -614,8 +404,8 @@ bool HYXDownloader::handleQuit() {
         }
         if (!checkForSave()) return false;
     }
-    if (maingui) {
-        WindowPlace p = maingui->place();
+    if (window_) {
+        WindowPlace p = window_->place();
         settings["posx"] = p.posx;
         settings["posy"] = p.posy;
         settings["sizex"] = p.sizex;
@@ -628,7 +418,7 @@ bool HYXDownloader::handleQuit() {
             logPrint(std::string("Failed to write the settings file: ") + e.what());
         }
     }
-    if (maingui) maingui->destroyAll();
+    window().destroyAll();
     return true;
 }
 

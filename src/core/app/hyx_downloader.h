@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_dispatcher.h"
 #include "app/dialogs.h"
+#include "app/document_flow.h"
 #include "app/document_manager.h"
 #include "app/feature_forms.h"
 #include "app/main_window.h"
@@ -22,7 +24,6 @@
 
 namespace hyx::app {
 
-inline constexpr const char* kReadOnlyTitle = "Replace Read-Only File";
 inline constexpr const char* kNotOpenedTitle = "Not Opened";
 inline constexpr const char* kNotOpenedText =
     "Only test files (.hyx) and isotherm files (.isotherm) are opened from the command line. "
@@ -40,23 +41,38 @@ public:
     Dialogs& dialogs;
     // The Configure form and the stage viewer; absent headless, where they show nothing.
     FeatureForms* forms = nullptr;
-    MainWindow* maingui = nullptr;
     DocumentManager docs;
+    // The commands of menus, tool bar and keys, and what they show.
+    CommandDispatcher commands{*this};
+    // The desktop window, or a window that shows nothing.
+    MainWindow& window() { return window_ ? *window_ : nullWindow_; }
+    // The window attaches itself when it is built and detaches (nullptr) when it goes.
+    void attachWindow(MainWindow* window) { window_ = window; }
     nlohmann::json settings = nlohmann::json::object();
     // Writes the settings file; set by the program at start-up.
     std::function<void(const nlohmann::json&)> saveSettings;
 
     // Principal and dependent axes, all documents or one, hidden records, overlapping axes.
     ViewState view;
+    // The lab catalog the opened files are filed into (and the files written are audited
+    // through); none in tests that do not ask for one.
+    std::shared_ptr<CatalogService> catalog;
+
+    // Opening, saving, closing and switching documents, and the view refresh; the operations
+    // below of the same names are this flow's.
+    DocumentFlow documents{dialogs, docs, view, catalog,
+                           [this]() -> MainView& { return window(); },
+                           [this](bool ask) {
+                               if (ask)
+                                   updateMenuAndToolbar();
+                               else
+                                   refreshCommands(knownTestRunning());
+                           }};
 
     // Runs work after the current event has been handled (the desktop program queues it on
     // its event loop); by default it runs at once. Used where the work would otherwise
     // destroy the object that is reporting, such as the communicator that lost its line.
     std::function<void(std::function<void()>)> callAfter;
-
-    // The lab catalog the opened files are filed into (and the files written are audited
-    // through); none in tests that do not ask for one.
-    std::shared_ptr<CatalogService> catalog;
 
     // The instrument connection: link, busy state, port list, jobs.
     ConnectionController& session() { return session_; }
@@ -72,10 +88,13 @@ public:
                                                    ? it->get<std::string>()
                                                    : std::string());
     }
-    // "Status:  <message>" with the gauge at percent; anything but "Ready" is busy.
+    // "Status:  <message>" with the gauge at percent: the program is busy until statusReady.
     void updateStatus(double percent, const std::string& message) {
         session_.updateStatus(percent, message);
     }
+    void statusReady() { session_.statusReady(); }
+    void setStatus(const Status& status) { session_.setStatus(status); }
+    Status status() { return session_.status(); }
     std::string statusText() { return session_.statusText(); }
 
     // --- State queries ---
@@ -87,35 +106,53 @@ public:
     bool hasStages() const { return docs.hasStages(); }
     std::optional<std::string> getOpenName() const { return docs.getOpenName(); }
     std::optional<std::string> getOpenFullName() const { return docs.getOpenFullName(); }
-    std::string windowTitle() const;
+    std::string windowTitle() const { return documents.windowTitle(); }
+    // The test state last seen (by the keep-alive or a question to the instrument).
+    bool knownTestRunning() const { return testWasRunning_; }
+    // What the enable rules read, with the test state the caller knows.
+    CommandState commandState(bool testRunning) const;
+    // Default file name for the current document: name-23Dec2024-1433 + ext.
+    std::string getDefaultFilename(const std::string& ext) const {
+        return documents.getDefaultFilename(ext);
+    }
 
     // --- Document manager ---
     // Reads a file and shows it as the current document. When it cannot be read or shown,
     // throws and leaves the documents and the view as they were.
-    void open(const std::string& fname, const std::optional<std::string>& override = {});
-    bool save(const std::string& fname, const WriteOptions& options = {});
-    void closeCurrent();
-    void closeOthers(const std::string& key);
-    void closeAll();
-    void switchFiles();
+    void open(const std::string& fname, const std::optional<std::string>& override = {}) {
+        documents.open(fname, override);
+    }
+    bool save(const std::string& fname, const WriteOptions& options = {}) {
+        return documents.save(fname, options);
+    }
+    void closeCurrent() { documents.closeCurrent(); }
+    void closeOthers(const std::string& key) { documents.closeOthers(key); }
+    void closeAll() { documents.closeAll(); }
+    void switchFiles() { documents.switchFiles(); }
     // false: nothing to save or No; true: saved; nullopt: Cancel (or the save did not happen).
-    std::optional<bool> checkForSave();
+    std::optional<bool> checkForSave() { return documents.checkForSave(); }
 
     // --- Commands of the File and Isotherms menus ---
-    void OnOpenFile();
-    void OnCloseFile();
-    void OnSaveFile();
-    void OnSaveAsFile(bool rename = true);
-    void OnPreviousFile();
-    void OnNextFile();
-    void OnCloseAll();
-    void OnSaveAll();
-    void selectDocument(const std::string& key);
+    void OnOpenFile() { documents.OnOpenFile(); }
+    void OnCloseFile() { documents.OnCloseFile(); }
+    void OnSaveFile() { documents.OnSaveFile(); }
+    void OnSaveAsFile(bool rename = true) { documents.OnSaveAsFile(rename); }
+    void OnPreviousFile() { documents.OnPreviousFile(); }
+    void OnNextFile() { documents.OnNextFile(); }
+    void OnCloseAll() { documents.OnCloseAll(); }
+    void OnSaveAll() { documents.OnSaveAll(); }
+    void selectDocument(const std::string& key) {
+        // Marks made in the grid belong to the document it shows: kept before another is shown.
+        if (gridShown) updatePlotFromTable();
+        documents.selectDocument(key);
+    }
 
     // --- View state ---
-    void updatePlotAndTable(bool preserveXaxis = true, bool preserveYaxes = true);
+    void updatePlotAndTable(bool preserveXaxis = true, bool preserveYaxes = true) {
+        documents.updatePlotAndTable(preserveXaxis, preserveYaxes);
+    }
     void ViewDefaultLayout() { updatePlotAndTable(false, false); }
-    void clearDisplay();
+    void clearDisplay() { documents.clearDisplay(); }
     void principalaxis();
     void axisselection();
     void OnToggleMultipleIsotherms();
@@ -127,8 +164,20 @@ public:
     // The Configure form for the current document.
     void calculateMoistureContent();
 
+    // --- Chart and grid ---
+    bool gridShown = false;  // the grid page is shown instead of the chart
+    // Swaps chart and grid. Going to the chart takes the grid's hidden marks over (and shows
+    // the default layout when they changed); with no dependent axis selected it refuses.
+    void toggleTable();
+    // Takes the grid's hidden marks into the view state; true when they changed.
+    bool updatePlotFromTable();
+
     // --- Refresh and status ---
+    // The one refresh entry after any change of connection, test state or documents: tool
+    // bar, Isotherms menu and menus. Without a test state the instrument is asked.
     void updateMenuAndToolbar(std::optional<bool> hasTestRunning = std::nullopt);
+    // The same refresh with the test state the caller knows; never asks the instrument.
+    void refreshCommands(bool testRunning);
 
     // --- Instrument link ---
     // Connects to the port chosen in the main window, or disconnects; then refreshes menus,
@@ -147,6 +196,8 @@ public:
     // Downloads the new records into the connected document; every failure is shown as
     // "download Failed" with its reason and the status returns to "Ready".
     void download();
+    // Download Data: pings first when a test runs, then downloads and refreshes.
+    void OnDownload();
     // False when the user cancelled the conflict question.
     bool shouldDownloadContinue();
 
@@ -203,14 +254,9 @@ public:
     void setupEnvironment(const std::string& key);
 
 private:
-    void afterDocumentChange(bool defaultLayout);
-    bool openAndReport(const std::string& fname);
-    // Saves the current document to path, asking first when path is a read-only file; a
-    // failure is logged and shown. False when nothing was saved.
-    bool saveAndReport(const std::string& path);
-    // How a file may be written: replacing a read-only file only when the user agrees;
-    // nullopt when the user said No.
-    std::optional<WriteOptions> askHowToWrite(const std::string& path);
+    void afterDocumentChange(bool defaultLayout) { documents.afterDocumentChange(defaultLayout); }
+    bool openAndReport(const std::string& fname) { return documents.openAndReport(fname); }
+    bool saveAndReport(const std::string& path) { return documents.saveAndReport(path); }
     void doDownload();
     // After a failed instrument command: a line that is gone is reported as lost at once
     // (the keep-alive is stopped after a failed download and would never notice).
@@ -222,6 +268,8 @@ private:
     // The key of the standard check's test: the first open document that is not current.
     std::optional<std::string> standardTestKey() const;
 
+    MainWindow* window_ = nullptr;
+    MainWindow nullWindow_;
     ConnectionController session_;
     bool testWasRunning_ = false;
     bool usbPingRunning_ = false;

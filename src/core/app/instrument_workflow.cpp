@@ -48,7 +48,7 @@ void HYXDownloader::updateRecords(const RecordsUpdate& msg) {
         noteTestState(running);
         if (!running) {
             currentTestStage.reset();
-            if (maingui) maingui->setConnectionText("Not Running" + device);
+            window().setConnectionText("Not Running" + device);
         } else {
             currentTestStage = msg.stage;
             auto info = comm->getTestInfo();
@@ -58,7 +58,7 @@ void HYXDownloader::updateRecords(const RecordsUpdate& msg) {
                                std::to_string(msg.stage + 1) + " of " +
                                (count ? std::to_string(*count) : std::string("?")) + " (" + type +
                                ")";
-            if (maingui) maingui->setConnectionText(text);
+            window().setConnectionText(text);
         }
     } catch (const std::exception& e) {
         // The next ping tries again; a line that is gone is reported by the keep-alive.
@@ -99,16 +99,15 @@ void HYXDownloader::getinfo() {
     try {
         updateStatus(50, "Reading device information...");
         info = comm->getInfo();
-        updateStatus(0, "Ready");
+        statusReady();
     } catch (const std::exception& e) {
         logFailure("getinfo", e);
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs.showerror("getinfo Failed", e.what());
         reportIfLineLost();
         return;
     }
-    if (maingui)
-        maingui->showDeviceInformation(info, [this] { return session_.updateDeviceTime(); });
+    window().showDeviceInformation(info, [this] { return session_.updateDeviceTime(); });
 }
 
 void HYXDownloader::viewScreen() {
@@ -124,7 +123,7 @@ void HYXDownloader::viewScreen() {
     }
     std::exception_ptr failure;
     try {
-        if (maingui) maingui->showDeviceScreen(*comm);
+        window().showDeviceScreen(*comm);
     } catch (const std::exception& e) {
         logFailure("viewScreen", e);
         failure = std::current_exception();

@@ -197,6 +197,10 @@ void MenuBarModel::updateMenus(const CommandState& state) {
     for (auto& top : menus_) updateItems(top.children, state);
 }
 
+const MenuItem* MenuBarModel::isothermsMenu() const {
+    return const_cast<MenuBarModel*>(this)->isothermsMenu();
+}
+
 MenuItem* MenuBarModel::isothermsMenu() {
     for (auto& m : menus_)
         if (m.label == kIsothermsMenu && m.isDynamic) return &m;

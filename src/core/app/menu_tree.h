@@ -86,6 +86,7 @@ public:
     // The Isotherms menu, inserted just before the last top-level menu.
     void reloadDynamicList(const std::vector<DynamicEntry>& entries);
     MenuItem* isothermsMenu();
+    const MenuItem* isothermsMenu() const;
 
 private:
     std::vector<MenuItem> menus_;

@@ -122,6 +122,8 @@ void HYXDownloader::runStandardCheck() {
                                         "folder:\n") +
                                 e.what());
     }
+    // The offset is a change of the test: quitting asks before it is lost.
+    setDirty(*test, true);
 
     const auto report = generateCalibrationComparisonReport(result->rmsError);
     if (catalog) {
@@ -172,7 +174,7 @@ std::optional<StandardComparison> HYXDownloader::compareIsotherms() {
 
 std::optional<std::string> HYXDownloader::generateCalibrationComparisonReport(double error) {
     const auto testKey = standardTestKey();
-    const std::string def = maingui ? maingui->getDefaultFilename(".pdf") : "report.pdf";
+    const std::string def = getDefaultFilename(".pdf");
     FileTypes types;
     types.pattern = "*.pdf";
     const std::string chosen = dialogs.asksavefilename("", types, "Save report as", def, true);
@@ -207,7 +209,7 @@ std::optional<std::string> HYXDownloader::generateCalibrationComparisonReport(do
         dialogs.showerror("Error", "The report could not be written to " + pdf + ":\n" + e.what());
     }
     updatePlotAndTable(false, false);
-    if (maingui) maingui->updateMenus();
+    refreshCommands(knownTestRunning());
     return written;
 }
 

@@ -68,7 +68,7 @@ void exportTable(HYXDownloader& dt) {
     const bool isotherm = isIsothermPath(key);
     const std::optional<std::string> basis = documentBasis(key, *doc);
 
-    std::string name = dt.maingui ? dt.maingui->getDefaultFilename("") : std::string("export");
+    std::string name = dt.getDefaultFilename("");
     FileTypes types;
     types.pairs = exportFilters();
     const auto choice = dt.dialogs.asksavefilenameAndFilter(
@@ -92,7 +92,7 @@ void exportTable(HYXDownloader& dt) {
                                        });
         },
         [&dt, path, sheets](const JobOutcome& outcome) {
-            dt.updateStatus(0, STAT_READY);
+            dt.statusReady();
             if (outcome.failure) {
                 try {
                     std::rethrow_exception(outcome.failure);

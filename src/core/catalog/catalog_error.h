@@ -4,11 +4,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/error.h"
+
 namespace hyx {
 
-class CatalogError : public std::runtime_error {
+class CatalogError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // The catalog could not be opened (or its server reached): "Cannot open the catalog LOCATION:

@@ -3,11 +3,13 @@
 
 #include <stdexcept>
 
+#include "support/error.h"
+
 namespace hyx::chart {
 
-class ChartError : public std::runtime_error {
+class ChartError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 }  // namespace hyx::chart

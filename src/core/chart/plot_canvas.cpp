@@ -265,7 +265,7 @@ void PlotCanvas::Zoom(PointD pos, PointD ratio, const ClickArea& area) {
     if (!hasDrawing() || !last_draw->hasRanges() || !layout_) return;
     dirtyZoom = true;
     auto status = [this](int pc, const std::string& text) {
-        if (publishStatus) publishStatus(pc, text);
+        if (publishStatus) publishStatus(Status::working(text, pc));
     };
     status(1, "Zoom...");
     Range x = *last_draw->x;
@@ -292,7 +292,7 @@ void PlotCanvas::Zoom(PointD pos, PointD ratio, const ClickArea& area) {
     status(21, "Drawing...");
     if (timeAxis() && x.lo < 0 && x.lo >= -12) x.lo = 0;
     if (!legend) Draw(last_draw->list, x, y);
-    status(0, "Ready");
+    if (publishStatus) publishStatus(Status::ready());
     Redraw();
 }
 

@@ -22,6 +22,7 @@
 #include "chart/pointer_state.h"
 #include "chart/ticks.h"
 #include "support/message_bus.h"
+#include "support/status.h"
 
 namespace hyx::chart {
 
@@ -64,8 +65,8 @@ public:
     Painter* painter() const { return painter_; }
     // Called after every drawing pass, to show the picture.
     std::function<void()> onShow;
-    // Zoom progress, as the message "publishStatus" carries it (percent, text).
-    std::function<void(int, const std::string&)> publishStatus;
+    // Zoom progress, as the message "publishStatus" carries it; ready at the end.
+    std::function<void(const Status&)> publishStatus;
 
     // State (names as the rest of the program knows them).
     std::optional<StoredDrawing> last_draw;

@@ -3,12 +3,14 @@
 
 #include <stdexcept>
 
+#include "support/error.h"
+
 namespace hyx {
 
 // A failure of the instrument link; the message is shown to the user.
-class CommError : public std::runtime_error {
+class CommError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 inline constexpr const char* kCommErrorText =

@@ -58,29 +58,31 @@ void ConnectionController::runLineJob(const std::string& text,
     });
     JobOutcome outcome = jobs_->runHere(job);
     lineProgress_ = nullptr;
-    updateStatus(0, "Ready");
+    statusReady();
     if (outcome.failure) std::rethrow_exception(outcome.failure);
 }
 
 void ConnectionController::updateStatus(double percent, const std::string& message) {
+    setStatus(Status::working(message, percent));
+}
+
+void ConnectionController::statusReady() {
+    setStatus(Status::ready());
+}
+
+void ConnectionController::setStatus(const Status& status) {
     StatusSink sink;
     {
         std::lock_guard<std::mutex> g(statusMutex_);
-        statusText_ = message;
-        statusPercent_ = percent;
+        status_ = status;
         sink = statusSink_;
     }
-    if (sink) sink(percent, message);
+    if (sink) sink(status);
 }
 
-std::string ConnectionController::statusText() {
+Status ConnectionController::status() {
     std::lock_guard<std::mutex> g(statusMutex_);
-    return statusText_;
-}
-
-double ConnectionController::statusPercent() {
-    std::lock_guard<std::mutex> g(statusMutex_);
-    return statusPercent_;
+    return status_;
 }
 
 void ConnectionController::progressBarCallback(double percent, double eta, long done, long total) {
@@ -115,12 +117,12 @@ bool ConnectionController::connect(const std::string& displayName) {
         result = makeCommunicator(path, displayName);
     } catch (const std::exception& e) {
         logPrint(std::string("Connection to ") + path + " failed: " + e.what());
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs_.showerror("Connection Error", e.what());
         return false;
     }
     if (!result.comm) {
-        updateStatus(0, "Ready");
+        statusReady();
         if (result.deviceType) handleUnknownDevice(*result.deviceType);
         dialogs_.showerror("Connection Error",
                            std::string("Could not find ") + kTargetDevice + " on specified port!");
@@ -143,7 +145,7 @@ bool ConnectionController::connect(const std::string& displayName) {
     } catch (const std::exception& e) {
         logPrint(std::string("Connection set-up failed: ") + e.what());
         disconnect();
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs_.showerror("Connection Error", e.what());
         return false;
     }
@@ -182,13 +184,13 @@ bool ConnectionController::setdatetime(bool quiet) {
             shown = updateDeviceTime();
     } catch (const std::exception& e) {
         logFailure("Failed to set time:", e);
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs_.showwarning("Set Date/Time failed",
                              "Failed to set date/time.  Please see log for details");
         return false;
     }
     if (!quiet) {
-        updateStatus(0, "Ready");
+        statusReady();
         dialogs_.showinfo("Set Date/Time", "Successful set date/time to: " + shown);
     }
     return true;

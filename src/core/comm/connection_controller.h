@@ -15,14 +15,16 @@
 #include "comm/port_discovery.h"
 #include "comm/serial_comm_hyx.h"
 #include "model/dialogs.h"
+#include "support/error.h"
 #include "support/job.h"
+#include "support/status.h"
 
 namespace hyx {
 
 // A connection failure that the control which started the connection shows.
-class ConnectionError : public std::runtime_error {
+class ConnectionError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // The key of an instrument's document: its serial number made safe for a file name (no
@@ -37,8 +39,8 @@ std::string downloadProgressText(double eta, long done, long total);
 
 class ConnectionController {
 public:
-    // Status sink: percent and text; "Ready" ends the busy state.
-    using StatusSink = std::function<void(double percent, const std::string& text)>;
+    // Status sink: every change of the status.
+    using StatusSink = std::function<void(const Status& status)>;
 
     explicit ConnectionController(Dialogs& dialogs);
     virtual ~ConnectionController();
@@ -65,10 +67,15 @@ public:
     IdentifyOptions& identifyOptions() { return identifyOptions_; }
     SerialCommOptions& commOptions() { return commOptions_; }
 
+    // The program is busy with message at percent.
     void updateStatus(double percent, const std::string& message);
-    std::string statusText();
-    double statusPercent();
-    bool isBusy() { return statusText() != "Ready"; }
+    // The one ready state: the busy state ends.
+    void statusReady();
+    void setStatus(const Status& status);
+    Status status();
+    std::string statusText() { return status().text; }
+    double statusPercent() { return status().percent; }
+    bool isBusy() { return status().busy; }
 
     // Download progress sink handed to the communicator: reported to the running job, or
     // straight to the status when no job runs.
@@ -130,8 +137,7 @@ private:
     IdentifyOptions identifyOptions_;
     SerialCommOptions commOptions_;
     std::mutex statusMutex_;
-    std::string statusText_ = "Ready";
-    double statusPercent_ = 0;
+    Status status_;
 };
 
 }  // namespace hyx

@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "support/error.h"
+
 namespace hyx {
 
 // A failure of the port itself (open, read, write, rate). The message is shown to the user;
 // errorCode is the errno value behind it, or 0.
-class PortError : public std::runtime_error {
+class PortError : public HyxError {
 public:
     explicit PortError(const std::string& message, int errorCode = 0)
-        : std::runtime_error(message), errorCode_(errorCode) {}
+        : HyxError(message), errorCode_(errorCode) {}
     int errorCode() const { return errorCode_; }
 
 private:

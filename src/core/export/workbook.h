@@ -16,6 +16,7 @@
 #include "model/quantities.h"
 #include "model/table_data.h"
 #include "model/time_base.h"
+#include "support/error.h"
 
 namespace hyx {
 
@@ -107,9 +108,9 @@ double workbookSerial(QuorSec t);
 enum class WorkbookFormat { Xls, Xlsx };
 
 // A failure of a workbook writer, with its reason (for the run log).
-class WorkbookError : public std::runtime_error {
+class WorkbookError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // Status callback: percent and text.

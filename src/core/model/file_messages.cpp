@@ -80,7 +80,13 @@ std::string openFailureReason(const std::string& path, const std::exception& fai
     const std::string_view message = failure.what();
     if (dynamic_cast<const std::bad_alloc*>(&failure))
         return "There is not enough memory to open the file.";
-    if (dynamic_cast<const ProcessingError*>(&failure)) return std::string(message);
+    if (dynamic_cast<const ProcessingError*>(&failure)) {
+        // The reader's own words name a key of the file; the run log keeps them.
+        if (contains(message, "entry is missing"))
+            return "The file is not a complete " + kind.substr(kind.find(' ') + 1) +
+                   ": part of its test description is missing.";
+        return std::string(message);
+    }
     if (dynamic_cast<const ValueError*>(&failure))
         return "The file is not " + kind + ": it holds other data.";
     if (!dynamic_cast<const ObjectStreamError*>(&failure)) return std::string(message);

@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "model/value.h"
+#include "support/error.h"
 #include "support/file_writer.h"
 
 namespace hyx {
 
 // A stream that cannot be read; the message says why (shown to the user as the reason).
-class ObjectStreamError : public std::runtime_error {
+class ObjectStreamError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 enum class LineEnd { CRLF, LF };

@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "support/error.h"
+
 namespace hyx {
 
 // A test document or record that cannot be processed; the message is shown to the user.
-class ProcessingError : public std::runtime_error {
+class ProcessingError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 inline constexpr std::size_t kRecordFieldCount = 19;

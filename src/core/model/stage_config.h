@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 
 namespace hyx {
 
@@ -39,9 +40,9 @@ enum StageType : int { STAGE_DDI = 0, STAGE_DVS = 1 };
 inline constexpr std::size_t MAX_STAGES = 20;
 
 // A stage list or set-up file that cannot be used; the message is shown to the user.
-class StageError : public std::runtime_error {
+class StageError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // A stage holding the values of a fresh form: DDI, start "Current", final 0.70, temperature

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "support/error.h"
+
 namespace hyx {
 
 using QuorSec = std::int64_t;
@@ -46,9 +48,9 @@ inline constexpr CalendarTime QuorEpoch{2000, 1, 1, 0, 0, 0};
 inline constexpr std::int64_t DeltaEpoch = -946684800;
 
 // A text that does not match its date format.
-class TimeFormatError : public std::runtime_error {
+class TimeFormatError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // "Now": the local calendar time of the computer's clock, counted as if it were UTC.

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "support/error.h"
+
 namespace hyx {
 
 class Value;
@@ -34,9 +36,9 @@ enum class Kind : std::uint8_t {
 };
 
 // A type mismatch between what a caller expects and what a document holds.
-class ValueError : public std::runtime_error {
+class ValueError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 struct GlobalRef {

@@ -3,11 +3,13 @@
 
 #include <stdexcept>
 
+#include "support/error.h"
+
 namespace hyx {
 
-class SupportError : public std::runtime_error {
+class SupportError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 }  // namespace hyx

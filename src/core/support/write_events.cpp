@@ -1,10 +1,5 @@
 #include "support/write_events.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <utility>
 
@@ -42,7 +37,7 @@ WriteCommandScope::~WriteCommandScope() {
     currentCommand() = std::move(previous_);
 }
 
-void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes) {
+void notifyFileWritten(const std::filesystem::path& path) {
     FileWrittenListener l;
     std::string command;
     {
@@ -51,27 +46,7 @@ void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes
         l = listener();
         command = currentCommand();
     }
-    l(path, bytes, command);
-}
-
-void notifyFileWritten(const std::filesystem::path& path) {
-    {
-        std::lock_guard<std::mutex> guard(lock());
-        if (!listener()) return;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
-    ::close(fd);
-    if (map == MAP_FAILED) return;
-    notifyFileWritten(path, std::string_view(static_cast<const char*>(map), size));
-    if (map) ::munmap(map, size);
+    l(path, command);
 }
 
 }  // namespace hyx

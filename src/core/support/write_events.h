@@ -1,5 +1,5 @@
 // Files the program writes, for the audit trail. Every file written whole
-// (writeFileAtomically) is reported to the one installed listener, with the name of the command
+// (writeFileAtomically) is reported, once it is complete on disk, to the one installed listener, with the name of the command
 // that is running (WriteCommandScope), or an empty name outside any command; the listener
 // decides what to record. Thread-safe: a command's worker jobs report under its name too.
 #pragma once
@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace hyx {
 
-// Called on the writing thread after the file was written; bytes are its whole content.
-using FileWrittenListener = std::function<void(const std::filesystem::path& path,
-                                               std::string_view bytes, const std::string& command)>;
+// Called on the writing thread after the file was written and closed; a listener that needs
+// the content reads it from `path` (files may be far larger than memory should hold).
+using FileWrittenListener =
+    std::function<void(const std::filesystem::path& path, const std::string& command)>;
 // Installs the listener (an empty one removes it).
 void setFileWrittenListener(FileWrittenListener listener);
 
@@ -31,9 +31,6 @@ private:
 };
 
 // Reports a written file to the listener, if one is installed.
-void notifyFileWritten(const std::filesystem::path& path, std::string_view bytes);
-// The same for a file written piece by piece: its content is read back (mapped, not copied)
-// only when a listener is installed.
 void notifyFileWritten(const std::filesystem::path& path);
 
 }  // namespace hyx

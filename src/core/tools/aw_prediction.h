@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error.h"
+
 namespace hyx {
 
 // A calculation that cannot give a result; the message is shown to the user as it stands.
-class PredictionError : public std::runtime_error {
+class PredictionError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 namespace prediction_messages {

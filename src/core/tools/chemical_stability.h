@@ -7,11 +7,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/error.h"
+
 namespace hyx {
 
-class ChemicalStabilityError : public std::runtime_error {
+class ChemicalStabilityError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 namespace stability_messages {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 
 namespace hyx {
 
-class GlassTransitionError : public std::runtime_error {
+class GlassTransitionError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 namespace glass_messages {

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 #include "tools/isotherm_models.h"
 
 namespace hyx {
 
 // A refused isotherm file name or content; the message is shown to the user.
-class IsothermFileError : public std::runtime_error {
+class IsothermFileError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // Positions in an isotherm row (the 19 record fields, then the moisture content).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 #include "tools/isotherm_file.h"
 #include "tools/isotherm_models.h"
 
@@ -17,9 +18,9 @@ namespace hyx {
 
 // A source that cannot form an isotherm, or a selection that cannot be modelled; the message
 // is shown in a box titled "Error".
-class IsothermGenerationError : public std::runtime_error {
+class IsothermGenerationError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // The records of a test document that form an isotherm (`Import`).

@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/error.h"
+
 namespace hyx {
 
 // A fit that cannot be made (too few points, values that are not finite); the message says why.
-class FitError : public std::runtime_error {
+class FitError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 // Fills residuals[0..m) for the coefficients p[0..n).

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 #include "tools/isotherm_file.h"
 
 namespace hyx {
 
-class MixingError : public std::runtime_error {
+class MixingError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 inline constexpr const char* kNoDataInAwRange =

@@ -10,14 +10,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/error.h"
 #include "tools/isotherm_file.h"
 
 namespace hyx {
 
 // A packaging calculation that cannot be made; the message is the one shown to the user.
-class PackagingError : public std::runtime_error {
+class PackagingError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 inline constexpr const char* kInvalidInitialAw = "Invalid Initial Water Activity";

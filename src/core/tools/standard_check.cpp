@@ -9,10 +9,9 @@
 
 namespace hyx {
 
-ControlPointMismatch::ControlPointMismatch() : std::runtime_error(kControlPointMismatchText) {}
+ControlPointMismatch::ControlPointMismatch() : HyxError(kControlPointMismatchText) {}
 
-MissingMoistureSettings::MissingMoistureSettings()
-    : std::runtime_error(kMissingMoistureSettingsText) {}
+MissingMoistureSettings::MissingMoistureSettings() : HyxError(kMissingMoistureSettingsText) {}
 
 bool hasMoistureSettings(const Value& doc) {
     return getDryWeight(doc).has_value() || getInitMcPercent(doc).has_value();

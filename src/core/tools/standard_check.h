@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 
 namespace hyx {
 
 // The control points of the two tests differ in number; title and text of the box.
-class ControlPointMismatch : public std::runtime_error {
+class ControlPointMismatch : public HyxError {
 public:
     ControlPointMismatch();
 };
@@ -23,7 +24,7 @@ inline constexpr const char* kControlPointMismatchText =
 
 // The test has neither a dry weight nor an initial moisture content, so its moisture
 // contents (and any offset) would be made up; title and text of the box.
-class MissingMoistureSettings : public std::runtime_error {
+class MissingMoistureSettings : public HyxError {
 public:
     MissingMoistureSettings();
 };

@@ -8,13 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/error.h"
 #include "tools/isotherm_file.h"
 
 namespace hyx {
 
-class SurfaceAreaError : public std::runtime_error {
+class SurfaceAreaError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 enum class SurfaceAreaMethod { Chi, BET };

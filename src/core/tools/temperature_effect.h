@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "model/value.h"
+#include "support/error.h"
 
 namespace hyx {
 
-class TemperatureEffectError : public std::runtime_error {
+class TemperatureEffectError : public HyxError {
 public:
-    using std::runtime_error::runtime_error;
+    using HyxError::HyxError;
 };
 
 inline constexpr const char* kEnterThreeEntries = "Please enter at least 3 entries!";
