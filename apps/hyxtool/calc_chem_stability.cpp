@@ -1,10 +1,11 @@
 // hyxtool calc chem-stability: rate fits of test conditions, Q10, Qa and the shelf life at a
 // storage condition.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "calc_core_refusal.h"
+#include "app/stability_form.h"
 #include "calc_inputs.h"
 #include "tools/chemical_stability.h"
 
@@ -13,6 +14,7 @@ namespace hyxtool::calc {
 namespace {
 
 namespace msg = hyx::stability_messages;
+using Form = hyx::app::ChemicalStabilityForm;
 
 // A comma list in which no text at all is an empty list.
 std::vector<std::string> items(std::string_view text) {
@@ -26,46 +28,42 @@ std::vector<std::string> items(std::string_view text) {
     }
 }
 
+[[noreturn]] void refuse(const hyx::app::FormFailure& failure) {
+    throw CalcRefusal(failure.message);
+}
+
 // cond=AW:T:TIMES:AMOUNTS, judged as the condition dialog judges it: the lists' lengths, then
 // each time/amount pair as it is added (numbers, a time given twice), then the aw and
 // temperature fields, the condition held already, and a condition without pairs.
-void addCondition(hyx::StabilityData& data, const std::vector<std::string>& f) {
+hyx::app::StabilityRow condition(const std::vector<std::string>& f,
+                                 const std::vector<hyx::app::StabilityRow>& held) {
     const auto times = items(f[2]);
     const auto amounts = items(f[3]);
     if (times.size() != amounts.size()) throw CalcRefusal(msg::lengthsDiffer);
-    hyx::StabilityCondition c;
+    std::vector<hyx::app::TimeAmountEntry> pairs;
+    std::optional<hyx::app::FormFailure> failure;
     for (std::size_t i = 0; i < times.size(); ++i) {
-        const double t = parseNumber(times[i]);
-        const double amount = parseNumber(amounts[i]);
-        for (double held : c.times)
-            if (held == t) throw CalcRefusal(msg::duplicateTime);
-        c.times.push_back(t);
-        c.amounts.push_back(amount);
+        const auto p =
+            Form::timeAmount({{"time", times[i]}, {"amount", amounts[i]}}, failure, false);
+        if (!p) refuse(*failure);
+        if (Form::sameTime(pairs, p->time) >= 0) throw CalcRefusal(msg::duplicateTime);
+        pairs.push_back(*p);
     }
-    c.aw = parseNumber(f[0]);
-    c.temperature = parseNumber(f[1]);
-    refusingOn<hyx::ChemicalStabilityError>([&] { data.add(std::move(c)); });
+    const auto c = Form::condition({{"aw", f[0]}, {"temperature", f[1]}}, pairs, held, failure);
+    if (!c) refuse(*failure);
+    return *c;
 }
 
 Json runChemStability(const Inputs& in) {
-    hyx::StabilityData data;
-    for (const auto& value : in.all("cond")) addCondition(data, in.fields(value, "cond"));
-    const double temperature = in.number("T");
-    const double aw = in.number("aw");
-    const double left = in.number("left");
-    const auto order =
-        in.choice("order", "first") == "zero" ? hyx::KineticOrder::Zero : hyx::KineticOrder::First;
-    const auto r = refusingOn<hyx::ChemicalStabilityError>(
-        [&] { return hyx::chemicalStability(data, temperature, aw, left, order); });
-    Json conditions = Json::array();
-    for (const auto& c : r.conditions)
-        conditions.push_back({{"aw", c.aw},
-                              {"T", c.temperature},
-                              {"slope", c.slope},
-                              {"intercept", c.intercept},
-                              {"r2", c.r2},
-                              {"half_life", c.halfLife}});
-    return {{"L", r.shelfLife}, {"Q10", r.q10}, {"Qa", r.qa}, {"conditions", conditions}};
+    std::vector<hyx::app::StabilityRow> conditions;
+    for (const auto& value : in.all("cond"))
+        conditions.push_back(condition(in.fields(value, "cond"), conditions));
+    const Form form;
+    hyx::app::FormValues v = form.defaults();
+    for (const char* key : {"T", "aw", "left"}) v[key] = in.text(key);
+    v["order"] =
+        hyx::app::Words::text(in.choice("order", "first") == "zero" ? "ZERO_ORDER" : "FIRST_ORDER");
+    return formResult(form.calculate(v, conditions, nullptr));
 }
 
 Register chemStabilityCalc{

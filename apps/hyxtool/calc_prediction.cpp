@@ -1,10 +1,11 @@
 // hyxtool calc: water activity prediction (Grover, Norrish, Ross), the humectant to add to
 // reach a desired aw, and the Grover recipe.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/prediction_forms.h"
-#include "calc_core_refusal.h"
+#include "app/recipe_forms.h"
 #include "calc_inputs.h"
 #include "tools/aw_prediction.h"
 
@@ -12,13 +13,7 @@ namespace hyxtool::calc {
 
 namespace {
 
-using hyx::MassUnit;
-
 const std::vector<std::string> kUnits{"g", "lbs"};
-
-MassUnit unitOf(const std::string& text) {
-    return text == "lbs" ? MassUnit::Pounds : MassUnit::Grams;
-}
 
 // The form's fields from the arguments: a key given is its text, a key left out keeps the
 // window's starting text (the first humectant, the window's units).
@@ -48,38 +43,31 @@ Json runNorrishSolute(const Inputs& in) {
 }
 
 // ingredient=NAME:SOLID:WATER[:SOLID_UNIT:WATER_UNIT]; each row judged as the add dialog
-// judges it (solid, then water) before the list is calculated.
+// judges it before the list is calculated.
 Json runGroverRecipe(const Inputs& in) {
-    std::vector<hyx::GroverRecipeRow> rows;
+    using Form = hyx::app::GroverRecipeForm;
+    std::vector<hyx::app::GroverRecipeLine> rows;
     for (const auto& value : in.all("ingredient")) {
         const auto f = in.fields(value, "ingredient");
-        const double solid = parseNumber(f[1]);
-        const double water = parseNumber(f[2]);
-        const MassUnit solidUnit = f.size() > 3 ? unitOf(f[3]) : MassUnit::Grams;
-        const MassUnit waterUnit = f.size() > 4 ? unitOf(f[4]) : MassUnit::Grams;
-        rows.push_back(hyx::groverRecipeRow(*hyx::findGroverIngredient(f[0]), solid, solidUnit,
-                                            water, waterUnit));
+        std::optional<hyx::app::FormFailure> failure;
+        const auto row = Form::ingredient({{"name", f[0]},
+                                           {"solid", f[1]},
+                                           {"water", f[2]},
+                                           {"solid_unit", f.size() > 3 ? f[3] : "g"},
+                                           {"water_unit", f.size() > 4 ? f[4] : "g"}},
+                                          failure);
+        if (!row) throw CalcRefusal(failure->message);
+        rows.push_back(*row);
     }
-    const auto totals =
-        refusingOn<hyx::PredictionError>([&] { return hyx::groverRecipeTotals(rows); });
-    Json list = Json::array();
-    for (const auto& r : rows)
-        list.push_back({{"ingredient", r.name},
-                        {"solid", r.solid},
-                        {"water", r.water},
-                        {"ws", r.ws},
-                        {"Ei", r.ei},
-                        {"E0", r.e0},
-                        {"aw", r.aw}});
-    return {{"rows", list},    {"solid", totals.solid}, {"water", totals.water},
-            {"ws", totals.ws}, {"E0", totals.e0},       {"aw", totals.aw}};
+    return formResult(Form::calculate(rows, nullptr));
 }
 
 // aw=A,A,...: no value at all is an empty ingredient list.
 Json runRoss(const Inputs& in) {
-    std::vector<double> aws;
-    if (!in.text("aw").empty()) aws = in.numberList("aw");
-    return {{"aw", refusingOn<hyx::PredictionError>([&] { return hyx::rossAw(aws); })}};
+    std::vector<hyx::app::RossRecipeRow> rows;
+    if (!in.text("aw").empty())
+        for (double aw : in.numberList("aw")) rows.push_back({"", "", 0, 0, aw});
+    return formResult(hyx::app::RossRecipeForm::calculate(rows, nullptr));
 }
 
 const char* kPredictionKeys =

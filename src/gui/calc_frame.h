@@ -114,8 +114,10 @@ public:
     bool showOutcome(const app::FormOutcome& outcome);
     wxTextCtrl* bound(const std::string& key) const;
 
-private:
+    // Shows the message in a box titled "Error", paints the field pink and focuses it; false.
     bool reject(wxWindow* f, const std::string& message);
+
+private:
     Dialogs& dialogs_;
     app::CalcLog log_;
     wxPanel* panel_;

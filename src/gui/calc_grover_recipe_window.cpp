@@ -3,67 +3,50 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
-#include <cmath>
+#include <map>
 
+#include "app/recipe_forms.h"
 #include "calc_frame.h"
 #include "calc_windows.h"
 #include "list_input.h"
-#include "tools/aw_prediction.h"
 
 namespace hyx::gui {
 
 namespace {
 
 using app::fixed;
-using C = app::FieldCheck;
-
-// A shown value: three decimals, or "N/A" when it cannot be computed.
-std::string shown3(double v) {
-    return std::isfinite(v) ? fixed(v, 3) : app::Words::text("RESULT_NA");
-}
-
-std::vector<std::string> recipeCells(const GroverRecipeRow& r) {
-    return {r.name,         fixed(r.solid, 3), fixed(r.water, 3), shown3(r.ws),
-            fixed(r.ei, 3), shown3(r.e0),      shown3(r.aw)};
-}
-
-MassUnit unitOf(const wxChoice* c) {
-    return c->GetSelection() == 1 ? MassUnit::Pounds : MassUnit::Grams;
-}
+using app::GroverRecipeForm;
+using app::GroverRecipeLine;
 
 // The "Add Ingredient" dialog. A new row starts with the last row's water; an edited row
-// starts with its own values. Zero solid or water would divide by zero and is refused.
-std::optional<GroverRecipeRow> askRecipeRow(CalcFrame* owner, const GroverRecipeRow* start,
-                                            const std::vector<GroverRecipeRow>& rows) {
+// starts with its own values. The form judges the fields.
+std::optional<GroverRecipeLine> askRecipeRow(CalcFrame* owner, const GroverRecipeLine* start,
+                                             const std::vector<GroverRecipeLine>& rows) {
     RowDialog dlg(owner, "Add Ingredient");
-    const std::vector<std::string> names = groverNames();
-    auto* name = dlg.choice("Ingredient", names);
-    wxChoice *solidUnit = nullptr, *waterUnit = nullptr;
-    auto* solid = dlg.amount("of Solid", "The amount of solid", &solidUnit);
-    auto* water = dlg.amount("of Water", "The amount of water", &waterUnit);
+    wxChoice *name = nullptr, *solidUnit = nullptr, *waterUnit = nullptr;
+    std::map<std::string, wxTextCtrl*> fields;
+    for (const auto& f : GroverRecipeForm::ingredientFields()) {
+        if (f.key == "name")
+            name = dlg.choice(f.label, f.options);
+        else if (f.key == "solid" || f.key == "water")
+            fields[f.key] = dlg.amount(f.label, f.tip, f.key == "solid" ? &solidUnit : &waterUnit);
+    }
     if (start) {
         name->SetStringSelection(wxString::FromUTF8(start->name));
-        CalcFrame::show(solid, fixed(start->solid, 3));
-        CalcFrame::show(water, fixed(start->water, 3));
+        CalcFrame::show(fields["solid"], fixed(start->solid, 3));
+        CalcFrame::show(fields["water"], fixed(start->water, 3));
     } else if (!rows.empty()) {
-        CalcFrame::show(water, fixed(rows.back().water, 3));
+        CalcFrame::show(fields["water"], fixed(rows.back().water, 3));
     }
-    std::optional<GroverRecipeRow> out;
+    std::optional<GroverRecipeLine> out;
     dlg.run([&]() -> bool {
-        auto s = dlg.number(solid, C::Number);
-        if (!s) return false;
-        auto w = dlg.number(water, C::Number);
-        if (!w) return false;
-        for (auto [field, amount] : {std::pair{solid, *s}, std::pair{water, *w}})
-            if (amount == 0) {
-                owner->error(app::Words::text("ERR_VALIDATE_INVALID"));
-                field->SetFocus();
-                return false;
-            }
-        const auto* ingredient = findGroverIngredient(name->GetStringSelection().utf8_string());
-        if (!ingredient) return false;
-        out = groverRecipeRow(*ingredient, *s, unitOf(solidUnit), *w, unitOf(waterUnit));
-        return true;
+        app::FormValues v{{"name", name->GetStringSelection().utf8_string()},
+                          {"solid_unit", solidUnit->GetStringSelection().utf8_string()},
+                          {"water_unit", waterUnit->GetStringSelection().utf8_string()}};
+        for (const auto& [key, f] : fields) v[key] = CalcFrame::value(f);
+        std::optional<app::FormFailure> failure;
+        out = GroverRecipeForm::ingredient(v, failure);
+        return !dlg.rejected(failure, fields);
     });
     return out;
 }
@@ -71,10 +54,10 @@ std::optional<GroverRecipeRow> askRecipeRow(CalcFrame* owner, const GroverRecipe
 }  // namespace
 
 CalcFrame* openGroverRecipe(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    auto* f =
-        new CalcFrame(owner, dialogs, "Grover - Water Activity Prediction Recipe", "Grover Recipe");
+    auto* f = new CalcFrame(owner, dialogs, "Grover - Water Activity Prediction Recipe",
+                            GroverRecipeForm::logTitle());
     auto* lb = f->box("Ingredient List");
-    auto list = ListInput<GroverRecipeRow>::make(
+    auto list = ListInput<GroverRecipeLine>::make(
         f, f->panel(), lb, "Ingredient List",
         {{"Ingredient", 145},
          {"Solid (g)", 100},
@@ -83,8 +66,8 @@ CalcFrame* openGroverRecipe(wxWindow* owner, Dialogs& dialogs, const std::string
          {"Ei", 100},
          {"E0", 100},
          {"Aw", 100}},
-        wxSize(745, 150), recipeCells,
-        [f](const GroverRecipeRow* start, const std::vector<GroverRecipeRow>& rows) {
+        wxSize(745, 150), GroverRecipeForm::cells,
+        [f](const GroverRecipeLine* start, const std::vector<GroverRecipeLine>& rows) {
             return askRecipeRow(f, start, rows);
         },
         {"Add Ingredient", "Edit", "Delete"});
@@ -96,31 +79,10 @@ CalcFrame* openGroverRecipe(wxWindow* owner, Dialogs& dialogs, const std::string
     auto* ws = f->result(first, "Water/Solid (g/g)", -1);
     auto* e0 = f->result(first, "E0", -1);
     auto* aw = f->result(totals, "Total Water Activity", -1);
-    f->finish([=] {
-        std::vector<std::vector<std::string>> table;
-        for (const auto& r : list->rows()) {
-            auto c = recipeCells(r);
-            table.push_back({c[0] + "\t\t", c[1] + "\t", c[2], c[3], c[4], c[5], c[6] + "\t"});
-        }
-        f->log().savingTable(
-            {"Ingreditent", "g of solid", "g of H2O", "Water/g solid", "Ei", "E0", "Aw"}, table);
-        if (list->empty()) {
-            for (auto* t : {solid, water, ws, e0, aw}) CalcFrame::show(t, "");
-        } else {
-            const GroverRecipeTotals t = groverRecipeTotals(list->rows());
-            CalcFrame::show(solid, shown3(t.solid));
-            CalcFrame::show(water, shown3(t.water));
-            CalcFrame::show(ws, shown3(t.ws));
-            CalcFrame::show(e0, shown3(t.e0));
-            CalcFrame::show(aw, shown3(t.aw));
-        }
-        f->log().results({{"Total Solid: ", CalcFrame::value(solid)},
-                          {"Total Water: ", CalcFrame::value(water)},
-                          {"Total Water/g Solid: ", CalcFrame::value(ws)},
-                          {"Total E0: ", CalcFrame::value(e0)},
-                          {"Total Aw: ", CalcFrame::value(aw)}});
-        if (list->empty()) f->error(prediction_messages::enterData);
-    });
+    for (auto [key, field] : {std::pair{"solid", solid}, std::pair{"water", water},
+                              std::pair{"ws", ws}, std::pair{"e0", e0}, std::pair{"aw", aw}})
+        f->bind(key, field);
+    f->finish([=] { f->showOutcome(GroverRecipeForm::calculate(list->rows(), &f->log())); });
     f->Show();
     return f;
 }

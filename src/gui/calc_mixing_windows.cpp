@@ -9,15 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
+#include "app/mixing_form.h"
 #include "calc_chart.h"
 #include "calc_frame.h"
 #include "calc_windows.h"
 #include "list_input.h"
-#include "tools/isotherm_file.h"
-#include "tools/mixing.h"
-#include "tools/shown_decimals.h"
 #include "window_placement.h"
 
 namespace hyx::gui {
@@ -25,93 +24,42 @@ namespace hyx::gui {
 namespace {
 
 using app::fixed;
-using C = app::FieldCheck;
+using app::MixingForm;
+using app::MixingMethod;
+using app::MixingRow;
 
-constexpr const char* kAlreadyExists = "Ingredient already exists!";
-constexpr const char* kTwoEntries = "There must be at least 2 entries!";
-constexpr const char* kEnterData = "Please enter data to calculate";
-
-enum class Method { Chi, Dlp };
-
-struct MixRow {
-    std::string name, file;
-    double aw = 0, mass = 0, initialMc = 0;
-    std::shared_ptr<const IsothermFileData> iso;
-};
-
-std::vector<std::string> mixCells(const MixRow& r) {
-    return {r.name, r.file, fixed(r.aw, 3), fixed(r.initialMc, 3), fixed(r.mass, 3)};
-}
-
-// The ingredient as Calculate reads the list: its shown, three-decimal values.
-MixingIngredient listed(const MixRow& r) {
-    return {r.name, roundedAsShown(r.aw, 3), roundedAsShown(r.mass, 3),
-            roundedAsShown(r.initialMc, 3)};
-}
-
-std::shared_ptr<const IsothermFileData> readFile(const std::string& path) {
-    try {
-        auto iso = std::make_shared<IsothermFileData>(ImportIso(path));
-        iso->rows();  // rows that are not a list make the file unusable
-        return iso;
-    } catch (const std::exception& e) {
-        throw MixingError("Unable to read isotherm file " + path + ": " + e.what());
-    }
-}
-
-// The "Add Ingredient" dialog, also used prefilled to edit a row. Fields are judged in order
-// (name, file, initial aw, mass), then the file is read and the initial moisture computed,
-// then a name that belongs to another row is refused; the dialog stays open meanwhile.
-// An initial aw outside (0, 1) has no chi or DLP value and a negative mass no dry solids, so
-// both are refused as invalid entries.
-std::optional<MixRow> askMixRow(CalcFrame* owner, Method method, const MixRow* start,
-                                const std::vector<MixRow>& rows) {
+// The "Add Ingredient" dialog, also used prefilled to edit a row; the form judges its fields
+// and the dialog stays open until it accepts them.
+std::optional<MixingRow> askMixRow(CalcFrame* owner, const MixingForm& form, const MixingRow* start,
+                                   const std::vector<MixingRow>& rows) {
     RowDialog dlg(owner, "Add Ingredient");
     auto* box = new wxStaticText(&dlg.dialog(), wxID_ANY,
                                  wxString::FromUTF8(app::Words::text("PLEASE_FILL") + ":"));
     auto* head = new wxBoxSizer(wxHORIZONTAL);
     head->Add(box);
     dlg.addRow(head);
-    auto* name = dlg.text("Ingredient Name", "Name of Ingredient", 20);
-    auto* file = dlg.file("File");
-    auto* aw = dlg.number("Initial Aw", "Initial water activity of ingredient");
-    auto* mass = dlg.number("Mass (g)", "Mass of ingredient (g)");
-    if (start) {
-        CalcFrame::show(name, start->name);
-        CalcFrame::show(file, start->file);
-        CalcFrame::show(aw, fixed(start->aw, 3));
-        CalcFrame::show(mass, fixed(start->mass, 3));
+    std::map<std::string, wxTextCtrl*> fields;
+    for (const auto& f : MixingForm::ingredientFields()) {
+        if (f.key == "file")
+            fields[f.key] = dlg.file(f.label);
+        else if (f.key == "name")
+            fields[f.key] = dlg.text(f.label, f.tip, 20);
+        else
+            fields[f.key] = dlg.number(f.label, f.tip);
     }
-    std::optional<MixRow> out;
+    if (start) {
+        CalcFrame::show(fields["name"], start->name);
+        CalcFrame::show(fields["file"], start->file);
+        CalcFrame::show(fields["aw"], fixed(start->aw, 3));
+        CalcFrame::show(fields["mass"], fixed(start->mass, 3));
+    }
+    std::optional<MixingRow> out;
     dlg.run([&]() -> bool {
-        auto n = dlg.text(name, C::Name);
-        if (!n) return false;
-        auto path = dlg.text(file, C::IsothermFile);
-        if (!path) return false;
-        auto a = dlg.number(aw, C::Number);
-        if (!a) return false;
-        if (!(*a > 0 && *a < 1)) {
-            owner->error(app::Words::text("ERR_VALIDATE_INVALID"));
-            aw->SetFocus();
-            return false;
-        }
-        auto m = dlg.number(mass, C::NonNegative);
-        if (!m) return false;
-        MixRow r{*n, *path, *a, *m, 0, nullptr};
-        try {
-            r.iso = readFile(r.file);
-            r.initialMc =
-                ingredientInitialMoisture(r.iso->rows(), r.aw, method == Method::Chi, r.file);
-        } catch (const MixingError& e) {
-            owner->error(e.what());
-            return false;
-        }
-        for (const auto& other : rows)
-            if (&other != start && other.name == r.name) {
-                owner->error(kAlreadyExists);
-                return false;
-            }
-        out = std::move(r);
+        app::FormValues v;
+        for (const auto& [key, f] : fields) v[key] = CalcFrame::value(f);
+        auto entry = form.ingredient(v, rows, start);
+        if (dlg.rejected(entry.failure, fields)) return false;
+        out = std::move(entry.row);
         return true;
     });
     return out;
@@ -123,19 +71,16 @@ struct MixingTraces {
     std::vector<chart::TracePtr> isotherm, chi;
 };
 
-MixingTraces mixingChart(Method method, const std::vector<MixRow>& rows,
-                         const std::vector<std::vector<MixingPoint>>& chiRows, double aw,
-                         double chi, const std::vector<double>& combined) {
-    // A trace of the points, widening y to their span.
-    auto trace = [](const std::vector<MixingPoint>& in, chart::MarkerAttributes a, int port,
-                    chart::Range& y) {
-        std::vector<double> xs, ys;
-        for (const auto& p : in) {
-            xs.push_back(p.x);
-            ys.push_back(p.y);
-            if (std::isfinite(p.x) && std::isfinite(p.y))
-                y = {std::min(y.lo, p.y), std::max(y.hi, p.y)};
-        }
+MixingTraces mixingChart(MixingMethod method, const std::vector<MixingRow>& rows,
+                         const app::FormOutcome& result) {
+    // A trace of a series of the outcome, widening y to its span.
+    auto trace = [&result](const std::string& name, chart::MarkerAttributes a, int port,
+                           chart::Range& y) {
+        const auto& xs = result.series.at(name + ".x");
+        const auto& ys = result.series.at(name + ".y");
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            if (std::isfinite(xs[i]) && std::isfinite(ys[i]))
+                y = {std::min(y.lo, ys[i]), std::max(y.hi, ys[i])};
         return makeTrace(xs, ys, std::move(a), port);
     };
     // The final value's line over the span of the plot's points, when both are known.
@@ -145,49 +90,50 @@ MixingTraces mixingChart(Method method, const std::vector<MixRow>& rows,
             plot.push_back(
                 verticalLine(x, y, lineOnly(chart::kBlack, legend), static_cast<int>(plot.size())));
     };
+    auto number = [&result](const char* key) {
+        const auto& v = result.data[key];
+        return v.is_number() ? v.get<double>() : std::nan("");
+    };
     constexpr double inf = std::numeric_limits<double>::infinity();
     MixingTraces out;
     chart::Range isoY{inf, -inf};
-    double largestAw = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto pts = plottedIsotherm(rows[i].iso->rows());
-        for (const auto& p : pts) largestAw = std::max(largestAw, p.x);
-        out.isotherm.push_back(
-            trace(pts, whiteEdged(traceColour(i), rows[i].name), static_cast<int>(i), isoY));
-    }
-    if (method == Method::Chi) {
-        finalLine(out.isotherm, aw, isoY, "Final Aw");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.isotherm.push_back(trace("isotherm." + std::to_string(i),
+                                     whiteEdged(traceColour(i), rows[i].name), static_cast<int>(i),
+                                     isoY));
+    if (method == MixingMethod::Chi) {
+        finalLine(out.isotherm, number("aw"), isoY, "Final Aw");
         chart::Range chiY{inf, -inf};
-        for (std::size_t i = 0; i < chiRows.size() && i < rows.size(); ++i)
-            out.chi.push_back(trace(chiRows[i], lineOnly(traceColour(i), rows[i].name),
-                                    static_cast<int>(i), chiY));
-        finalLine(out.chi, chi, chiY, "Final Aw");
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            out.chi.push_back(trace("chi." + std::to_string(i),
+                                    lineOnly(traceColour(i), rows[i].name), static_cast<int>(i),
+                                    chiY));
+        finalLine(out.chi, number("X"), chiY, "Final Aw");
     } else {
-        out.isotherm.push_back(trace(combinedDlpCurve(combined, largestAw),
-                                     lineOnly(traceColour(rows.size()), "Combined"),
+        out.isotherm.push_back(trace("combined", lineOnly(traceColour(rows.size()), "Combined"),
                                      static_cast<int>(rows.size()), isoY));
-        finalLine(out.isotherm, aw, isoY, "Equilibrium Aw");
+        finalLine(out.isotherm, number("aw"), isoY, "Equilibrium Aw");
     }
     return out;
 }
 
-CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
-    const std::string methodName = method == Method::Chi ? "Chi" : "DLP";
-    auto* f = new CalcFrame(owner, dialogs, methodName + " Method - Dry Ingredient Mixing",
-                            methodName + " Mixing");
+CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, MixingMethod method) {
+    const MixingForm form(method);
+    auto* f = new CalcFrame(owner, dialogs, form.methodName() + " Method - Dry Ingredient Mixing",
+                            form.logTitle());
     auto* ingredients = f->box("Please add ingredients");
-    auto list =
-        ListInput<MixRow>::make(f, f->panel(), ingredients, "Ingredient List",
-                                {{"Ingredient", 100},
-                                 {"File", 300},
-                                 {"Initial Aw", 100},
-                                 {"Initial MC (%db)", 100},
-                                 {"Mass (g)", 100}},
-                                wxSize(695, 150), mixCells,
-                                [f, method](const MixRow* start, const std::vector<MixRow>& rows) {
-                                    return askMixRow(f, method, start, rows);
-                                },
-                                {"Add Ingredient", "Edit", "Delete"});
+    auto list = ListInput<MixingRow>::make(
+        f, f->panel(), ingredients, "Ingredient List",
+        {{"Ingredient", 100},
+         {"File", 300},
+         {"Initial Aw", 100},
+         {"Initial MC (%db)", 100},
+         {"Mass (g)", 100}},
+        wxSize(695, 150), MixingForm::cells,
+        [f, form](const MixingRow* start, const std::vector<MixingRow>& rows) {
+            return askMixRow(f, form, start, rows);
+        },
+        {"Add Ingredient", "Edit", "Delete"});
 
     // Results on the left, the chart on the right.
     const wxRect display = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
@@ -206,7 +152,7 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
     fitColumns(finalMc);
     results->Add(finalMc, 1, wxEXPAND | wxALL, 3);
     // One chart per plot, one above the other, under one navigation bar.
-    const bool chi = method == Method::Chi;
+    const bool chi = method == MixingMethod::Chi;
     const int chartHeight = std::max(200, size.y - 360) / (chi ? 2 : 1);
     const wxSize chartSize(std::max(200, size.x - 300), std::max(120, chartHeight - 20));
     auto* isoChart = new CalcChart(f->panel(), "Isotherm", chartSize, "Isotherm");
@@ -223,60 +169,21 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
 
     f->finish([=] {
         const auto& rows = list->rows();
-        std::vector<std::vector<std::string>> table;
-        for (const auto& r : rows) {
-            auto c = mixCells(r);
-            table.push_back({c[0], c[1] + "\t", c[2], c[3], c[4] + "\t"});
-        }
-        f->log().savingTable({"File\t", "Initial Aw", " Initial Mc", "Mass"}, table);
+        const app::FormOutcome result = form.calculate(rows, &f->log());
         finalMc->DeleteAllItems();
-        const std::vector<std::string> header{"Ingredient", "Final Moisture Content"};
-        if (rows.empty()) {
-            CalcFrame::show(finalAw, "");
-            f->log().results({{"Final Aw: ", ""}}, header, {});
-            return f->error(kEnterData);
-        }
-        if (rows.size() == 1) return f->error(kTwoEntries);
-        std::vector<MixingIngredient> in;
-        for (const auto& r : rows) in.push_back(listed(r));
-        std::vector<double> finals, combined;
-        std::vector<std::vector<MixingPoint>> chiRows;
-        double aw = 0, chi = 0;
-        try {
-            if (method == Method::Chi) {
-                std::vector<const Value::List*> isoRows;
-                for (const auto& r : rows) isoRows.push_back(&r.iso->rows());
-                const ChiMixing m = mixByChi(in, isoRows);
-                double lo = in.front().aw, hi = lo;
-                for (const auto& i : in) lo = std::min(lo, i.aw), hi = std::max(hi, i.aw);
-                for (const auto* r : isoRows) chiRows.push_back(chiLinePoints(*r, lo, hi));
-                aw = m.aw, chi = m.chi, finals = m.finalMc;
-            } else {
-                std::vector<std::vector<double>> coefficients;
-                for (const auto& r : rows)
-                    coefficients.push_back(mixingDlpCoefficients(*r.iso, r.file));
-                const DlpMixing m = mixByDlp(in, coefficients);
-                aw = m.aw, finals = m.finalMc, combined = m.combined;
-            }
-        } catch (const MixingError& e) {
-            return f->error(e.what());
-        }
-        CalcFrame::show(finalAw, std::isfinite(aw) ? fixed(aw, method == Method::Chi ? 4 : 3)
-                                                   : app::Words::text("RESULT_NA"));
-        std::vector<std::vector<std::string>> out;
+        if (auto it = result.values.find("final_aw"); it != result.values.end())
+            CalcFrame::show(finalAw, it->second);
+        if (!result.ok()) return f->error(result.failure->message);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::string mc =
-                std::isfinite(finals[i]) ? fixed(finals[i], 4) : app::Words::text("RESULT_NA");
             const long at =
                 finalMc->InsertItem(static_cast<long>(i), wxString::FromUTF8(rows[i].name));
-            finalMc->SetItem(at, 1, wxString::FromUTF8(mc));
-            out.push_back({rows[i].name, mc});
+            finalMc->SetItem(at, 1,
+                             wxString::FromUTF8(result.values.at("final_mc." + std::to_string(i))));
         }
         fitColumns(finalMc);
-        auto traces = mixingChart(method, rows, chiRows, aw, chi, combined);
+        auto traces = mixingChart(method, rows, result);
         isoChart->plot(std::move(traces.isotherm), "Water Activity", "Moisture Content", true);
         if (chiChart) chiChart->plot(std::move(traces.chi), "Chi", "Moisture Content", true);
-        f->log().results({{"Final Aw: ", CalcFrame::value(finalAw)}}, header, out);
     });
     f->SetMinSize(wxDefaultSize);
     f->SetMaxSize(wxDefaultSize);
@@ -294,11 +201,11 @@ CalcFrame* openMixing(wxWindow* owner, Dialogs& dialogs, Method method) {
 }  // namespace
 
 CalcFrame* openChiMixing(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    return openMixing(owner, dialogs, Method::Chi);
+    return openMixing(owner, dialogs, MixingMethod::Chi);
 }
 
 CalcFrame* openDlpMixing(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    return openMixing(owner, dialogs, Method::Dlp);
+    return openMixing(owner, dialogs, MixingMethod::Dlp);
 }
 
 }  // namespace hyx::gui

@@ -10,12 +10,12 @@
 #include <memory>
 #include <random>
 
+#include "app/stability_form.h"
+#include "app/tool_table.h"
 #include "calc_chart.h"
 #include "calc_frame.h"
 #include "calc_windows.h"
 #include "list_input.h"
-#include "tools/chemical_stability.h"
-#include "tools/shown_decimals.h"
 
 namespace hyx::gui {
 
@@ -23,42 +23,14 @@ namespace {
 
 using app::fixed;
 using app::Words;
-using C = app::FieldCheck;
+using Form = app::ChemicalStabilityForm;
+using app::StabilityRow;
+using app::TimeAmountEntry;
 
-struct TimeAmount {
-    double time = 0, amount = 0;
-};
-
-// A number as the window shows it; "N/A" when it cannot be computed.
-std::string shown(double v, int decimals) {
-    return std::isfinite(v) ? fixed(v, decimals) : Words::text("RESULT_NA");
-}
-
-// "slope x+intercept", as the regression list shows a fit.
-std::string regressionText(const ConditionFit& fit) {
-    return shown(fit.slope, 3) + "x+" + shown(fit.intercept, 3);
-}
-
-// The collected data as the log writes it: one line per aw, its temperatures with their times
-// and amounts.
-app::CalcLog::Lines conditionLines(const std::vector<StabilityCondition>& conditions) {
-    std::vector<std::pair<double, std::string>> byAw;
-    for (const auto& c : conditions) {
-        auto it =
-            std::find_if(byAw.begin(), byAw.end(), [&](const auto& e) { return e.first == c.aw; });
-        if (it == byAw.end()) it = byAw.insert(byAw.end(), {c.aw, ""});
-        std::string list = it->second.empty() ? "" : ", ";
-        list += fixed(c.temperature, 4) + ": ([";
-        for (std::size_t i = 0; i < c.times.size(); ++i)
-            list += (i ? ", " : "") + fixed(c.times[i], 4);
-        list += "], [";
-        for (std::size_t i = 0; i < c.amounts.size(); ++i)
-            list += (i ? ", " : "") + fixed(c.amounts[i], 4);
-        it->second += list + "])";
-    }
-    app::CalcLog::Lines lines;
-    for (const auto& [aw, text] : byAw) lines.push_back({fixed(aw, 4) + ": ", "{" + text + "}"});
-    return lines;
+app::FormValues valuesOf(const std::map<std::string, wxTextCtrl*>& fields) {
+    app::FormValues v;
+    for (const auto& [key, field] : fields) v[key] = CalcFrame::value(field);
+    return v;
 }
 
 // The line "Please fill in the following fields" at the top of a dialog.
@@ -70,55 +42,48 @@ void askToFill(RowDialog& dlg) {
 }
 
 // The "Add Time and Amount" dialog; start prefills it when editing.
-std::optional<TimeAmount> askTimeAmount(CalcFrame* f, const TimeAmount* start) {
+std::optional<TimeAmountEntry> askTimeAmount(CalcFrame* f, const TimeAmountEntry* start) {
     RowDialog dlg(f, "Add Time and Amount");
     askToFill(dlg);
-    auto* time = dlg.number("Time (days)");
-    auto* amount = dlg.number("Amount");
+    const std::map<std::string, wxTextCtrl*> fields{{"time", dlg.number("Time (days)")},
+                                                    {"amount", dlg.number("Amount")}};
     if (start) {
-        CalcFrame::show(time, fixed(start->time, 4));
-        CalcFrame::show(amount, fixed(start->amount, 4));
+        CalcFrame::show(fields.at("time"), fixed(start->time, 4));
+        CalcFrame::show(fields.at("amount"), fixed(start->amount, 4));
     }
-    TimeAmount out;
-    const bool ok = dlg.run([&] {
-        auto t = dlg.number(time, C::Number);
-        if (!t) return false;
-        auto a = dlg.number(amount, C::Number);
-        if (!a) return false;
-        out = {roundedAsShown(*t, 4), roundedAsShown(*a, 4)};
-        return true;
+    std::optional<TimeAmountEntry> out;
+    dlg.run([&] {
+        std::optional<app::FormFailure> failure;
+        out = Form::timeAmount(valuesOf(fields), failure);
+        return !dlg.rejected(failure, fields);
     });
-    return ok ? std::optional<TimeAmount>(out) : std::nullopt;
+    return out;
 }
 
 // The "Add Test Condition" dialog. others are the conditions held besides the one edited.
-std::optional<StabilityCondition> askCondition(CalcFrame* f, const StabilityCondition* start,
-                                               const std::vector<StabilityCondition>& held) {
+std::optional<StabilityRow> askCondition(CalcFrame* f, const StabilityRow* start,
+                                         const std::vector<StabilityRow>& others) {
     RowDialog dlg(f, Words::text("CHEM_ADD_TITLE"));
     askToFill(dlg);
     auto* aw = dlg.number(Words::text("AW"));
     auto* temperature = dlg.number("Temperature (C)");
+    const std::map<std::string, wxTextCtrl*> fields{{"aw", aw}, {"temperature", temperature}};
     auto* holder = new wxBoxSizer(wxVERTICAL);
-    using Pairs = ListInput<TimeAmount>;
+    using Pairs = ListInput<TimeAmountEntry>;
     std::weak_ptr<Pairs> weak;
     auto pairs = Pairs::make(
         f, &dlg.dialog(), holder, "Time/Amount List", {{"Time (days)", 56}, {"Amount", 56}},
         wxSize(140, 150),
-        [](const TimeAmount& p) {
+        [](const TimeAmountEntry& p) {
             return std::vector<std::string>{fixed(p.time, 4), fixed(p.amount, 4)};
         },
-        [f, &weak](const TimeAmount* editing,
-                   const std::vector<TimeAmount>& rows) -> std::optional<TimeAmount> {
+        [f, &weak](const TimeAmountEntry* editing,
+                   const std::vector<TimeAmountEntry>& rows) -> std::optional<TimeAmountEntry> {
             auto list = weak.lock();
-            auto same = [&rows](double time) {
-                for (std::size_t i = 0; i < rows.size(); ++i)
-                    if (rows[i].time == time) return static_cast<long>(i);
-                return -1L;
-            };
             if (!editing) {
                 // Adding: a time held already is refused; the dialog asks again.
                 while (auto p = askTimeAmount(f, nullptr)) {
-                    if (same(p->time) < 0) return p;
+                    if (Form::sameTime(rows, p->time) < 0) return p;
                     f->error(Words::text("ERR_TIME_DUP"));
                 }
                 return std::nullopt;
@@ -126,7 +91,7 @@ std::optional<StabilityCondition> askCondition(CalcFrame* f, const StabilityCond
             auto p = askTimeAmount(f, editing);
             if (!p) return std::nullopt;
             // A time held already keeps its place and takes the new amount.
-            const long at = same(p->time);
+            const long at = Form::sameTime(rows, p->time);
             if (at < 0) return p;
             if (list) list->replace(static_cast<std::size_t>(at), *p);
             return std::nullopt;
@@ -140,30 +105,13 @@ std::optional<StabilityCondition> askCondition(CalcFrame* f, const StabilityCond
         for (std::size_t i = 0; i < start->times.size() && i < start->amounts.size(); ++i)
             pairs->add({start->times[i], start->amounts[i]});
     }
-    StabilityCondition out;
-    const bool ok = dlg.run([&] {
-        auto a = dlg.number(aw, C::Number);
-        if (!a) return false;
-        auto t = dlg.number(temperature, C::Number);
-        if (!t) return false;
-        StabilityCondition c{*a, *t, {}, {}};
-        for (const auto& p : pairs->rows()) {
-            c.times.push_back(p.time);
-            c.amounts.push_back(p.amount);
-        }
-        // The checks of the collected data: a condition held already, no pairs.
-        StabilityData data;
-        try {
-            for (const auto& h : held) data.add(h);
-            data.add(c);
-        } catch (const ChemicalStabilityError& e) {
-            f->error(e.what());
-            return false;
-        }
-        out = data.conditions().back();
-        return true;
+    std::optional<StabilityRow> out;
+    dlg.run([&] {
+        std::optional<app::FormFailure> failure;
+        out = Form::condition(valuesOf(fields), pairs->rows(), others, failure);
+        return !dlg.rejected(failure, fields);
     });
-    return ok ? std::optional<StabilityCondition>(out) : std::nullopt;
+    return out;
 }
 
 chart::Colour randomColour() {
@@ -176,8 +124,9 @@ chart::Colour randomColour() {
 }  // namespace
 
 CalcFrame* openChemicalStability(wxWindow* owner, Dialogs& dialogs, const std::string&) {
-    auto* f = new CalcFrame(owner, dialogs, "Chemical Stability", "Chemical Stability",
-                            app::CalcLog(), true);
+    const app::ToolEntry& entry = app::tool(app::ToolId::ChemicalStability);
+    const std::shared_ptr<const Form> form(static_cast<Form*>(entry.form("").release()));
+    auto* f = new CalcFrame(owner, dialogs, entry.title, form->logTitle(), app::CalcLog(), true);
     auto* p = f->panel();
     auto staticBox = [p](const std::string& caption, int orient = wxVERTICAL) {
         return new wxStaticBoxSizer(orient, p, wxString::FromUTF8(caption));
@@ -210,111 +159,77 @@ CalcFrame* openChemicalStability(wxWindow* owner, Dialogs& dialogs, const std::s
     modeling->Add(regressions, 0, wxEXPAND | wxALL, 3);
 
     auto* fields = staticBox(Words::text("PLEASE_FILL"));
-    auto* tInterest = f->field(fields, Words::text("INTEREST_TEMP"), "", "Temperature of Interest");
-    auto* awInterest = f->field(fields, Words::text("INTEREST_AW"), "", "Aw of Interest");
-    auto* left100 = f->field(fields, Words::text("LEFT_AT_SHELF"), "",
-                             "Percentage left at the end of the Shelf Life");
-    left->Add(fields, 0, wxEXPAND | wxALL, 5);
     auto* results = staticBox(Words::text("RESULTS"));
-    auto* shelf = f->result(results, "Shelf Life (days)");
-    auto* q10 = f->result(results, Words::text("Q_10"));
-    auto* qa = f->result(results, Words::text("Q_A"));
+    for (const auto& field : form->fields()) {
+        if (!field.options.empty()) continue;
+        const bool result = field.key == "shelf" || field.key == "q10" || field.key == "qa";
+        f->bind(field.key, result ? f->result(results, field.label)
+                                  : f->field(fields, field.label, field.value, field.tip));
+    }
+    left->Add(fields, 0, wxEXPAND | wxALL, 5);
     left->Add(results, 0, wxEXPAND | wxALL, 5);
     columns->Add(left, 0, wxEXPAND);
     columns->Add(modeling, 1, wxEXPAND | wxALL, 5);
     f->column()->Add(columns, 1, wxEXPAND);
 
-    using Conditions = ListInput<StabilityCondition>;
+    using Conditions = ListInput<StabilityRow>;
     auto conditions = Conditions::make(
         f, p, collected, "Condition List", {{"Water Activity", 100}, {"Temperature (C)", 100}},
         wxSize(205, 150),
-        [](const StabilityCondition& c) {
+        [](const StabilityRow& c) {
             return std::vector<std::string>{fixed(c.aw, 4), fixed(c.temperature, 4)};
         },
-        [f](const StabilityCondition* editing, const std::vector<StabilityCondition>& rows) {
-            std::vector<StabilityCondition> others;
+        [f](const StabilityRow* editing, const std::vector<StabilityRow>& rows) {
+            std::vector<StabilityRow> others;
             for (const auto& r : rows)
                 if (&r != editing) others.push_back(r);
             return askCondition(f, editing, others);
         },
         {Words::text("ADD_ENTRY"), Words::text("EDIT_ENTRY"), Words::text("DELETE_ENTRY")});
     std::weak_ptr<Conditions> weak = conditions;
-    auto kinetic = [order] {
-        return order->GetSelection() == 1 ? KineticOrder::Zero : KineticOrder::First;
-    };
-    auto redraw = [weak, chart, regressions, kinetic] {
+    f->bind("order", [order] { return order->GetStringSelection().utf8_string(); });
+    auto redraw = [weak, chart, regressions, order] {
         auto list = weak.lock();
         regressions->DeleteAllItems();
         if (!list || list->empty()) return chart->clear();
-        const KineticOrder k = kinetic();
+        const std::string chosen = order->GetStringSelection().utf8_string();
+        const bool first = Form::firstOrder(chosen);
+        const app::FormOutcome drawn = Form::fits(list->rows(), chosen);
         std::vector<chart::TracePtr> traces;
         int port = 0;
-        for (const auto& c : list->rows()) {
-            const ConditionFit fit = fitCondition(c, k);
+        for (std::size_t i = 0; i < list->rows().size(); ++i) {
+            const std::string n = std::to_string(i);
+            auto text = [&](const char* what) {
+                return wxString::FromUTF8(drawn.values.at("fit." + n + "." + what));
+            };
             const chart::Colour colour = randomColour();
             const long row = regressions->GetItemCount();
-            regressions->InsertItem(row, wxString::FromUTF8(fixed(c.aw, 3)));
-            regressions->SetItem(row, 1, wxString::FromUTF8(fixed(c.temperature, 3)));
-            regressions->SetItem(row, 2, wxString::FromUTF8(regressionText(fit)));
-            regressions->SetItem(row, 3, wxString::FromUTF8(shown(fit.r2, 3)));
+            regressions->InsertItem(row, text("aw"));
+            regressions->SetItem(row, 1, text("temperature"));
+            regressions->SetItem(row, 2, text("regression"));
+            regressions->SetItem(row, 3, text("r2"));
             regressions->SetItemTextColour(row, wxColour(colour.r, colour.g, colour.b));
             fitColumns(regressions);
-            std::vector<double> y = c.amounts;
-            if (k == KineticOrder::First)
-                for (double& v : y) v = std::log(v);
             chart::MarkerAttributes points;
             points.colour = colour;
-            points.marker = k == KineticOrder::First ? "circle" : "octagon";
-            points.width = k == KineticOrder::First ? 1 : 2;
-            traces.push_back(makeTrace(c.times, y, points, ++port));
-            // The fitted line, from a day before the first time to a day after the last.
-            const auto [lo, hi] = std::minmax_element(c.times.begin(), c.times.end());
-            std::vector<double> lx, ly;
-            for (int i = 0; *lo - 1 + 0.1 * i <= *hi + 1 + 1e-9; ++i) {
-                lx.push_back(*lo - 1 + 0.1 * i);
-                ly.push_back(fit.slope * lx.back() + fit.intercept);
-            }
+            points.marker = first ? "circle" : "octagon";
+            points.width = first ? 1 : 2;
+            traces.push_back(makeTrace(drawn.series.at("points." + n + ".x"),
+                                       drawn.series.at("points." + n + ".y"), points, ++port));
             chart::MarkerAttributes line;
             line.colour = colour;
             line.marker = "none";
             line.joined = true;
-            traces.push_back(makeTrace(lx, ly, line, ++port));
+            traces.push_back(makeTrace(drawn.series.at("line." + n + ".x"),
+                                       drawn.series.at("line." + n + ".y"), line, ++port));
         }
-        chart->plot(std::move(traces), "Time (days)",
-                    k == KineticOrder::First ? "ln(Amount)" : "Amount");
+        chart->plot(std::move(traces), "Time (days)", first ? "ln(Amount)" : "Amount");
     };
     conditions->onChange(redraw);
     order->Bind(wxEVT_CHOICE, [redraw](wxCommandEvent&) { redraw(); });
 
-    f->finish([f, conditions, tInterest, awInterest, left100, shelf, q10, qa, kinetic] {
-        const auto temperature = f->number(tInterest, C::Number, -1);
-        if (!temperature) return;
-        const auto aw = f->number(awInterest, C::Number, -1);
-        if (!aw) return;
-        const auto percent = f->number(left100, C::Number, -1);
-        if (!percent) return;
-        app::CalcLog::Lines in{{"Temperature Of Interest: ", CalcFrame::value(tInterest)},
-                               {"Aw Of Interest: ", CalcFrame::value(awInterest)},
-                               {"% Left at end of Shelf Life: ", CalcFrame::value(left100)}};
-        for (auto& line : conditionLines(conditions->rows())) in.push_back(std::move(line));
-        f->log().saving(in);
-        StabilityData data;
-        ChemicalStabilityResult r;
-        try {
-            for (const auto& c : conditions->rows()) data.add(c);
-            r = chemicalStability(data, *temperature, *aw, *percent, kinetic());
-        } catch (const ChemicalStabilityError& e) {
-            return f->error(e.what());
-        }
-        CalcFrame::show(tInterest, fixed(*temperature, 3));
-        CalcFrame::show(awInterest, fixed(*aw, 3));
-        CalcFrame::show(left100, fixed(*percent, 3));
-        CalcFrame::show(shelf, shown(r.shelfLife, 3));
-        CalcFrame::show(q10, shown(r.q10, 3));
-        CalcFrame::show(qa, shown(r.qa, 3));
-        f->log().results({{"Shelf Life: ", CalcFrame::value(shelf)},
-                          {"Q10: ", CalcFrame::value(q10)},
-                          {"Qa: ", CalcFrame::value(qa)}});
+    f->finish([f, form, conditions] {
+        f->showOutcome(form->calculate(f->formValues(), conditions->rows(), &f->log()));
     });
     f->sizeToDisplay(3.0 / 5.0, 4.0 / 5.0);
     f->Show();

@@ -111,6 +111,19 @@ std::optional<std::string> RowDialog::text(wxTextCtrl* f, app::FieldCheck check)
     return owner_->text(f, check);
 }
 
+bool RowDialog::rejected(const std::optional<app::FormFailure>& failure,
+                         const std::map<std::string, wxTextCtrl*>& fields) {
+    for (const auto& [key, field] : fields)
+        field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    if (!failure) return false;
+    auto it = fields.find(failure->field);
+    if (it != fields.end())
+        owner_->reject(it->second, failure->message);
+    else
+        owner_->error(failure->message);
+    return true;
+}
+
 ListControls::ListControls(CalcFrame* frame, wxWindow* parent, wxSizer* sizer,
                            const std::string& name, const std::vector<ListColumn>& columns,
                            wxSize size, const Labels& labels)

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "app/calc_form.h"
 #include "app/dialogs.h"
+#include "app/tool_form.h"
 
 namespace hyx::gui {
 
@@ -52,6 +54,10 @@ public:
     // The owner's field checks, for use inside accept().
     std::optional<double> number(wxTextCtrl* f, app::FieldCheck check, int decimals = -1);
     std::optional<std::string> text(wxTextCtrl* f, app::FieldCheck check);
+    // A form's judgement of the dialog's fields (by key): every field's colour restored, then
+    // a failure shown on its field (painted pink, focused) or in a box; true when it failed.
+    bool rejected(const std::optional<app::FormFailure>& failure,
+                  const std::map<std::string, wxTextCtrl*>& fields);
 
 private:
     wxBoxSizer* labelled(const std::string& label, wxWindow* widget);

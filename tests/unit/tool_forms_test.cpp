@@ -1,15 +1,21 @@
 // The tool forms without a window: the tool table, and the packaging forms judged, computed,
-// rewritten and logged as their windows and `hyxtool calc` show them.
+// rewritten and logged as their windows and `hyxtool calc` show them; the list calculators
+// (mixing, chemical stability, recipes) with their add dialogs judged the same way.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "app/mixing_form.h"
 #include "app/packaging_forms.h"
 #include "app/prediction_forms.h"
+#include "app/recipe_forms.h"
+#include "app/stability_form.h"
 #include "app/tool_table.h"
 #include "temp_dir.h"
+#include "tools/isotherm_file.h"
+#include "tools/mixing.h"
 
 using namespace hyx::app;
 
@@ -212,4 +218,209 @@ TEST(PredictionForms, NumbersTheWindowCannotShowStayForTheCommandLine) {
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.values["amount"], AddedSoluteForm::shown(out.data, "kg", 4));
     EXPECT_EQ(AddedSoluteForm::shown(out.data, "g", 3), fixed(out.data["g"].get<double>(), 3));
+}
+
+namespace {
+
+// An isotherm whose moisture is a straight line in chi: m0 at aw0, rising by slope per unit
+// chi, with DLP coefficients of the same line.
+std::string chiIsotherm(const hyx::testsupport::TempDir& dir, const std::string& name, double aw0,
+                        double m0, double slope) {
+    const std::vector<double> aws{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    const double chi0 = hyx::chiOf(aw0);
+    std::vector<double> mc;
+    for (double a : aws) mc.push_back(m0 + slope * (hyx::chiOf(a) - chi0));
+    hyx::IsothermFileData d;
+    d.data = hyx::ImportManualData(aws, mc, 25.0, true, true, {}, {});
+    d.dlpCoef = hyx::coefficientsValue({m0 - slope * chi0, -slope, 0, 0});
+    const std::string path = dir.file(name);
+    hyx::CreateIsoFileNoAdd(path, d);
+    return path;
+}
+
+}  // namespace
+
+TEST(MixingForm, IngredientsJudgedInTheDialogsOrderThenTheListCalculated) {
+    hyx::testsupport::TempDir dir;
+    const std::string flour = chiIsotherm(dir, "flour.isotherm", 0.3, 5, 2);
+    const std::string raisin = chiIsotherm(dir, "raisin.isotherm", 0.6, 10, 3);
+    const std::string bad = dir.file("bad.isotherm");
+    std::ofstream(bad) << "not an object stream";
+    const MixingForm chi(MixingMethod::Chi);
+    std::vector<MixingRow> rows;
+    auto add = [&](FormValues v) {
+        auto e = chi.ingredient(v, rows);
+        if (e.row) rows.push_back(*e.row);
+        return e;
+    };
+    ASSERT_TRUE(add({{"name", "flour"}, {"file", flour}, {"aw", "0.3"}, {"mass", "100"}}).row);
+    EXPECT_NEAR(rows[0].initialMc, 5, 1e-4);
+    const std::string invalid = Words::text("ERR_VALIDATE_INVALID");
+    const struct {
+        FormValues v;
+        std::string field, message;
+    } refusals[] = {
+        {{{"name", ""}, {"file", "x.txt"}, {"aw", "x"}}, "name", "Please enter a value!"},
+        {{{"name", "a"}, {"file", "x.txt"}, {"aw", "x"}}, "file", "Invalid File Type!"},
+        {{{"name", "a"}, {"file", flour}, {"aw", "1"}, {"mass", "x"}}, "aw", invalid},
+        {{{"name", "a"}, {"file", flour}, {"aw", "0.5"}, {"mass", "-1"}}, "mass", ""},
+        {{{"name", "a"}, {"file", bad}, {"aw", "0.5"}, {"mass", "1"}}, "", "bad.isotherm"},
+        {{{"name", "flour"}, {"file", raisin}, {"aw", "0.6"}, {"mass", "1"}},
+         "",
+         "Ingredient already exists!"},
+    };
+    for (const auto& r : refusals) {
+        const auto e = chi.ingredient(r.v, rows);
+        ASSERT_FALSE(e.row) << r.field;
+        EXPECT_EQ(e.failure->field, r.field);
+        EXPECT_NE(e.failure->message.find(r.message), std::string::npos) << e.failure->message;
+    }
+    // Refused before a second ingredient, then the worked mixture: both lines straight in chi,
+    // so both methods settle at aw 0.48348.
+    EXPECT_EQ(chi.calculate(rows, nullptr).failure->message, "There must be at least 2 entries!");
+    ASSERT_TRUE(add({{"name", "raisin"}, {"file", raisin}, {"aw", "0.6"}, {"mass", "100"}}).row);
+    const CalcLog log(dir.file("log.dat"));
+    const FormOutcome out = chi.calculate(rows, &log);
+    ASSERT_TRUE(out.ok()) << out.failure->message;
+    EXPECT_EQ(out.values.at("final_aw"), "0.4835");
+    EXPECT_EQ(out.data["names"], nlohmann::ordered_json::parse(R"(["flour","raisin"])"));
+    EXPECT_EQ(out.series.at("isotherm.1.x").size(), 9u);
+    EXPECT_EQ(out.series.at("chi.0.x").size(), out.series.at("chi.0.y").size());
+    const std::string text = readFile(log.path());
+    EXPECT_NE(text.find("Final Aw: 0.4835\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("flour\t" + out.values.at("final_mc.0")), std::string::npos) << text;
+
+    const FormOutcome dlp = MixingForm(MixingMethod::Dlp).calculate(rows, nullptr);
+    ASSERT_TRUE(dlp.ok()) << dlp.failure->message;
+    EXPECT_EQ(dlp.values.at("final_aw"), "0.483");
+    EXPECT_EQ(dlp.data["B"].size(), 4u);
+    EXPECT_FALSE(dlp.series.at("combined.x").empty());
+    EXPECT_EQ(MixingForm(MixingMethod::Dlp).calculate({}, nullptr).failure->message,
+              "Please enter data to calculate");
+}
+
+TEST(ChemicalStabilityForm, DialogsCalculationAndLog) {
+    using Form = ChemicalStabilityForm;
+    // Half-lives of 40, 20, 10 and 20 days: Q10 = Qa = 2 and 160 days to 50 % at 10 C, aw 0.3.
+    const struct {
+        const char *aw, *t;
+        double halfLife;
+    } tests[] = {{"0.4", "20", 40}, {"0.4", "30", 20}, {"0.5", "30", 10}, {"0.5", "20", 20}};
+    std::vector<StabilityRow> rows;
+    std::optional<FormFailure> failure;
+    for (const auto& c : tests) {
+        std::vector<TimeAmountEntry> pairs;
+        for (int i = 0; i < 5; ++i) {
+            const auto p = Form::timeAmount(
+                {{"time", std::to_string(5 * i)},
+                 {"amount", std::to_string(100 * std::pow(0.5, 5 * i / c.halfLife))}},
+                failure);
+            ASSERT_TRUE(p) << failure->message;
+            pairs.push_back(*p);
+        }
+        const auto row =
+            Form::condition({{"aw", c.aw}, {"temperature", c.t}}, pairs, rows, failure);
+        ASSERT_TRUE(row) << failure->message;
+        rows.push_back(*row);
+    }
+    // The dialogs' refusals: a field's check, the condition held already, no pairs.
+    EXPECT_FALSE(Form::timeAmount({{"time", "1"}, {"amount", "x"}}, failure));
+    EXPECT_EQ(failure->field, "amount");
+    EXPECT_EQ(Form::sameTime({{5, 1}, {10, 2}}, 10), 1);
+    EXPECT_FALSE(
+        Form::condition({{"aw", "0.40001"}, {"temperature", "20"}}, {{1, 2}}, rows, failure));
+    EXPECT_EQ(failure->message, "Aw/Temperature entry already exists!");
+    EXPECT_FALSE(Form::condition({{"aw", "0.6"}, {"temperature", "20"}}, {}, rows, failure));
+    EXPECT_EQ(failure->message, "Missing Time/Amount data!");
+
+    hyx::testsupport::TempDir dir;
+    const CalcLog log(dir.file("log.dat"));
+    const Form form;
+    FormValues v = form.defaults();
+    v["T"] = "10";
+    v["aw"] = "0.3";
+    v["left"] = "";
+    EXPECT_EQ(form.calculate(v, rows, &log).failure->field, "left");
+    v["left"] = "50";
+    FormOutcome out = form.calculate(v, rows, &log);
+    ASSERT_TRUE(out.ok()) << out.failure->message;
+    EXPECT_EQ(out.values["shelf"], "160.000");
+    EXPECT_EQ(out.values["q10"], "2.000");
+    EXPECT_EQ(out.values["qa"], "2.000");
+    EXPECT_EQ(out.values["T"], "10.000");
+    EXPECT_EQ(out.data["conditions"].size(), 4u);
+    const std::string text = readFile(log.path());
+    EXPECT_NE(text.find("Temperature Of Interest: 10\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.4000: {20.0000: ([0.0000, 5.0000"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shelf Life: 160.000\nQ10: 2.000\nQa: 2.000\n"), std::string::npos);
+    // Fewer than two water activities cannot give Qa; the fits are drawn in the order chosen.
+    const std::vector<StabilityRow> one(rows.begin(), rows.begin() + 2);
+    EXPECT_NE(form.calculate(v, one, nullptr).failure->message.find("two water activity"),
+              std::string::npos);
+    const FormOutcome fits = Form::fits(rows, Words::text("FIRST_ORDER"));
+    EXPECT_EQ(fits.values.at("fit.2.r2"), "1.000");
+    EXPECT_NEAR(fits.series.at("points.2.y").back(), std::log(100 * std::pow(0.5, 2.0)), 1e-4);
+    EXPECT_EQ(fits.series.at("line.0.x").front(), -1);
+}
+
+TEST(RecipeForms, RowsJudgedAndTotalsOfTheWorkedRecipes) {
+    std::optional<FormFailure> failure;
+    // Every Grover row carries the recipe's water: the total is 100 g, not 200 g.
+    std::vector<GroverRecipeLine> grover;
+    for (const auto& [name, solid] : {std::pair{"Sucrose", "50"}, {"Sodium Chloride", "2.5"}}) {
+        auto row = GroverRecipeForm::ingredient({{"name", name},
+                                                 {"solid", solid},
+                                                 {"water", "100"},
+                                                 {"solid_unit", "g"},
+                                                 {"water_unit", "g"}},
+                                                failure);
+        ASSERT_TRUE(row) << failure->message;
+        grover.push_back(*row);
+    }
+    hyx::testsupport::TempDir dir;
+    const CalcLog log(dir.file("log.dat"));
+    FormOutcome out = GroverRecipeForm::calculate(grover, &log);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.values["solid"], "52.500");
+    EXPECT_EQ(out.values["water"], "100.000");
+    EXPECT_EQ(out.values["e0"], "0.725");
+    EXPECT_EQ(out.values["aw"], fixed(1.04 - 0.0725 + 0.0045 * 0.725 * 0.725, 3));
+    EXPECT_EQ(GroverRecipeForm::cells(grover[1])[4], "9.000");  // Ei
+    out = GroverRecipeForm::calculate({}, &log);
+    EXPECT_EQ(out.failure->message, "Please enter data to calculate");
+    EXPECT_EQ(out.values["aw"], "");
+    EXPECT_NE(readFile(log.path()).find("Total E0: \nTotal Aw: \n"), std::string::npos);
+
+    const std::string invalid = Words::text("ERR_VALIDATE_INVALID");
+    const struct {
+        const char *solid, *water, *field;
+        std::string message;
+    } refused[] = {{"x", "1", "solid", "Invalid entry!"},
+                   {"0", "1", "solid", invalid},  // would divide by zero
+                   {"1", "0", "water", invalid},
+                   {"1", "", "water", "Please enter a value!"}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(GroverRecipeForm::ingredient(
+            {{"name", "Sucrose"}, {"solid", r.solid}, {"water", r.water}}, failure));
+        EXPECT_EQ(failure->field, r.field);
+        EXPECT_EQ(failure->message, r.message);
+    }
+
+    // Ross: pounds become grams; the recipe's aw is the product of its parts'.
+    auto ross = RossRecipeForm::ingredient(
+        {{"name", "a"}, {"solid", "1"}, {"solid_unit", "lbs"}, {"water", "x"}, {"aw", "0.9"}},
+        failure);
+    EXPECT_FALSE(ross);
+    EXPECT_EQ(failure->field, "water");
+    ross = RossRecipeForm::ingredient(
+        {{"name", "a"}, {"solid", "1"}, {"solid_unit", "lbs"}, {"water", "0"}, {"aw", "0.9"}},
+        failure);
+    ASSERT_TRUE(ross);
+    EXPECT_DOUBLE_EQ(ross->solid, 1 / 0.0022046);
+    EXPECT_EQ(RossRecipeForm::cells(*ross)[3], "0.000");
+    const std::vector<RossRecipeRow> parts{*ross, {"b", "", 0, 1, 0.8}};
+    EXPECT_EQ(RossRecipeForm::cells(parts[1])[3], "N/A");  // no solid
+    EXPECT_EQ(RossRecipeForm::calculate(parts, nullptr).values["total"], "0.720");
+    EXPECT_EQ(RossRecipeForm::calculate({}, nullptr).failure->message,
+              "Please enter data to calculate");
 }

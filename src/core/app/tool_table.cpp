@@ -9,6 +9,7 @@
 #include "app/model_library_view.h"
 #include "app/packaging_forms.h"
 #include "app/prediction_forms.h"
+#include "app/stability_form.h"
 
 namespace hyx::app {
 
@@ -23,6 +24,11 @@ std::string titled(const char* key, const std::string& name = {}) {
 template <typename Form>
 std::unique_ptr<ToolForm> make(const std::string& isoPath) {
     return std::make_unique<Form>(isoPath);
+}
+
+template <typename Form>
+std::unique_ptr<ToolForm> plain(const std::string&) {
+    return std::make_unique<Form>();
 }
 
 template <typename Form, PredictionMethod m>
@@ -92,7 +98,8 @@ std::vector<ToolEntry> build() {
          "maingui.OnGlassTransition", titled("GLASS_TITLE"), calc, AlwaysEnabled,
          make<GlassTransitionForm>},
         {T::ChemicalStability, Id::ChemicalStability, "_ChemicalStability",
-         "Chemical Stability - Coming Soon", "maingui.OnChemStability", "Chemical Stability"},
+         "Chemical Stability - Coming Soon", "maingui.OnChemStability", "Chemical Stability", calc,
+         AlwaysEnabled, plain<ChemicalStabilityForm>},
         {T::SurfaceArea, Id::SurfaceArea, "_SurfaceArea", "Surface Area - Coming Soon",
          "maingui.OnSurfaceArea", titled("SURFACE_TITLE"), calc, AlwaysEnabled,
          make<SurfaceAreaForm>},
