@@ -4,6 +4,7 @@
 
 #include <wx/listctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,10 @@ void fillList(wxListCtrl* list, const std::vector<std::string>& columns,
               const std::vector<std::vector<std::string>>& rows);
 // Puts text on the clipboard; a failure is shown.
 void copyToClipboard(Dialogs& dialogs, const std::string& text);
+// The results row of an analysis window on `panel`: Copy (the table as comma-separated text),
+// Export... (the same into a .csv file, `fileName` proposed) and Close (destroys `frame`).
+void addResultButtons(wxWindow* panel, wxWindow* frame, Dialogs& dialogs,
+                      const std::string& copyTip, const std::string& fileName,
+                      std::function<std::string()> csv);
 
 }  // namespace hyx::gui

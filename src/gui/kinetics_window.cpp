@@ -51,6 +51,28 @@ void copyToClipboard(Dialogs& dialogs, const std::string& text) {
     wxTheClipboard->Close();
 }
 
+void addResultButtons(wxWindow* panel, wxWindow* frame, Dialogs& dialogs,
+                      const std::string& copyTip, const std::string& fileName,
+                      std::function<std::string()> csv) {
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* copy = new wxButton(panel, wxID_ANY, "Copy");
+    copy->SetName("Copy");
+    copy->SetToolTip(wxString::FromUTF8(copyTip));
+    copy->Bind(wxEVT_BUTTON, [&dialogs, csv](wxCommandEvent&) { copyToClipboard(dialogs, csv()); });
+    auto* exportButton = new wxButton(panel, wxID_ANY, "Export...");
+    exportButton->SetName("Export");
+    exportButton->Bind(wxEVT_BUTTON, [&dialogs, fileName, csv](wxCommandEvent&) {
+        app::exportCsvFile(dialogs, fileName, csv());
+    });
+    auto* close = new wxButton(panel, wxID_CANCEL, "Close");
+    close->Bind(wxEVT_BUTTON, [frame](wxCommandEvent&) { frame->Destroy(); });
+    buttons->Add(copy, 0, wxALL, 4);
+    buttons->Add(exportButton, 0, wxALL, 4);
+    buttons->AddStretchSpacer();
+    buttons->Add(close, 0, wxALL, 4);
+    panel->GetSizer()->Add(buttons, 0, wxEXPAND | wxALL, 4);
+}
+
 namespace {
 
 class KineticsFrame : public CalcFrame {
@@ -126,25 +148,9 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
     note_->SetName("Note");
     p->GetSizer()->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* copy = new wxButton(p, wxID_ANY, "Copy");
-    copy->SetName("Copy");
-    copy->SetToolTip("Copies the results of every step as comma-separated text.");
-    copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        copyToClipboard(this->dialogs(), app::kineticsCsv(view_));
-    });
-    auto* exportButton = new wxButton(p, wxID_ANY, "Export...");
-    exportButton->SetName("Export");
-    exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        app::exportCsvFile(this->dialogs(), name_ + " kinetics.csv", app::kineticsCsv(view_));
-    });
-    auto* close = new wxButton(p, wxID_CANCEL, "Close");
-    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
-    buttons->Add(copy, 0, wxALL, 4);
-    buttons->Add(exportButton, 0, wxALL, 4);
-    buttons->AddStretchSpacer();
-    buttons->Add(close, 0, wxALL, 4);
-    p->GetSizer()->Add(buttons, 0, wxEXPAND | wxALL, 4);
+    addResultButtons(p, this, this->dialogs(),
+                     "Copies the results of every step as comma-separated text.",
+                     name_ + " kinetics.csv", [this] { return app::kineticsCsv(view_); });
 
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(p, 1, wxEXPAND);

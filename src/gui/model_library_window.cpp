@@ -57,25 +57,8 @@ ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const st
     hysteresis->SetName("Hysteresis");
     p->GetSizer()->Add(hysteresis, 0, wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* copy = new wxButton(p, wxID_ANY, "Copy");
-    copy->SetName("Copy");
-    copy->SetToolTip("Copies the ranked table as comma-separated text.");
-    copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        copyToClipboard(this->dialogs(), app::modelLibraryCsv(view_));
-    });
-    auto* exportButton = new wxButton(p, wxID_ANY, "Export...");
-    exportButton->SetName("Export");
-    exportButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        app::exportCsvFile(this->dialogs(), name_ + " models.csv", app::modelLibraryCsv(view_));
-    });
-    auto* close = new wxButton(p, wxID_CANCEL, "Close");
-    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
-    buttons->Add(copy, 0, wxALL, 4);
-    buttons->Add(exportButton, 0, wxALL, 4);
-    buttons->AddStretchSpacer();
-    buttons->Add(close, 0, wxALL, 4);
-    p->GetSizer()->Add(buttons, 0, wxEXPAND | wxALL, 4);
+    addResultButtons(p, this, this->dialogs(), "Copies the ranked table as comma-separated text.",
+                     name_ + " models.csv", [this] { return app::modelLibraryCsv(view_); });
 
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(p, 1, wxEXPAND);
