@@ -176,6 +176,8 @@ void Shell::startCatalog() {
         app::desktopCatalogLocation(controller.settings), note);
     controller.catalog->listenToWrites(
         {privateTempDir(), getSettingsFile(APP_NAME), getPrefsDir(app::kTitle)});
+    // Work a catalog that could not be reached left at the last quit is done now.
+    controller.catalog->keepPendingIn(getDataDir(APP_NAME) / "catalog-pending.json");
 }
 
 // Prints the seconds from opening the files to a painted grid; with `fit`, instead the seconds

@@ -67,6 +67,52 @@ TEST(CatalogService, AnUnreachableCatalogIsSaidOnceAndEverythingIsFiledLater) {
     EXPECT_EQ(events[2].detail, "export");
 }
 
+// Quitting while the catalog cannot be reached keeps the queued work for the next run, which
+// does it: nothing filed, written or checked meanwhile is lost.
+TEST(CatalogService, WorkLeftAtQuitIsDoneByTheNextRun) {
+    TempDir dir;
+    const fs::path later = dir.path() / "not-yet";
+    const std::string location = (later / "lab.sqlite").string();
+    const fs::path pending = dir.path() / "pending.json";
+    writeTest(dir.path() / "a.hyx", "A", 1);
+    {
+        app::CatalogService service(location);
+        service.keepPendingIn(pending);
+        service.fileFile((dir.path() / "a.hyx").string());
+        service.recordWrite((dir.path() / "x.xls").string(), std::string(64, 'b'), "export");
+        StandardCheckRow check;
+        check.time = "2027-01-02T10:00:00Z";
+        check.serial = "HYX1067";
+        check.test = (dir.path() / "a.hyx").string();
+        check.offset = -0.15;
+        check.rms = 0.008;
+        check.user = "anna";
+        service.recordCheck(check);
+        EXPECT_FALSE(service.flush());
+    }
+    ASSERT_TRUE(fs::exists(pending));
+
+    fs::create_directories(later);
+    app::CatalogService service(location);
+    service.keepPendingIn(pending);
+    EXPECT_FALSE(fs::exists(pending));
+    ASSERT_TRUE(service.flush());
+    auto catalog = service.openForQueries();
+    EXPECT_EQ(catalog->entries().size(), 1u);
+    const auto checks = catalog->checks();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].serial, std::optional<std::string>("HYX1067"));
+    EXPECT_DOUBLE_EQ(checks[0].offset, -0.15);
+    bool written = false;
+    for (const auto& e : catalog->events())
+        if (e.path == (dir.path() / "x.xls").string()) {
+            written = true;
+            EXPECT_EQ(e.sha256, std::optional<std::string>(std::string(64, 'b')));
+            EXPECT_EQ(e.detail.value_or("").rfind("export (written ", 0), 0u) << *e.detail;
+        }
+    EXPECT_TRUE(written);
+}
+
 // The same with a shared catalog whose database is not there yet, then is.
 TEST(CatalogService, AServerCatalogThatComesLaterGetsEverything) {
     auto& server = hyx::testsupport::PgServer::shared();

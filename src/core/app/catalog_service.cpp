@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include "catalog/catalog_error.h"
 #include "catalog/catalog_location.h"
 #include "catalog/file_description.h"
 #include "catalog/sha256.h"
+#include "support/file_writer.h"
 #include "support/log.h"
 #include "support/write_events.h"
 
@@ -73,6 +75,81 @@ CatalogService::~CatalogService() {
     }
     wake_.notify_all();
     worker_.join();
+    savePending();
+}
+
+void CatalogService::keepPendingIn(fs::path file) {
+    pendingFile_ = std::move(file);
+    std::error_code ec;
+    if (!fs::exists(pendingFile_, ec)) return;
+    nlohmann::json saved;
+    try {
+        std::ifstream in(pendingFile_);
+        saved = nlohmann::json::parse(in);
+        if (!saved.is_array()) throw std::runtime_error("not a list of work");
+        for (const auto& item : saved) requeue(item);
+    } catch (const std::exception& e) {
+        logPrint("Catalog: the pending work in " + pendingFile_.string() +
+                 " cannot be read and is left there: " + e.what());
+        return;
+    }
+    fs::remove(pendingFile_, ec);
+    logPrint("Catalog: " + std::to_string(saved.size()) +
+             " pieces of work from the last run queued");
+}
+
+void CatalogService::requeue(const nlohmann::json& saved) {
+    const std::string kind = saved.at("kind").get<std::string>();
+    if (kind == "file") {
+        fileFile(saved.at("path").get<std::string>());
+    } else if (kind == "write") {
+        // Recorded now, so the event says when the file was written.
+        recordWrite(saved.at("path").get<std::string>(), saved.at("sha256").get<std::string>(),
+                    saved.at("command").get<std::string>() + " (written " +
+                        saved.at("time").get<std::string>() + ")");
+    } else if (kind == "check") {
+        StandardCheckRow check;
+        check.time = saved.at("time").get<std::string>();
+        if (saved.at("serial").is_string()) check.serial = saved.at("serial").get<std::string>();
+        check.test = saved.at("test").get<std::string>();
+        check.offset = saved.at("offset").get<double>();
+        check.rms = saved.at("rms").get<double>();
+        if (saved.at("report").is_string()) check.report = saved.at("report").get<std::string>();
+        check.user = saved.at("user").get<std::string>();
+        recordCheck(check);
+    } else if (kind == "offset") {
+        recordOffset(saved.at("path").get<std::string>(), saved.at("offset").get<double>());
+    } else {
+        throw std::runtime_error("unknown work \"" + kind + "\"");
+    }
+}
+
+void CatalogService::savePending() {
+    if (pendingFile_.empty()) return;
+    nlohmann::json saved = nlohmann::json::array();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (const Task& t : queue_)
+            if (!t.saved.is_null()) saved.push_back(t.saved);
+    }
+    if (saved.empty()) return;
+    try {
+        // Work an earlier run left and this one could not do either stays too.
+        std::error_code ec;
+        if (fs::exists(pendingFile_, ec)) {
+            std::ifstream in(pendingFile_);
+            nlohmann::json older = nlohmann::json::parse(in, nullptr, false);
+            if (older.is_array()) {
+                for (auto& item : saved) older.push_back(item);
+                saved = std::move(older);
+            }
+        }
+        writeFileAtomically(pendingFile_, saved.dump(1) + "\n");
+        logPrint("Catalog: " + std::to_string(saved.size()) +
+                 " pieces of work kept for the next run in " + pendingFile_.string());
+    } catch (const std::exception& e) {
+        logPrint("Catalog: the pending work could not be kept: " + std::string(e.what()));
+    }
 }
 
 std::string CatalogService::location() const {
@@ -102,7 +179,8 @@ void CatalogService::enqueue(Task task) {
 void CatalogService::fileFile(const std::string& path) {
     std::error_code ec;
     const std::string absolute = fs::absolute(path, ec).lexically_normal().string();
-    enqueue({"file " + absolute, [absolute](Catalog& c) {
+    enqueue({"file " + absolute,
+             [absolute](Catalog& c) {
                  CatalogEntry e;
                  try {
                      e = describeCatalogFile(absolute);
@@ -110,21 +188,33 @@ void CatalogService::fileFile(const std::string& path) {
                      throw FileProblem(ex.what());
                  }
                  c.fileEntry(e);
-             }});
+             },
+             {{"kind", "file"}, {"path", absolute}}});
 }
 
 void CatalogService::recordWrite(const std::string& path, const std::string& sha256,
                                  const std::string& command) {
-    enqueue(
-        {"write " + path, [=](Catalog& c) { c.appendEvent(audit::write, path, sha256, command); }});
+    enqueue({"write " + path,
+             [=](Catalog& c) { c.appendEvent(audit::write, path, sha256, command); },
+             {{"kind", "write"},
+              {"path", path},
+              {"sha256", sha256},
+              {"command", command},
+              {"time", catalogNow()}}});
 }
 
 void CatalogService::recordCheck(const StandardCheckRow& check) {
-    enqueue({"check " + check.test, [check](Catalog& c) { c.addCheck(check); }});
+    nlohmann::json saved = {{"kind", "check"},    {"time", check.time},     {"serial", nullptr},
+                            {"test", check.test}, {"offset", check.offset}, {"rms", check.rms},
+                            {"report", nullptr},  {"user", check.user}};
+    if (check.serial) saved["serial"] = *check.serial;
+    if (check.report) saved["report"] = *check.report;
+    enqueue({"check " + check.test, [check](Catalog& c) { c.addCheck(check); }, std::move(saved)});
 }
 
 void CatalogService::recordOffset(const std::string& path, double offset) {
-    enqueue({"offset " + path, [path, offset](Catalog& c) {
+    enqueue({"offset " + path,
+             [path, offset](Catalog& c) {
                  std::optional<std::string> sha;
                  try {
                      sha = sha256OfFile(path);
@@ -134,7 +224,8 @@ void CatalogService::recordOffset(const std::string& path, double offset) {
                  char detail[64];
                  std::snprintf(detail, sizeof detail, "offset %g", offset);
                  c.appendEvent(audit::offset, path, sha, detail);
-             }});
+             },
+             {{"kind", "offset"}, {"path", path}, {"offset", offset}}});
 }
 
 void CatalogService::listenToWrites(std::vector<fs::path> ignored) {

@@ -3,7 +3,8 @@
 // that cannot be reached is said once (through `notify`); the queued work stays and is done
 // as soon as the catalog can be reached again (tried again with the next piece of work, and
 // every 30 s). Quitting waits for the queue while the catalog answers; work still queued for
-// a catalog that cannot be reached is lost then (the files themselves are not).
+// a catalog that cannot be reached is kept in the pending file (keepPendingIn) and done by the
+// next run.
 #pragma once
 
 #include <condition_variable>
@@ -55,6 +56,11 @@ public:
     // "report", "chart"). Files inside the ignored folders (backups, settings) are left out.
     void listenToWrites(std::vector<std::filesystem::path> ignoredFolders);
 
+    // Work still queued when the service ends goes into `file` (JSON), and work found there is
+    // queued again now (the file is then removed), so quitting while the catalog cannot be
+    // reached loses nothing. A file that cannot be read is logged and left as it is.
+    void keepPendingIn(std::filesystem::path file);
+
     // Waits until the queue is done; false when the catalog cannot be reached (the work stays
     // queued). For quitting and for tests.
     bool flush();
@@ -68,8 +74,11 @@ private:
     struct Task {
         std::string what;  // for the log
         std::function<void(Catalog&)> run;
+        nlohmann::json saved;  // the same work as data, for the pending file
     };
     void enqueue(Task task);
+    void requeue(const nlohmann::json& saved);
+    void savePending();
     void work();
 
     mutable std::mutex lock_;
@@ -81,6 +90,7 @@ private:
     // Counts the work queued; the worker notes the count at its last failed attempt, so that
     // flush() waits for an attempt that saw the newest work.
     std::uint64_t queued_ = 0, failedAt_ = 0;
+    std::filesystem::path pendingFile_;
     std::thread worker_;
 };
 
