@@ -44,6 +44,17 @@ int parseRowNumber(std::string_view text, const std::string& spec) {
 
 }  // namespace
 
+std::string takeFormat(std::vector<std::string>& args, const std::vector<std::string>& allowed) {
+    std::string format = takeOption(args, "--format");
+    if (format.empty()) return allowed.front();
+    for (const auto& a : allowed)
+        if (format == a) return format;
+    std::string names;
+    for (std::size_t i = 0; i < allowed.size(); ++i)
+        names += (i ? (i + 1 == allowed.size() ? " or " : ", ") : "") + allowed[i];
+    throw UsageError{"unknown format '" + format + "' (" + names + ")"};
+}
+
 std::optional<std::pair<int, int>> takeRowRange(std::vector<std::string>& args) {
     const std::string spec = takeOption(args, "--rows");
     if (spec.empty()) return std::nullopt;

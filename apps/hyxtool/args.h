@@ -16,6 +16,10 @@ bool takeFlag(std::vector<std::string>& args, const std::string& name);
 // Throws UsageError for an unknown option, a missing word or extra words.
 std::string takeSingle(std::vector<std::string>& args, const std::string& what);
 
+// Takes "--format F" out of args: one of `allowed`, the first of them when missing. Throws
+// UsageError naming the allowed ones for any other.
+std::string takeFormat(std::vector<std::string>& args, const std::vector<std::string>& allowed);
+
 // Takes "--rows FIRST:LAST" (grid rows from 0, inclusive) out of args; nullopt when missing.
 // Throws UsageError for a malformed range.
 std::optional<std::pair<int, int>> takeRowRange(std::vector<std::string>& args);

@@ -45,10 +45,7 @@ void printText(const Json& result) {
 
 int runCalc(const std::vector<std::string>& args) {
     std::vector<std::string> words = args;
-    std::string format = takeOption(words, "--format");
-    if (format.empty()) format = "text";
-    if (format != "text" && format != "json")
-        throw UsageError{"unknown format '" + format + "' (text or json)"};
+    const std::string format = takeFormat(words, {"text", "json"});
     if (words.empty()) throw UsageError{"NAME is missing"};
     const std::string name = words.front();
     words.erase(words.begin());

@@ -24,10 +24,7 @@ nlohmann::json modelJson(const hyx::ModelFit& fit) {
 
 int runFit(const std::vector<std::string>& args) {
     std::vector<std::string> words = args;
-    std::string format = hyxtool::takeOption(words, "--format");
-    if (format.empty()) format = "text";
-    if (format != "text" && format != "json")
-        throw hyxtool::UsageError{"unknown format '" + format + "' (text or json)"};
+    const std::string format = hyxtool::takeFormat(words, {"text", "json"});
     const auto range = hyxtool::takeRowRange(words);
     const std::string file = hyxtool::takeSingle(words, "FILE");
 

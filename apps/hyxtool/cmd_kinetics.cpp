@@ -115,10 +115,7 @@ void printText(const std::vector<hyx::KineticStepResult>& results) {
 
 int runKinetics(const std::vector<std::string>& args) {
     std::vector<std::string> words = args;
-    std::string format = hyxtool::takeOption(words, "--format");
-    if (format.empty()) format = "text";
-    if (format != "text" && format != "json")
-        throw hyxtool::UsageError{"unknown format '" + format + "' (text or json)"};
+    const std::string format = hyxtool::takeFormat(words, {"text", "json"});
     std::string modelName = hyxtool::takeOption(words, "--model");
     if (modelName.empty()) modelName = "all";
     if (modelName != "all" && !hyx::kineticModelFromName(modelName))

@@ -19,10 +19,7 @@ bool writeOut(const std::string& text) {
 
 int runTable(const std::vector<std::string>& args) {
     std::vector<std::string> words = args;
-    std::string format = hyxtool::takeOption(words, "--format");
-    if (format.empty()) format = "csv";
-    if (format != "csv" && format != "json")
-        throw hyxtool::UsageError{"unknown format '" + format + "' (csv or json)"};
+    const std::string format = hyxtool::takeFormat(words, {"csv", "json"});
     const std::string principal = hyxtool::takeOption(words, "--principal-axis");
     const std::string file = hyxtool::takeSingle(words, "FILE");
 

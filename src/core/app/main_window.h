@@ -43,22 +43,9 @@ ToolbarState toolbarFor(const CommandState& state);
 // The windows of the lab catalog.
 enum class CatalogWindow { FindTests, CheckHistory, AuditTrail, Settings };
 
-class MainWindow : public MainView {
+// Without a desktop window nothing is shown (NullView's view).
+class MainWindow : public NullView {
 public:
-    // MainView: nothing is shown.
-    void showToolbar(const ToolbarState&) override {}
-    void showMenus(const MenuBarModel&) override {}
-    void setConnectionText(const std::string&) override {}
-    void setTitle(const std::string&) override {}
-    void drawPlot(const RefreshData&, bool, bool) override {}
-    void updateTable(TableRows, const std::vector<std::string>&) override {}
-    void clearDisplay() override {}
-    void showStatus(const Status&) override {}
-    std::string getSelectedPort() const override { return {}; }
-    void RefreshCommPortChoice() override {}
-    WindowPlace place() const override { return {}; }
-    void destroyAll() override {}
-
     // A remark shown after "Ready" in the status bar until the window is busy again (what a
     // download could not read, say).
     virtual void setStatusNote(const std::string& note) {}
