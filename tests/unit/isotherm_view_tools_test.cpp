@@ -205,7 +205,18 @@ TEST(HeatSorptionForm, ChartPointsAndLine) {
 // An isotherm file written by the generation path from hand-entered rows.
 app::ModelViewerData viewerOf(const testsupport::TempDir& dir, const std::string& name,
                               const std::vector<double>& aw, const std::vector<double>& mc) {
-    return app::viewIsothermModels(ImportIso(isothermFile(dir, name, aw, mc, 25)));
+    return app::viewIsothermModels(isothermFile(dir, name, aw, mc, 25));
+}
+
+TEST(ModelViewer, FileChoiceAndModelChoices) {
+    testsupport::TempDir dir("viewer-file");
+    EXPECT_EQ(app::modelFileFailure({{"iso", ""}})->message, Words::text("ERR_VALIDATE_ENTER"));
+    EXPECT_EQ(app::modelFileFailure({{"iso", "a.ISOTHERM"}})->field, "iso");
+    EXPECT_FALSE(app::modelFileFailure({{"iso", "/x/a.isotherm"}}));
+    EXPECT_THROW(app::viewIsothermModels(dir.file("missing.isotherm")), std::exception);
+    EXPECT_EQ(app::modelChoices(), (std::vector<std::string>{"", "DLP", "GAB", "BET"}));
+    for (const auto& c : app::modelChoices())
+        EXPECT_EQ(app::modelChoice(c).has_value(), !c.empty());
 }
 
 const std::vector<double> kAw{0.11, 0.23, 0.33, 0.43, 0.53, 0.65, 0.75, 0.84};
