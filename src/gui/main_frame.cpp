@@ -324,7 +324,7 @@ std::string HYXDownloaderGUI::getSelectedPort() const {
 }
 
 void HYXDownloaderGUI::applyPortChoice(const std::string& current) {
-    PortChoice choice;
+    app::PortChoice choice;
     try {
         choice = dt.getPortChoice(current);
     } catch (const std::exception& e) {
@@ -573,14 +573,14 @@ void HYXDownloaderGUI::setStatusNote(const std::string& note) {
     }
 }
 
-void HYXDownloaderGUI::showDeviceInformation(const DeviceInfo& info,
+void HYXDownloaderGUI::showInformationDialog(const app::DeviceInfoRows& rows,
                                              std::function<std::string()> updateTime) {
-    HYXInfoGUI dlg(this, info, std::move(updateTime));
+    HYXInfoGUI dlg(this, rows, std::move(updateTime));
     dlg.ShowModal();
 }
 
-void HYXDownloaderGUI::showDeviceScreen(SerialCommHYX& comm) {
-    ViewScreenDialog dlg(this, comm);
+void HYXDownloaderGUI::showScreenDialog(app::DeviceScreenSource& source) {
+    ViewScreenDialog dlg(this, source);
     dlg.ShowModal();
 }
 
