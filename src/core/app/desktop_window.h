@@ -7,7 +7,10 @@
 
 #include "app/device_views.h"
 #include "app/main_window.h"
-#include "comm/port_discovery.h"
+
+namespace hyx {
+struct PortChoice;
+}
 
 namespace hyx::app {
 
