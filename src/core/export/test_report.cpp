@@ -419,7 +419,7 @@ private:
             return;
         }
         // Stage, type, the eight settings and loop.
-        std::vector<double> widths{30, 28, 40, 40, 60, 52, 42, 38, 80, 48, 26};
+        std::vector<double> widths{30, 28, 40, 40, 66, 54, 42, 38, 76, 46, 26};
         const double sum = [&] {
             double s = 0;
             for (double w : widths) s += w;
