@@ -13,11 +13,13 @@
 namespace hyx {
 
 // Draws the chart of the documents (current: currentKey) with the view into the rectangle
-// (x, y, w, h) of the page, on white. Throws ChartError when the chart cannot be drawn and
+// (x, y, w, h) of the page, on white, laid out for a rectangle 1 / scale times as large and
+// drawn at that scale (a scale below 1 gives the chart's axes and legend the room a window
+// gives them). Throws ChartError when the chart cannot be drawn and
 // ProcessingError when a document cannot be processed.
 void drawReportChart(chart::Painter& page, const std::map<std::string, ValuePtr>& documents,
                      const std::string& currentKey, const ViewState& view, double x, double y,
-                     double w, double h);
+                     double w, double h, double scale = 1);
 
 // The text shortened in its middle with "..." until it is at most width wide in the
 // painter's font; whole UTF-8 characters are dropped.

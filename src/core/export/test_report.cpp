@@ -429,12 +429,17 @@ private:
         table(report_.stageHeads, report_.stages, widths, 8);
     }
 
+    // The chart is laid out as on a window about 700 wide, and drawn smaller: its axes get
+    // the room a window gives them while its texts stay readable on paper. An axis that has
+    // no room even so is left out, as a narrow window leaves it out.
+    static constexpr double kChartScale = 0.7;
+
     void chartSection() {
         constexpr double h = 300;
         heading("Chart", h);
         if (drawCharts_)
             drawReportChart(page_, report_.documents, report_.file, ViewState{}, kLeft, y_,
-                            kRight - kLeft, h);
+                            kRight - kLeft, h, kChartScale);
         y_ += h + 4;
     }
 
