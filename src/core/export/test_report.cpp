@@ -306,6 +306,11 @@ private:
         if (y_ + h > kBottom) pageBreak();
     }
 
+    // The room a table needs for its heads and first row, so that its heading does not stay
+    // behind alone at the foot of a page.
+    static constexpr double kTableStart = 48;
+
+    // A section heading, kept on one page with the `after` points that follow it.
     void heading(const std::string& t, double after = 0) {
         need(36 + after);
         y_ += 12;
@@ -413,7 +418,7 @@ private:
     }
 
     void stages() {
-        heading("Stages");
+        heading("Stages", kTableStart);
         if (report_.stages.empty()) {
             paragraph({"The test holds no stage settings."});
             return;
@@ -444,7 +449,7 @@ private:
     }
 
     void points() {
-        heading("Equilibrium points");
+        heading("Equilibrium points", kTableStart);
         if (report_.points.empty()) {
             paragraph(
                 {"The test has no points with both a water activity and a moisture content."});
