@@ -257,8 +257,8 @@ ValuePtr IsothermRowMaker::shared(double v) {
 }
 
 ValuePtr IsothermRowMaker::row(std::string_view record, double moisture) {
-    // The record id, times, water activity and weight differ from row to row.
-    constexpr std::size_t kFirstRepeating = 5;
+    // The record id and the times differ from row to row; readings repeat in a long test.
+    constexpr std::size_t kFirstRepeating = 3;
     Value::List row;
     row.reserve(isorow::size);
     std::size_t start = 0;

@@ -112,8 +112,8 @@ ValuePtr GetData(const std::filesystem::path& fileName);
 ValuePtr isothermRowFromRecord(std::string_view record, double moisture);
 
 // Makes the rows of one isotherm as isothermRowFromRecord does. Its rows share one node per
-// value met again in the fields after the weight (temperatures, codes, rates repeat from row
-// to row; values are never changed in place), which keeps a long test's rows small.
+// value met again in the fields after the times (readings, codes and rates repeat from row to
+// row; values are never changed in place), which keeps a long test's rows small.
 class IsothermRowMaker {
 public:
     ValuePtr row(std::string_view record, double moisture);
