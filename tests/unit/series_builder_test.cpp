@@ -308,8 +308,13 @@ TEST(TestBuilder, TableWithoutSeriesIsTheSameTable) {
         const auto table = genTableData(analyzeFileData(*c.doc), c.hidden);
         ASSERT_TRUE(full && table);
         sameCells(full->table, *table);
+        if (!c.hidden.empty()) continue;
+        const auto byKey = buildDocumentTable("t.hyx", *c.doc, ViewState{});
+        ASSERT_TRUE(byKey);
+        sameCells(full->table, *byKey);
     }
     EXPECT_FALSE(genTableData(analyzeFileData(*testDoc({}))));
+    EXPECT_FALSE(buildDocumentTable("t.hyx", *testDoc({}), ViewState{}));
 
     const std::string root = TEST_DATA_DIR "/../../resources/";
     for (const std::string& file : {root + "samples/sample.hyx", root + "samples/sample-ddi.hyx",

@@ -497,6 +497,18 @@ std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& fil
     return genPlotAndTableData(filedata, view, hidden);
 }
 
+std::optional<TableRows> buildDocumentTable(std::string_view key, const Value& filedata,
+                                            const ViewState& view) {
+    const HiddenRecords hidden = view.hiddenSet(key);
+    if (isIsothermPath(key)) {
+        auto built = genPlotAndTableDataForIsotherm(filedata, view, hidden);
+        if (!built) return std::nullopt;
+        return std::move(built->table);
+    }
+    if (!documentRows(filedata)) return std::nullopt;
+    return genTableData(analyzeFileData(filedata), hidden);
+}
+
 std::optional<std::string> documentBasis(std::string_view key, const Value& filedata) {
     if (isIsothermPath(key)) return isothermBasis(filedata);
     if (filedata.kind() != Kind::Map) return std::nullopt;

@@ -58,6 +58,10 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view);
 
+// The rows of the same document without its chart series (a test's are not made).
+std::optional<TableRows> buildDocumentTable(std::string_view key, const Value& filedata,
+                                            const ViewState& view);
+
 // The basis of a document's moisture column: a test's own (absent when it has none), an
 // isotherm file's recorded one ("Dry Basis" when the file records none).
 std::optional<std::string> documentBasis(std::string_view key, const Value& filedata);
