@@ -50,7 +50,9 @@ FileBytes readWholeFile(const fs::path& path) {
         if (out.size == capacity) {
             if (capacity > kMaxFileSize)
                 throw ObjectStreamError("Cannot read " + quoted(path) + ": the file is too large");
-            const std::size_t larger = std::max<std::size_t>(2 * capacity, 1 << 16);
+            // Never more than one byte beyond the largest size read.
+            const std::size_t larger = std::min<std::size_t>(
+                std::max<std::size_t>(2 * capacity, 1 << 16), kMaxFileSize + 1);
             std::unique_ptr<char[]> grown(new char[larger]);
             std::memcpy(grown.get(), out.data.get(), out.size);
             out.data = std::move(grown);
