@@ -125,7 +125,7 @@ struct ModelPoints {
     std::vector<double> aw;
     std::vector<double> wc;
     std::vector<bool> adsorption;
-    std::vector<std::size_t> rows;  // the index of each point's row in the rows given
+    std::vector<std::size_t> rows = {};  // the index of each point's row in the rows given
 };
 ModelPoints modelPoints(const std::vector<GridModelRow>& rows);
 
