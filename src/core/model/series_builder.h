@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/document_kind.h"
+#include "model/processing.h"
 #include "model/table_data.h"
 #include "model/value.h"
 #include "model/view_state.h"
@@ -43,6 +44,8 @@ using HiddenRecords = std::unordered_set<std::int64_t>;
 // carry the hidden mark in the table and are left out of every series.
 std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view,
                                                 const HiddenRecords& hidden = {});
+// The same table of a processed test, without chart series; empty optional without rows.
+std::optional<TableRows> genTableData(ProcessedData processed, const HiddenRecords& hidden = {});
 // Isotherm document: 18 columns. Hand-entered rows (first row's first value null) are
 // passed on to genPlotAndTableDataForIsothermManualData.
 std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
@@ -54,6 +57,10 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(
 // the test one; the records hidden are those the view holds for that key.
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view);
+
+// The rows of the same document without its chart series (a test's are not made).
+std::optional<TableRows> buildDocumentTable(std::string_view key, const Value& filedata,
+                                            const ViewState& view);
 
 // The basis of a document's moisture column: a test's own (absent when it has none), an
 // isotherm file's recorded one ("Dry Basis" when the file records none).
