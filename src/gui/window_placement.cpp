@@ -9,6 +9,21 @@
 
 namespace hyx::gui {
 
+namespace {
+
+// Room the title bar's buttons and margins take beside the title's text.
+constexpr int kTitleBarRoom = 120;
+
+}  // namespace
+
+int titleBarWidth(const wxTopLevelWindow* w) {
+    // Window managers draw titles in a bold face, wider than the window's own font.
+    const wxFont caption = w->GetFont().Bold();
+    int width = 0, height = 0;
+    w->GetTextExtent(w->GetTitle(), &width, &height, nullptr, nullptr, &caption);
+    return width + w->FromDIP(kTitleBarRoom);
+}
+
 void keepOnScreen(wxTopLevelWindow* w) {
     if (!w) return;
     int index = wxDisplay::GetFromWindow(w);
@@ -32,9 +47,6 @@ void placeOverParent(wxTopLevelWindow* w, wxWindow* parent) {
 }
 
 namespace {
-
-// Room the title bar's buttons and margins take beside the title's text.
-constexpr int kTitleBarRoom = 120;
 
 std::map<wxString, wxPoint>& lastPlaces() {
     static std::map<wxString, wxPoint> places;
@@ -63,7 +75,7 @@ void placeToolWindow(wxTopLevelWindow* w) {
     const wxWindow* owner = w->GetParent();
     const wxRect area = displayArea(owner ? owner : w);
     wxSize size = w->GetSize();
-    const int titled = w->GetTextExtent(w->GetTitle()).x + kTitleBarRoom;
+    const int titled = titleBarWidth(w);
     wxSize smallest = w->GetMinSize();
     if (titled > size.x) {
         size.x = titled;

@@ -7,6 +7,9 @@ class wxWindow;
 
 namespace hyx::gui {
 
+// The width a title bar needs to show `w`'s whole title: the title in the (bold) caption font and
+// the room its buttons take.
+int titleBarWidth(const wxTopLevelWindow* w);
 // Shrinks `w` to the display's work area where it is larger and moves it fully onto it.
 void keepOnScreen(wxTopLevelWindow* w);
 // Centres `w` on `parent` (on the screen without one), then keeps it on screen.

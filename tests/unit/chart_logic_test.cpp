@@ -15,6 +15,7 @@
 #include "chart/ticks.h"
 #include "model/quantities.h"
 #include "model/time_base.h"
+#include "tools/isotherm_file.h"
 
 using namespace hyx;
 using namespace hyx::chart;
@@ -706,6 +707,31 @@ TEST(ChartContentTest, ModelCurvesShareOneAxis) {
             EXPECT_EQ(c.list.axes.back().objects.size(), k.modelTraces);
             // The model axis takes the colour of the first model series.
             EXPECT_EQ(c.axisColours[c.list.axes.size() - 1], colourFromName("red"));
+        }
+    }
+}
+
+TEST(ChartContentTest, MoistureAxisCarriesTheIsothermsBasis) {
+    // The desktop chart, its saved images and hyxtool chart all draw this content.
+    const std::string dry = TEST_DATA_DIR "/isotherm/numpy_written.isotherm";  // no basis key
+    const std::string wet = TEST_DATA_DIR "/isotherm/wet_basis.isotherm";
+    const std::map<std::string, ValuePtr> open = {{dry, GetData(dry)}, {wet, GetData(wet)}};
+    ViewState view;
+    view.principalAxis = "Water Activity";
+    view.setAxisSelections({WATERACT, PERMC});
+    const struct {
+        std::string current;
+        bool multiple;
+        const char* label;
+    } cases[] = {{wet, false, "% Moisture Content (wb)"},
+                 {dry, false, "% Moisture Content (db)"},
+                 {wet, true, "% Moisture Content (wb/db)"}};
+    for (const auto& k : cases) {
+        view.viewMultipleIsotherms = k.multiple;
+        const RefreshData data = buildTableAndSeries(open, k.current, view);
+        EXPECT_EQ(yLabels(buildChartContent(data, view)).back(), k.label) << k.current;
+        if (!k.multiple) {
+            EXPECT_EQ(data.labels[7], k.label);  // the grid says the same
         }
     }
 }
