@@ -24,6 +24,16 @@ int titleBarWidth(const wxTopLevelWindow* w) {
     return width + w->FromDIP(kTitleBarRoom);
 }
 
+void widenForTitle(wxTopLevelWindow* w) {
+    int index = wxDisplay::GetFromWindow(w);
+    if (index == wxNOT_FOUND) index = 0;
+    const int area = wxDisplay(static_cast<unsigned>(index)).GetClientArea().width;
+    const int wanted = std::min(titleBarWidth(w), area);
+    if (w->GetSize().x >= wanted) return;
+    w->SetMinSize(wxSize(std::max(w->GetMinSize().x, wanted), w->GetMinSize().y));
+    w->SetSize(wanted, w->GetSize().y);
+}
+
 void keepOnScreen(wxTopLevelWindow* w) {
     if (!w) return;
     int index = wxDisplay::GetFromWindow(w);

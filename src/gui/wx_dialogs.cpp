@@ -298,7 +298,8 @@ void showAllChoices(wxDialog& dlg) {
     const int height = std::min(limit, (rows + 1) * rowHeight);
     w->SetMinSize(wxSize(std::max(w->GetBestSize().x, dlg.FromDIP(260)), height));
     dlg.Fit();
-    dlg.CentreOnParent();
+    widenForTitle(&dlg);
+    placeOverParent(&dlg, dlg.GetParent());
 }
 }  // namespace
 
