@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -37,6 +38,9 @@ class MessageBox : public wxMessageDialog {
 public:
     MessageBox(wxWindow* parent, const wxString& message, const wxString& title, long style)
         : wxMessageDialog(parent, message, title, style) {
+        // The window it was asked for, also while that window is still being mapped (a box
+        // raised while the program starts); the base class would take another top window then.
+        if (parent) SetParent(wxGetTopLevelParent(parent));
         wxDialog::Create(GetParent(), wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                          wxDEFAULT_DIALOG_STYLE);
         build();
@@ -64,6 +68,15 @@ private:
                       0, wxRIGHT | wxALIGN_TOP, FromDIP(12));
         auto* text = new wxStaticText(this, wxID_ANY, GetFullMessage());
         text->Wrap(FromDIP(440));
+        // The lines' own extent: a label asked before it is realized (a box raised while the
+        // program starts) can report the height of a single line.
+        {
+            wxClientDC dc(text);
+            dc.SetFont(text->GetFont());
+            const wxSize lines = dc.GetMultiLineTextExtent(text->GetLabel());
+            text->SetMinSize(wxSize(std::max(lines.x, text->GetBestSize().x),
+                                    std::max(lines.y, text->GetBestSize().y)));
+        }
         body->Add(text, 1, wxALIGN_CENTRE_VERTICAL);
 
         auto* buttons = new wxStdDialogButtonSizer;
@@ -98,6 +111,16 @@ private:
         top->SetMinSize(wxSize(std::min(titleBarWidth(this), area * 9 / 10), -1));
         Fit();
         placeOverParent(this, GetParent());
+        // While the program starts, the parent may have no place yet and the window manager's
+        // frame size is still a guess: once the box is up, it is fitted and placed again.
+        Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+            e.Skip();
+            if (!e.IsShown()) return;
+            CallAfter([this] {
+                Fit();
+                placeOverParent(this, GetParent());
+            });
+        });
     }
 
     static wxArtID artFor(long icon) {
