@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
@@ -230,7 +231,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     selectionFirmwareTxt->SetMinSize(wxSize(90, -1));
     caption->Add(selectionTxt, 0, wxEXPAND);
     caption->Add(selectionFirmwareTxt, 0, wxEXPAND | wxTOP, 2);
-    h->Add(caption, 1, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    h->Add(caption, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
            wxEXPAND | wxTOP | wxBOTTOM, 4);
     auto* portBox = new wxBoxSizer(wxVERTICAL);
@@ -279,6 +280,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         toolImages_[key] = button.image;
         h->Add(b, 0, wxTOP | wxBOTTOM, 2);
     }
+    h->AddStretchSpacer();
     panel->SetSizer(h);
     return panel;
 }
@@ -337,6 +339,10 @@ void HYXDownloaderGUI::fitToolbar() {
     if (!mainPanel_) return;
     mainPanel_->Layout();
     const int needed = selectionTxt->GetParent()->GetSizer()->GetMinSize().x;
+    // The window never gets narrower than the tool bar (within the display).
+    const int frameWidth = needed + GetSize().x - GetClientSize().x;
+    SetMinSize(
+        wxSize(std::max(640, std::min(frameWidth, wxDisplay(this).GetClientArea().width)), 480));
     if (IsShown() && !IsMaximized() && GetClientSize().x < needed) {
         SetClientSize(needed, GetClientSize().y);
         keepOnScreen(this);

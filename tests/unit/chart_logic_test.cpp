@@ -290,7 +290,8 @@ TEST(ChartLayout, AxesFromMeasuredTextOnNarrowCharts) {
         double width;
         int axes;
         bool time;
-    } cases[] = {{800, 6, false}, {480, 6, false}, {320, 6, true}, {300, 1, false}, {510, 2, true}};
+    } cases[] = {{800, 6, false}, {480, 6, false}, {320, 6, true},
+                 {300, 1, false}, {510, 2, true},  {240, 1, false}};
     for (const auto& k : cases) {
         std::vector<std::vector<TracePtr>> axes;
         for (int a = 0; a < k.axes; ++a) axes.push_back({trace({{0, 0.5}, {90000, 9.5}})});
@@ -328,6 +329,14 @@ TEST(ChartLayout, AxesFromMeasuredTextOnNarrowCharts) {
         EXPECT_GE(hi.y - L.top, 2.5) << name;
         // Several x ticks, also for 25 hours of absolute time on about 500 pixels.
         EXPECT_GE(L.xTicks.size(), k.width >= 480 ? 4u : 3u) << name;
+        // Neighbouring numeric x tick labels never touch.
+        for (std::size_t i = 1; i < L.xTicks.size() && !k.time; ++i) {
+            const double gap = (L.xTicks[i].value - L.xTicks[i - 1].value) * L.xScale;
+            const double halves = (measure(tick, L.xTicks[i].label).width +
+                                   measure(tick, L.xTicks[i - 1].label).width) /
+                                  2;
+            EXPECT_GT(gap, halves) << name << " tick " << i;
+        }
         // The last x tick label is not cut at the right edge.
         if (!L.xTicks.empty() && !k.time) {
             const Tick& last = L.xTicks.back();
