@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/processing.h"
 #include "model/records.h"
@@ -59,6 +60,9 @@ TEST(UserFailureText, ReadersTextsBecomeSentences) {
          "The instrument sent an unreadable description of stage 3."},
         {"Could not open a.hyx.\nThe file is not a test file: expected a map, found list",
          "Could not open a.hyx.\nThe test's data is damaged: part of it cannot be read."},
+        // A defect in the standard library's words.
+        {intro + thrown([] { std::vector<int>().at(3); }),
+         intro + "an unexpected failure in the program; the run log has the details."},
         // The program's own sentences stay.
         {intro + "No instrument is connected.", intro + "No instrument is connected."},
         {"The custom reference weight is missing. Enter it in Configure.",

@@ -25,6 +25,8 @@ constexpr std::string_view kDamagedStage = "A stage description is damaged and c
 constexpr std::string_view kUnreadableStage =
     "The instrument sent a stage description that cannot be read.";
 constexpr std::string_view kUnreadableTime = "A date or time in the data cannot be read.";
+constexpr std::string_view kDefect =
+    "an unexpected failure in the program; the run log has the details.";
 
 const Rewrite kRewrites[] = {
     // Test documents and their records.
@@ -72,6 +74,18 @@ const Rewrite kRewrites[] = {
     {"The instrument sent a stage with ", kUnreadableStage},
     {"The instrument sent a damaged data packet",
      "The instrument sent a damaged data packet. Please try again."},
+    // The standard library's own words for a defect (the run log has its stack).
+    {"vector::", kDefect},
+    {"basic_string::", kDefect},
+    {"_M_", kDefect},
+    {"map::at", kDefect},
+    {"bad_optional_access", kDefect},
+    {"bad_variant_access", kDefect},
+    {"bad_function_call", kDefect},
+    {"std::", kDefect},
+    {"stoi", kDefect, false, "stoi"},
+    {"stod", kDefect, false, "stod"},
+    {"stol", kDefect, false, "stol"},
     {": '", "", true, "The instrument sent an unreadable description of stage "},
     {": '", "", true, "The last stored record has no record id"},
 };
@@ -121,6 +135,7 @@ std::string lineText(std::string_view line) {
         sentence = r.keepUpTo ? std::string(text.substr(0, at)) + "." : std::string(r.sentence);
     }
     if (sentence.empty()) return std::string(line);
+    if (intro.empty()) sentence[0] = static_cast<char>(std::toupper(sentence[0]));
     return std::string(intro) + sentence;
 }
 
