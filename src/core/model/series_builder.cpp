@@ -515,28 +515,32 @@ std::optional<std::string> documentBasis(std::string_view key, const Value& file
     return readMoistureSettings(filedata).basis;
 }
 
+std::string moistureLabel(const std::optional<std::string>& basis) {
+    const std::string& label = labels()[static_cast<std::size_t>(Column::MoistureContent)];
+    return label + (basis == std::string(kWetBasis) ? " (wb)" : " (db)");
+}
+
+std::string moistureLabel(const std::vector<DrawnDocument>& plots) {
+    if (plots.empty()) return moistureLabel(std::nullopt);
+    const std::string first = moistureLabel(plots.front().basis);
+    for (const DrawnDocument& d : plots)
+        if (moistureLabel(d.basis) != first)
+            return labels()[static_cast<std::size_t>(Column::MoistureContent)] + " (wb/db)";
+    return first;
+}
+
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata) {
     const auto& all = labels();
-    const std::string& moistureLabel = all[static_cast<std::size_t>(Column::MoistureContent)];
+    const bool isotherm = isIsothermPath(currentKey);
+    const std::string moisture =
+        moistureLabel(filedata ? documentBasis(currentKey, *filedata) : std::nullopt);
     std::vector<std::string> out;
-    if (!isIsothermPath(currentKey)) {
-        bool wet = false;
-        if (filedata && filedata->kind() == Kind::Map)
-            wet = readMoistureSettings(*filedata).basis == std::string(kWetBasis);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            auto id = static_cast<Column>(i);
-            if (id == Column::Dlp || id == Column::Gab || id == Column::Bet) continue;
-            out.push_back(id == Column::MoistureContent ? moistureLabel + (wet ? " (wb)" : " (db)")
-                                                        : all[i]);
-        }
-    } else {
-        const bool wet = filedata && isothermBasis(*filedata) == std::string(kWetBasis);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            auto id = static_cast<Column>(i);
-            if (id == Column::WeightChange || id == Column::DmDt) continue;
-            out.push_back(id == Column::MoistureContent ? moistureLabel + (wet ? " (wb)" : " (db)")
-                                                        : all[i]);
-        }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto id = static_cast<Column>(i);
+        const bool skipped = isotherm ? id == Column::WeightChange || id == Column::DmDt
+                                      : id == Column::Dlp || id == Column::Gab || id == Column::Bet;
+        if (skipped) continue;
+        out.push_back(id == Column::MoistureContent ? moisture : all[i]);
     }
     return out;
 }
@@ -555,7 +559,7 @@ RefreshData buildTableAndSeries(const std::map<std::string, ValuePtr>& openFiles
         auto built = buildDocument(key, *doc, view);
         if (!built) continue;
         if (key == currentOpen) currentTable = std::move(built->table);
-        result.plots.push_back({key, std::move(built->series)});
+        result.plots.push_back({key, std::move(built->series), documentBasis(key, *doc)});
     }
     if (!currentTable) {
         result.plots.clear();

@@ -66,6 +66,10 @@ std::optional<TableRows> buildDocumentTable(std::string_view key, const Value& f
 // isotherm file's recorded one ("Dry Basis" when the file records none).
 std::optional<std::string> documentBasis(std::string_view key, const Value& filedata);
 
+// The moisture column's and the chart's moisture axis's label: "% Moisture Content (wb)" on a
+// wet basis, "(db)" on a dry one and when no basis is recorded.
+std::string moistureLabel(const std::optional<std::string>& basis);
+
 // Column labels for the current document (key and content decide which columns it has).
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata);
 
@@ -73,7 +77,11 @@ std::vector<std::string> genTableLabels(std::string_view currentKey, const Value
 struct DrawnDocument {
     std::string key;
     SeriesMap series;
+    std::optional<std::string> basis;  // documentBasis()
 };
+// The moisture axis's label over the drawn documents: their moistureLabel() when they share a
+// basis, "% Moisture Content (wb/db)" when they mix them.
+std::string moistureLabel(const std::vector<DrawnDocument>& plots);
 // A fitted isotherm model of a drawn document evaluated at fine water-activity steps.
 struct ModelCurve {
     std::string key;    // the document
