@@ -45,9 +45,12 @@ Environment:
   HYX_RESOURCE_DIR    an absolute folder searched for resources before the installed ones
   HYXTOOL_VERBOSE     1: the core's diagnostic messages go to standard error
   XDG_DATA_HOME       the base of the data folder (~/.local/share when unset)
+  HOME                the home folder
   TMPDIR              where the private temporary folder is made (/tmp when unset)
+  XDG_RUNTIME_DIR     where 'download' keeps a backup of the records (else TMPDIR or /tmp)
   LC_ALL, LC_TIME, LANG
                       the date and time format of exported workbooks
+  USER                the user named in the audit trail when the system does not name one
 
 Exit status: 0 success, 1 failure (the reason on standard error), 2 wrong usage or a
 catalog that cannot be opened.
