@@ -19,7 +19,7 @@ endif()
 if(HYX_HARDEN AND NOT HYX_SANITIZE AND NOT HYX_FUZZ)
   add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat
     -Werror=format-security
-    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
     add_compile_options(-fcf-protection)
   endif()
