@@ -3,7 +3,7 @@
 #   <prefix>/share/hygrana/resources  the help book and the program's resource files; the
 #                                     programs find it as ../share/hygrana/resources from bin
 #   <prefix>/share/hygrana/samples    sample test files
-#   <prefix>/share/doc/hygrana        README and the help pages
+#   <prefix>/share/doc/hygrana        README, the help pages, copyright and changelog.gz
 # plus the desktop entry, AppStream metadata, MIME types, icons, man pages and the udev rule.
 include(GNUInstallDirs)
 # Folders rwxr-xr-x whatever the builder's umask, as Debian's tools expect of a package.
