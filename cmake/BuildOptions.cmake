@@ -23,9 +23,8 @@ if(HYX_HARDEN AND NOT HYX_SANITIZE AND NOT HYX_FUZZ)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
     add_compile_options(-fcf-protection)
   endif()
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  include(CheckPIESupported)
-  check_pie_supported()
+  # Position-independent executables are the compiler's default on Debian; setting them here
+  # would compile the static libraries as -fPIC, which inlines less.
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()
 
