@@ -65,9 +65,14 @@ protected:
 
 ShellOptions parseArguments(int argc, char** argv) {
     ShellOptions o;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--screenshot" && i + 1 < argc)
+        if (optionsEnded)
+            o.files.push_back(a);
+        else if (a == "--")
+            optionsEnded = true;
+        else if (a == "--screenshot" && i + 1 < argc)
             o.screenshot = argv[++i];
         else if (a == "--no-splash")
             o.splash = false;
