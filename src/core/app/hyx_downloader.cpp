@@ -55,7 +55,7 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d) {
 
 HYXDownloader::~HYXDownloader() {
     tooltipSubscription_.reset();
-    standardSubscription_.reset();
+    standardCheck.disarm();
     instrument.shutdown();
 }
 

@@ -20,6 +20,7 @@
 #include "app/feature_forms.h"
 #include "app/instrument_flow.h"
 #include "app/main_window.h"
+#include "app/standard_check_flow.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
 #include "support/bus_topics.h"
@@ -96,6 +97,11 @@ public:
                               [this]() -> MainWindow& { return window(); },
                               [this](bool testRunning) { refreshCommands(testRunning); },
                               callAfter};
+    // The standard check: armed by the standard-test wizard, run when its test ends; the
+    // standard-check operations below are this flow's.
+    StandardCheckFlow standardCheck{
+        dialogs,  docs, documents, view, catalog, [this] { refreshCommands(knownTestRunning()); },
+        callAfter};
 
     // The instrument connection: link, busy state, port list, jobs.
     ConnectionController& session() { return instrument.session(); }
@@ -223,24 +229,20 @@ public:
     // Downloaded Stages: the current document's stages in the read-only viewer.
     void OnViewStages();
 
-    // --- Standard check (against the carried reference test) ---
-    // Runs compareStandards once, when the next test seen running has ended.
-    void armStandardComparison();
-    bool standardComparisonArmed() const { return standardArmed_; }
-    // The whole check on the current document: disarms itself, closes the other documents
-    // (asking first about unsaved changes), opens the reference, compares, stores the offset
-    // in the test, keeps a copy of the test in the data folder and writes the report.
-    void compareStandards();
-    // Reference = the current document, test = the first other one. The offset and RMS error,
-    // or nothing after the failure was shown (control points that differ in number).
-    std::optional<StandardComparison> compareIsotherms();
-    // Asks for the PDF name and writes the report; the name written, or nothing when the
-    // user cancelled or the file could not be written (shown).
-    std::optional<std::string> generateCalibrationComparisonReport(double error);
-    // "Standard Comparison...": the open dialog, then the check on the current document.
-    void OnStandardComparison();
-    // The data-folder copy the last check wrote (empty before one).
-    const std::filesystem::path& lastStandardCopy() const { return lastStandardCopy_; }
+    // --- Standard check against the carried reference test (StandardCheckFlow) ---
+    void armStandardComparison() { standardCheck.armStandardComparison(); }
+    bool standardComparisonArmed() const { return standardCheck.standardComparisonArmed(); }
+    void compareStandards() { standardCheck.compareStandards(); }
+    std::optional<StandardComparison> compareIsotherms() {
+        return standardCheck.compareIsotherms();
+    }
+    std::optional<std::string> generateCalibrationComparisonReport(double error) {
+        return standardCheck.generateCalibrationComparisonReport(error);
+    }
+    void OnStandardComparison() { standardCheck.OnStandardComparison(); }
+    const std::filesystem::path& lastStandardCopy() const {
+        return standardCheck.lastStandardCopy();
+    }
 
     // --- Start-up and shutdown ---
     // Opens every argument that names a test or isotherm file (".hyx" or ".isotherm" in any
@@ -262,15 +264,8 @@ private:
     void afterDocumentChange(bool defaultLayout) { documents.afterDocumentChange(defaultLayout); }
     bool openAndReport(const std::string& fname) { return documents.openAndReport(fname); }
     bool saveAndReport(const std::string& path) { return documents.saveAndReport(path); }
-    // The check from its second step on (what "Standard Comparison..." runs).
-    void runStandardCheck();
-    // The key of the standard check's test: the first open document that is not current.
-    std::optional<std::string> standardTestKey() const;
 
     Subscription tooltipSubscription_;
-    Subscription standardSubscription_;
-    bool standardArmed_ = false;
-    std::filesystem::path lastStandardCopy_;
 };
 
 }  // namespace hyx::app
