@@ -226,6 +226,9 @@ public:
     void getinfo() { instrument.getinfo(); }
     void viewScreen() { instrument.viewScreen(); }
     const std::optional<int>& currentTestStage() const { return instrument.currentTestStage(); }
+    // Files the instrument's document under key (an empty test document when none is open
+    // there) and makes it the connected and the current document.
+    void setupEnvironment(const std::string& key) { instrument.setupEnvironment(key); }
     // Downloaded Stages: the current document's stages in the read-only viewer.
     void OnViewStages();
 
@@ -255,10 +258,6 @@ public:
 
     // The window place to open at, from the settings (minimum 640 x 480, -1 = centre).
     WindowPlace placeFromSettings() const;
-
-    // Files the instrument's document under key (an empty test document when none is open
-    // there) and makes it the connected and the current document.
-    void setupEnvironment(const std::string& key) { instrument.setupEnvironment(key); }
 
 private:
     void afterDocumentChange(bool defaultLayout) { documents.afterDocumentChange(defaultLayout); }
