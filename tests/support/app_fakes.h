@@ -31,6 +31,7 @@ public:
     WindowPlace where{10, 20, 800, 700};
     bool destroyed = false;
     std::vector<std::string> statuses;
+    std::vector<Status> statusLog;  // the same, whole
     std::string port;
     int portRefreshes = 0;
 
@@ -51,6 +52,7 @@ public:
     void showGrid(bool) override {}
     void showStatus(const Status& s) override {
         statuses.push_back(s.text);
+        statusLog.push_back(s);
         if (s.busy) statusNote.clear();
     }
     void showToolbar(const ToolbarState& t) override { toolbar = t; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,7 @@ TEST_F(ExportTest, TheFilterDecidesTheFormat) {
     for (const auto& c : cases) {
         dialogs.boxes.clear();
         win.statuses.clear();
+        win.statusLog.clear();
         dialogs.choices.push_back({tmp.file(c.chosen), c.filter});
         run();
         const std::string path = tmp.file(c.written);
@@ -106,8 +108,13 @@ TEST_F(ExportTest, TheFilterDecidesTheFormat) {
         EXPECT_EQ(readAll(path).substr(0, c.magic.size()), c.magic) << c.chosen;
         EXPECT_EQ(win.statuses,
                   (std::vector<std::string>{"Exporting to Excel", "Adding Sheet \"HYX Export\"...",
-                                            "Writing file...", "Cleaning up...", "Ready", "Ready"}))
+                                            "Writing file...", "Cleaning up...", "Ready"}))
             << c.chosen;
+        // Busy all through the write, then the one ready state (never a busy "Ready").
+        ASSERT_FALSE(win.statusLog.empty());
+        EXPECT_EQ(win.statusLog.back(), Status::ready());
+        for (std::size_t i = 0; i + 1 < win.statusLog.size(); ++i)
+            EXPECT_TRUE(win.statusLog[i].busy) << win.statusLog[i].text;
     }
     ASSERT_EQ(dialogs.lastTypes.pairs.size(), 3u);
     EXPECT_EQ(filterText(dialogs.lastTypes),
@@ -138,6 +145,7 @@ TEST_F(ExportTest, UnwritableTargetsGiveWriteErrorAndKeepTheOldFile) {
     for (const std::string& path : {readOnly, tmp.file("no-such-folder/out.xls")}) {
         dialogs.boxes.clear();
         win.statuses.clear();
+        win.statusLog.clear();
         dialogs.choices.push_back({path, 0});
         run();
         EXPECT_EQ(dialogs.boxes,
@@ -145,7 +153,8 @@ TEST_F(ExportTest, UnwritableTargetsGiveWriteErrorAndKeepTheOldFile) {
                                            " for writing\nIs it in use by another "
                                            "program"})
             << path;
-        EXPECT_EQ(win.statuses.back(), "Ready");
+        EXPECT_EQ(win.statusLog.back(), Status::ready());
+        EXPECT_EQ(std::count(win.statuses.begin(), win.statuses.end(), "Ready"), 1) << path;
     }
     EXPECT_EQ(readAll(readOnly), "old content");
     // A full disk fails the write instead of reporting success.

@@ -90,9 +90,10 @@ TableRows tableOf(const fs::path& file, bool isotherm) {
     return std::move(built->table);
 }
 
+// The texts of the busy statuses, and "(ready)" for the ready state.
 std::vector<std::string> statusTexts;
-void collect(double, const std::string& text) {
-    statusTexts.push_back(text);
+void collect(const hyx::Status& s) {
+    statusTexts.push_back(s == hyx::Status::ready() ? "(ready)" : s.busy ? s.text : "(idle?)");
 }
 
 // Writes the table of a document and checks every cell of the rows asked for against the grid.
@@ -157,7 +158,7 @@ TEST(ExportWorkbook, TestTableAsXlsReadsBackCellByCell) {
     EXPECT_EQ(names, std::vector<std::string>{"HYX Export"});
     EXPECT_EQ(statusTexts,
               (std::vector<std::string>{"Adding Sheet \"HYX Export\"...", "Writing file...",
-                                        "Cleaning up...", "Ready"}));
+                                        "Cleaning up...", "(ready)"}));
     std::vector<std::size_t> rows;
     for (std::size_t r = 0; r <= n; ++r) rows.push_back(r);
     const json book = readXls(dir.file("t.xls"), rows);

@@ -86,10 +86,11 @@ void exportTable(HYXDownloader& dt) {
     auto sheets = std::make_shared<std::vector<std::string>>();
     auto job = std::make_unique<FunctionJob>(
         [table, isotherm, basis, path, format, sheets](Progress& progress) {
-            *sheets = writeTableExport(*table, isotherm, basis, path, format,
-                                       [&progress](double p, const std::string& t) {
-                                           progress.report({p, t, std::nullopt, std::nullopt});
-                                       });
+            *sheets = writeTableExport(
+                *table, isotherm, basis, path, format, [&progress](const Status& s) {
+                    // The finish step returns the bar to ready.
+                    if (s.busy) progress.report({s.percent, s.text, std::nullopt, std::nullopt});
+                });
         },
         [&dt, path, sheets](const JobOutcome& outcome) {
             dt.statusReady();

@@ -147,7 +147,10 @@ std::vector<std::string> writeExport(
     const auto moisture = moistureBasisLine(isotherm, basis);
     if (format == ExportFormat::Csv) {
         auto publish = [&](double p, const std::string& t) {
-            if (status) status(p, t);
+            if (status) status(Status::working(t, p));
+        };
+        auto ready = [&] {
+            if (status) status(Status::ready());
         };
         publish(0, withName(STAT_ADDING_SHEET, kExportSheetName));
         const std::string text = tableCsv(table, moisture);
@@ -156,11 +159,11 @@ std::vector<std::string> writeExport(
             writeFileAtomically(path, text);
         } catch (...) {
             publish(100, STAT_CLEANING_UP);
-            publish(0, STAT_READY);
+            ready();
             throw;
         }
         publish(100, STAT_CLEANING_UP);
-        publish(0, STAT_READY);
+        ready();
         return {kExportSheetName};
     }
     std::vector<ExcelSheet> sheets;

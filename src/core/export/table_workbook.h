@@ -42,8 +42,8 @@ std::string tableCsv(const TableRows& table, const std::optional<std::string>& m
 enum class ExportFormat { Xls, Xlsx, Csv };
 
 // Writes the grid of a document to path in the format; the status callback gets the progress
-// ("Adding Sheet ...", "Writing file...", "Cleaning up...", "Ready"). Returns the sheets
-// written (one name for .csv). Throws when the file could not be written; nothing at path
+// ("Adding Sheet ...", "Writing file...", "Cleaning up...", then the ready state). Returns the
+// sheets written (one name for .csv). Throws when the file could not be written; nothing at path
 // changes then.
 std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
                                           const std::optional<std::string>& basis,

@@ -145,7 +145,10 @@ std::vector<std::string> BuildExcelFile(const std::string& fname,
                                         const CellStyle& headerStyle, WorkbookFormat format,
                                         const StatusCallback& status, double progressRangeStart) {
     auto publish = [&](double percent, const std::string& text) {
-        if (status) status(percent, text);
+        if (status) status(Status::working(text, percent));
+    };
+    auto ready = [&] {
+        if (status) status(Status::ready());
     };
     const std::vector<SheetPart> parts = planSheets(sheets, format);
     auto writer = format == WorkbookFormat::Xls ? makeXlsWriter() : makeXlsxWriter();
@@ -164,11 +167,11 @@ std::vector<std::string> BuildExcelFile(const std::string& fname,
     } catch (const std::exception& e) {
         logPrint("Error Saving Workbook (" + std::string(e.what()) + ")!!");
         publish(100, STAT_CLEANING_UP);
-        publish(0, STAT_READY);
+        ready();
         throw;
     }
     publish(100, STAT_CLEANING_UP);
-    publish(0, STAT_READY);
+    ready();
     return names;
 }
 

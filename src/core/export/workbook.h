@@ -17,6 +17,7 @@
 #include "model/table_data.h"
 #include "model/time_base.h"
 #include "support/error.h"
+#include "support/status.h"
 
 namespace hyx {
 
@@ -113,13 +114,12 @@ public:
     using HyxError::HyxError;
 };
 
-// Status callback: percent and text.
-using StatusCallback = std::function<void(double percent, const std::string& text)>;
+// Status callback: the progress of a write (busy), then the one ready state at its end.
+using StatusCallback = std::function<void(const Status&)>;
 
 inline constexpr const char* STAT_ADDING_SHEET = "Adding Sheet \"%s\"...";
 inline constexpr const char* STAT_WRITING_FILE = "Writing file...";
 inline constexpr const char* STAT_CLEANING_UP = "Cleaning up...";
-inline constexpr const char* STAT_READY = "Ready";
 
 // Rows a sheet holds: 65,536 in an .xls workbook, 1,048,576 in an .xlsx workbook.
 std::size_t sheetRowLimit(WorkbookFormat format);
@@ -138,8 +138,9 @@ std::vector<SheetPart> planSheets(const std::vector<ExcelSheet>& sheets, Workboo
 
 // Writes the workbook to fname (atomically: an existing file is replaced only by complete
 // content). Progress: for each sheet i of n, start + i / n x (95 - start) and "Adding Sheet
-// "NAME"..."; then 95 "Writing file...", 100 "Cleaning up..." and 0 "Ready". Returns the sheet
-// names written; throws WorkbookError (or FileWriteError) when the file could not be written.
+// "NAME"..."; then 95 "Writing file...", 100 "Cleaning up..." and the ready state, also when
+// the write fails. Returns the sheet names written; throws WorkbookError (or FileWriteError) when
+// the file could not be written.
 std::vector<std::string> BuildExcelFile(const std::string& fname,
                                         const std::vector<ExcelSheet>& sheets,
                                         const CellStyle& headerStyle, WorkbookFormat format,
