@@ -545,7 +545,7 @@ void SelectDataFrame::checkDesorption() {
 void SelectDataFrame::viewModel() {
     guarded(dialogs_, "View Isotherm Model", [this] {
         app::ModelRun run = app::runModels(model, false);
-        auto* results = new ResultsFrame(GetParent(), dialogs_, std::move(run), model.sourceName());
+        auto* results = new ResultsFrame(GetParent(), dialogs_, std::move(run));
         results->Show();
     });
 }
@@ -553,7 +553,7 @@ void SelectDataFrame::viewModel() {
 void SelectDataFrame::save() {
     guarded(dialogs_, "Save", [this] {
         const app::ModelRun run = app::runModels(model, true);
-        exportRun(this, dialogs_, run, model.sourceName());
+        exportRun(this, dialogs_, run);
     });
 }
 
@@ -592,12 +592,10 @@ void SelectDataFrame::onChartKey(wxKeyEvent& e) {
 
 // ---- Results window ----
 
-ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run,
-                           std::string sourceName)
+ResultsFrame::ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run)
     : wxFrame(owner, wxID_ANY, "Isotherm Modeling", wxDefaultPosition, wxDefaultSize, kToolStyle),
       dialogs_(dialogs),
-      run_(std::move(run)),
-      sourceName_(std::move(sourceName)) {
+      run_(std::move(run)) {
     SetName("ResultsFrame");
     // The results scroll on their own at the left, the chart takes the rest of the window (its
     // mouse wheel zooms the chart, never the results), and Export and Close stay in view below.
@@ -694,7 +692,7 @@ void ResultsFrame::drawCurves() {
 }
 
 void ResultsFrame::exportFile() {
-    exportRun(this, dialogs_, run_, sourceName_);
+    exportRun(this, dialogs_, run_);
 }
 
 // ---- Export ----
@@ -705,17 +703,20 @@ ExportDialog::ExportDialog(wxWindow* owner, Dialogs& dialogs, const std::string&
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this,
                                      "Please select a location to export the isotherm file:");
-    file = new wxTextCtrl(this, wxID_ANY, wxs(suggested), wxDefaultPosition, wxSize(320, -1));
+    file = new wxTextCtrl(this, wxID_ANY, wxs(suggested), wxDefaultPosition, wxSize(460, -1));
     file->SetName("File");
     auto* browse = button(this, "Browse");
     box->Add(new wxStaticText(this, wxID_ANY, "File:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     box->Add(file, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     box->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    browse->Bind(wxEVT_BUTTON, [this, &dialogs](wxCommandEvent&) {
-        const std::string cwd = std::filesystem::current_path().string();
-        const std::string chosen =
-            dialogs.asksavefilename(cwd, FileTypes{"*.isotherm", {}}, "Save file as",
-                                    std::filesystem::path(str(file->GetValue())).filename(), false);
+    const std::string suggestedFolder = std::filesystem::path(suggested).parent_path().string();
+    browse->Bind(wxEVT_BUTTON, [this, &dialogs, suggestedFolder](wxCommandEvent&) {
+        // In the folder of the path typed so far, else the suggestion's.
+        const std::filesystem::path typed(str(file->GetValue()));
+        const std::string folder =
+            typed.is_absolute() ? typed.parent_path().string() : suggestedFolder;
+        const std::string chosen = dialogs.asksavefilename(folder, FileTypes{"*.isotherm", {}},
+                                                           "Save file as", typed.filename(), false);
         if (!chosen.empty()) file->ChangeValue(wxs(chosen));
     });
     column->Add(box, 0, wxEXPAND | wxALL, 8);
@@ -724,13 +725,17 @@ ExportDialog::ExportDialog(wxWindow* owner, Dialogs& dialogs, const std::string&
     CentreOnParent();
 }
 
-void exportRun(wxWindow* owner, Dialogs& dialogs, const app::ModelRun& run,
-               const std::string& sourceName) {
-    ExportDialog dlg(owner, dialogs, app::defaultExportName(sourceName, getQuorSec()));
+void exportRun(wxWindow* owner, Dialogs& dialogs, const app::ModelRun& run) {
+    static std::string lastExportFolder;  // for this session
+    const std::string suggested = app::defaultExportPath(run, lastExportFolder, getQuorSec());
+    ExportDialog dlg(owner, dialogs, suggested);
     if (dlg.ShowModal() != wxID_OK) return;
     guarded(dialogs, "Export", [&] {
-        app::exportIsothermFile(dialogs, str(dlg.file->GetValue()), run.ticked, run.models,
-                                run.basis);
+        const auto written =
+            app::exportIsothermFile(dialogs, str(dlg.file->GetValue()),
+                                    std::filesystem::path(suggested).parent_path().string(),
+                                    run.ticked, run.models, run.basis);
+        if (written) lastExportFolder = std::filesystem::path(*written).parent_path().string();
     });
 }
 

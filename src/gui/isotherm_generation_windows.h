@@ -124,7 +124,7 @@ private:
 // "Isotherm Modeling": the fits, their statistics and the curves over the points.
 class ResultsFrame : public wxFrame {
 public:
-    ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run, std::string sourceName);
+    ResultsFrame(wxWindow* owner, Dialogs& dialogs, app::ModelRun run);
     void exportFile();
     ChartPanel* curves() const { return curves_; }
 
@@ -133,10 +133,9 @@ private:
     Dialogs& dialogs_;
     ChartPanel* curves_ = nullptr;
     app::ModelRun run_;
-    std::string sourceName_;
 };
 
-// "Select Export Destination": the file field starts with the suggested name.
+// "Select Export Destination": the file field starts with the suggested path.
 class ExportDialog : public wxDialog {
 public:
     ExportDialog(wxWindow* owner, Dialogs& dialogs, const std::string& suggested);
@@ -144,9 +143,9 @@ public:
 };
 
 // Export of a run: the dialog, then the file (asking before replacing one). Failures are
-// shown in a box titled "Error".
-void exportRun(wxWindow* owner, Dialogs& dialogs, const app::ModelRun& run,
-               const std::string& sourceName);
+// shown in a box titled "Error". The folder written to is suggested for sources without one
+// for the rest of the session.
+void exportRun(wxWindow* owner, Dialogs& dialogs, const app::ModelRun& run);
 
 // Opens the selection window, or shows why it cannot open; true when it opened.
 bool openSelection(wxWindow* owner, Dialogs& dialogs, const app::GenerationSource& source);

@@ -180,7 +180,9 @@ TEST(GenerateIsothermWindows, FromTheOpenTestThroughResultsToTheExportedFile) {
     answers.path = dir.file("gui");
     selection->save();
     EXPECT_EQ(answers.titles, std::vector<std::string>{"Select Export Destination"});
-    EXPECT_EQ(answers.suggested.rfind("Standard Comparison.hyx-", 0), 0u) << answers.suggested;
+    // A full path in the test's folder, never a bare name in the working folder.
+    EXPECT_EQ(answers.suggested.rfind(dir.file("Standard Comparison.hyx-"), 0), 0u)
+        << answers.suggested;
     const auto cli = e2e::hyxtool({"isotherm", test, "-o", dir.file("cli.isotherm"), "--method",
                                    "dvs", "--rows", "adsorption"});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;

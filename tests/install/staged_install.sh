@@ -68,11 +68,17 @@ grep -rqF "Help book: $book" "$logs" ||
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" >"$stage/desktop.txt" 2>&1 ||
     fail "desktop-file-validate: $(cat "$stage/desktop.txt")"
 if [ -s "$stage/desktop.txt" ]; then fail "desktop-file-validate: $(cat "$stage/desktop.txt")"; fi
+# The desktop entry offers only what `hygrana FILE` opens (stage configurations are loaded in
+# the test wizard, with an instrument connected).
+grep -q "^MimeType=.*x-hygrana-config" "$prefix/share/applications/$app_id.desktop" &&
+    fail "the desktop entry offers stage configuration files, which the program does not open"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
 if command -v update-mime-database >/dev/null; then
     XDG_DATA_DIRS="$prefix/share" update-mime-database "$prefix/share/mime" ||
         fail "update-mime-database"
     grep -q "application/x-hygrana-isotherm" "$prefix/share/mime/globs2" ||
         fail "the MIME types were not registered"
+    grep -q "application/x-hygrana-config" "$prefix/share/mime/globs2" ||
+        fail "the stage configuration type was not registered"
 fi
 echo "staged install in $prefix: programs, help book and desktop files OK"

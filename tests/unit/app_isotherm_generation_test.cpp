@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -305,22 +306,97 @@ TEST(GenerateIsotherm, ExportAppendsTheEndingAndAsksBeforeReplacing) {
 
     testsupport::ScriptedDialogs dialogs;
     const std::string name = dir.file("result");
-    EXPECT_EQ(app::exportIsothermFile(dialogs, name, run.ticked, run.models), name + ".isotherm");
+    EXPECT_EQ(app::exportIsothermFile(dialogs, name, dir.path(), run.ticked, run.models),
+              name + ".isotherm");
     EXPECT_TRUE(dialogs.shown.empty());
     const auto first = ImportIso(name + ".isotherm");
     EXPECT_EQ(first.rows().size(), 12u);  // every ticked row, DVS readings included
 
     dialogs.yesNo = {false};
-    EXPECT_EQ(app::exportIsothermFile(dialogs, name, {run.ticked[0], run.ticked[1]}, run.models),
+    EXPECT_EQ(app::exportIsothermFile(dialogs, name, dir.path(), {run.ticked[0], run.ticked[1]},
+                                      run.models),
               std::nullopt);
     EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"yesno|File Exists: Overwrite?|File already "
                                                       "exists: Are you sure you want to overwrite "
                                                       "this file?"});
     EXPECT_EQ(ImportIso(name + ".isotherm").rows().size(), 12u);  // untouched
     dialogs.yesNo = {true};
-    EXPECT_TRUE(app::exportIsothermFile(dialogs, name + ".isotherm", {run.ticked[0]}, run.models));
+    EXPECT_TRUE(app::exportIsothermFile(dialogs, name + ".isotherm", dir.path(), {run.ticked[0]},
+                                        run.models));
     EXPECT_EQ(ImportIso(name + ".isotherm").rows().size(), 1u);
-    EXPECT_THROW(app::exportIsothermFile(dialogs, "  ", run.ticked, run.models), IsothermFileError);
+    EXPECT_THROW(app::exportIsothermFile(dialogs, "  ", dir.path(), run.ticked, run.models),
+                 IsothermFileError);
+}
+
+// The export is suggested as a full path: in the source's folder, else in the last export's,
+// else in the documents folder. A bare name typed in goes to that folder, never to the
+// program's working folder.
+TEST(GenerateIsotherm, ExportIsSuggestedInTheSourceFolderNeverTheWorkingFolder) {
+    testsupport::TempDir dir("isogen-place");
+    const std::filesystem::path home = dir.path() / "home", config = home / ".config";
+    const std::filesystem::path docs = home / "Papers", data = dir.path() / "data",
+                                last = dir.path() / "last", gone = dir.path() / "gone";
+    for (const auto& d : {config, docs, data, last}) std::filesystem::create_directories(d);
+    std::ofstream(config / "user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+           "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    struct Env {
+        std::string name;
+        std::optional<std::string> was;
+    } saved[] = {{"HOME", {}}, {"XDG_CONFIG_HOME", {}}};
+    for (auto& e : saved)
+        if (const char* v = std::getenv(e.name.c_str())) e.was = v;
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    const std::string test = (data / "t.hyx").string();
+    ValuePtr doc = dvsTest(6);
+    writeTestFile(test, doc);
+    const ValuePtr rows = isothermRowsFromTest(*doc, false, {}, false);
+    const SourceChoice choice = dvs("4");
+    struct Case {
+        const char* what;
+        GenerationSource source;
+        std::string lastExport, folder, name;
+    } cases[] = {
+        {"a saved document", app::continueFromCurrent(*doc, test, choice), last.string(),
+         data.string(), "t.hyx"},
+        {"a file chosen", app::continueFromFile(test, choice), "", data.string(), "t.hyx"},
+        {"a document never saved", app::continueFromCurrent(*doc, "SN1-Untitled.hyx", choice),
+         last.string(), last.string(), "SN1-Untitled.hyx"},
+        {"typed data, no export yet", {rows, "CustomData", false}, "", docs.string(), "CustomData"},
+        {"vanished folders",
+         {rows, "a/b:c", false, std::nullopt, gone.string()},
+         (gone / "too").string(),
+         docs.string(),
+         "b_c"},
+    };
+    for (const auto& c : cases) {
+        app::SelectionModel m(c.source);
+        m.checkAll(true);
+        EXPECT_EQ(
+            app::defaultExportPath(app::runModels(m, true), c.lastExport, 787438320),
+            (std::filesystem::path(c.folder) / (c.name + "-13Dec2024-2052.isotherm")).string())
+            << c.what;
+    }
+    // No documents folder named: the home folder.
+    std::filesystem::remove(config / "user-dirs.dirs");
+    EXPECT_EQ(app::exportFolder("", ""), home.string());
+
+    // A bare name is written in the suggestion's folder.
+    app::SelectionModel m({rows, "t.hyx", false});
+    m.checkAll(true);
+    const app::ModelRun run = app::runModels(m, true);
+    testsupport::ScriptedDialogs dialogs;
+    EXPECT_EQ(app::exportIsothermFile(dialogs, "bare", data.string(), run.ticked, run.models),
+              (data / "bare.isotherm").string());
+    EXPECT_FALSE(std::filesystem::exists("bare.isotherm"));
+
+    for (const auto& e : saved)
+        if (e.was)
+            ::setenv(e.name.c_str(), e.was->c_str(), 1);
+        else
+            ::unsetenv(e.name.c_str());
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <set>
 
 #include "app/calc_form.h"
+#include "app/document_flow.h"
 #include "chart/point_pick.h"
 #include "model/document_kind.h"
 #include "model/test_document.h"
+#include "support/data_dirs.h"
+#include "support/text.h"
 
 namespace hyx::app {
 
@@ -18,6 +21,14 @@ namespace {
 constexpr const char* kMissingMoistureSettings =
     "Data is missing dry weight or initial moisture content! Please enter the dry weight or the "
     "initial moisture content.";
+
+// The folder of a document's file, absolute; empty for a document never saved.
+std::string folderOf(const std::string& key) {
+    if (key.empty() || neverSaved(key)) return {};
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(key, ec);
+    return ec ? std::string() : file.parent_path().string();
+}
 
 std::string format(const char* fmt, double v) {
     if (!std::isfinite(v)) return {};
@@ -80,7 +91,8 @@ GenerationSource continueFromCurrent(Value& doc, const std::string& key,
         const ValuePtr data = doc.kind() == Kind::Map ? doc.get("data") : nullptr;
         if (!data || !data->isSequence())
             throw IsothermGenerationError("Invalid file: Missing data!");
-        return {data, fileStem(key) + ".isotherm", choice.useDDI, isothermBasis(doc)};
+        return {data, fileStem(key) + ".isotherm", choice.useDDI, isothermBasis(doc),
+                folderOf(key)};
     }
     if (blank(choice.value)) throw IsothermGenerationError(kMissingMoistureSettings);
     const auto value = fieldNumber(choice.value);
@@ -100,7 +112,7 @@ GenerationSource continueFromCurrent(Value& doc, const std::string& key,
     ValuePtr rows = isothermRowsFromTest(doc, choice.useDDI, input, false);
     std::string name = getDocText(doc, key::name);
     if (name.empty()) name = fileStem(key);
-    return {rows, name + ".hyx", choice.useDDI, testMoistureBasis(doc, input)};
+    return {rows, name + ".hyx", choice.useDDI, testMoistureBasis(doc, input), folderOf(key)};
 }
 
 GenerationSource continueFromFile(const std::string& path, const SourceChoice& choice) {
@@ -112,7 +124,7 @@ GenerationSource continueFromFile(const std::string& path, const SourceChoice& c
         if (!input.value) throw IsothermGenerationError(Words::text("ERR_VALIDATE_INVALID"));
     }
     IsothermSource source = readIsothermSource(path, choice.useDDI, input);
-    return {source.rows, path, source.useDDI, source.basis};
+    return {source.rows, path, source.useDDI, source.basis, folderOf(path)};
 }
 
 BrowsedFile browseSource(const std::string& path) {
@@ -210,7 +222,10 @@ std::vector<std::vector<std::string>> parseClipboardCells(const std::string& tex
 // ---- Selection window ----
 
 SelectionModel::SelectionModel(const GenerationSource& source)
-    : sourceName_(source.sourceName), useDDI_(source.useDDI), basis_(source.basis) {
+    : sourceName_(source.sourceName),
+      folder_(source.folder),
+      useDDI_(source.useDDI),
+      basis_(source.basis) {
     if (!source.rows || !source.rows->isSequence())
         throw IsothermGenerationError(
             "Cannot create isotherm. Required data does not exist. Please check your isotherm.");
@@ -335,6 +350,8 @@ ModelRun runModels(const SelectionModel& selection, bool forSave) {
     ModelRun run;
     run.ticked = selection.ticked();
     run.basis = selection.basis();
+    run.sourceName = selection.sourceName();
+    run.sourceFolder = selection.sourceFolder();
     run.models = resultsModels(run.ticked, forSave || selection.viewAdmitsBet());
     return run;
 }
@@ -435,13 +452,33 @@ chart::Range resultsYRange(const Value::List& ticked) {
 // ---- Export ----
 
 std::string defaultExportName(const std::string& sourceName, QuorSec now) {
-    return sourceName + "-" + quorToAsciiClean24Filename(now) + ".isotherm";
+    return safeFileNamePart(std::filesystem::path(sourceName).filename().string()) + "-" +
+           quorToAsciiClean24Filename(now) + ".isotherm";
+}
+
+std::string exportFolder(const std::string& sourceFolder, const std::string& lastExportFolder) {
+    std::error_code ec;
+    for (const std::string& dir : {sourceFolder, lastExportFolder})
+        if (!dir.empty() && std::filesystem::path(dir).is_absolute() &&
+            std::filesystem::is_directory(dir, ec))
+            return dir;
+    return userDocumentsDir().string();
+}
+
+std::string defaultExportPath(const ModelRun& run, const std::string& lastExportFolder,
+                              QuorSec now) {
+    return (std::filesystem::path(exportFolder(run.sourceFolder, lastExportFolder)) /
+            defaultExportName(run.sourceName, now))
+        .string();
 }
 
 std::optional<std::string> exportIsothermFile(Dialogs& dialogs, std::string fileName,
-                                              const Value::List& ticked, const ModelResults& models,
+                                              const std::string& folder, const Value::List& ticked,
+                                              const ModelResults& models,
                                               const std::optional<std::string>& basis) {
     if (blank(fileName)) throw IsothermFileError("Missing file name");
+    if (std::filesystem::path(fileName).is_relative())
+        fileName = (std::filesystem::path(exportFolder(folder, {})) / fileName).string();
     if (!fileName.ends_with(".isotherm")) fileName += ".isotherm";
     std::error_code ec;
     if (std::filesystem::exists(fileName, ec) &&

@@ -45,6 +45,9 @@ struct GenerationSource {
     // The basis of the rows' moisture contents, recorded in the exported file; unknown for
     // typed-in data.
     std::optional<std::string> basis = std::nullopt;
+    // The folder of the file the rows came from (absolute); empty for a document never saved
+    // and for typed-in data.
+    std::string folder = {};
 };
 
 // "From Current File" Continue. For a test document the typed value is stored into doc as
@@ -103,6 +106,7 @@ public:
     std::string cell(std::size_t row, std::size_t col) const;
     bool use(std::size_t row) const { return rows_.at(row).use; }
     const std::string& sourceName() const { return sourceName_; }
+    const std::string& sourceFolder() const { return folder_; }
     bool useDDI() const { return useDDI_; }
     const std::optional<std::string>& basis() const { return basis_; }
 
@@ -128,7 +132,7 @@ public:
 
 private:
     std::vector<SelectionRow> rows_;
-    std::string sourceName_;
+    std::string sourceName_, folder_;
     bool useDDI_;
     std::optional<std::string> basis_;
 };
@@ -145,7 +149,8 @@ std::optional<std::string> clickTooltip(const std::vector<chart::PointD>& screen
 struct ModelRun {
     Value::List ticked;
     ModelResults models;
-    std::optional<std::string> basis;  // of the moisture contents, recorded on export
+    std::optional<std::string> basis;      // of the moisture contents, recorded on export
+    std::string sourceName, sourceFolder;  // the selection's, for the export's suggestion
 };
 ModelRun runModels(const SelectionModel& selection, bool forSave);
 
@@ -175,14 +180,25 @@ chart::Range resultsYRange(const Value::List& ticked);
 
 // ---- Export -------------------------------------------------------------------------------
 
-// sourceName + "-" + the file-name time stamp + ".isotherm".
+// The source's file name (made safe for a file name) + "-" + the file-name time stamp +
+// ".isotherm".
 std::string defaultExportName(const std::string& sourceName, QuorSec now);
 
-// OK of the export dialog: ".isotherm" appended when missing; an existing file is replaced
-// only after "File Exists: Overwrite?" is answered Yes. Returns the file written, or nothing
-// when the user declined. A write failure throws (IsothermFileError or the stream's error).
+// The folder an export goes to unless the user picks another: the source's folder while it
+// exists; for a source without one, the folder of the last isotherm export (while it exists),
+// else the user's documents folder. Never the program's working folder.
+std::string exportFolder(const std::string& sourceFolder, const std::string& lastExportFolder);
+// The export dialog's suggestion: exportFolder joined with defaultExportName.
+std::string defaultExportPath(const ModelRun& run, const std::string& lastExportFolder,
+                              QuorSec now);
+
+// OK of the export dialog: a name without a folder is taken in `folder` (the suggestion's);
+// ".isotherm" appended when missing; an existing file is replaced only after "File Exists:
+// Overwrite?" is answered Yes. Returns the file written, or nothing when the user declined.
+// A write failure throws (IsothermFileError or the stream's error).
 std::optional<std::string> exportIsothermFile(Dialogs& dialogs, std::string fileName,
-                                              const Value::List& ticked, const ModelResults& models,
+                                              const std::string& folder, const Value::List& ticked,
+                                              const ModelResults& models,
                                               const std::optional<std::string>& basis = {});
 
 }  // namespace hyx::app

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -26,6 +27,29 @@ std::filesystem::path homeDir() {
 std::filesystem::path localDataHome() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
     return homeDir() / ".local" / "share";
+}
+
+std::filesystem::path userDocumentsDir() {
+    const std::filesystem::path home = homeDir();
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::filesystem::path config = xdg && *xdg == '/' ? xdg : home / ".config";
+    // A line such as XDG_DOCUMENTS_DIR="$HOME/Documents": an absolute path or one below $HOME.
+    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+    std::ifstream in(config / "user-dirs.dirs");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(kKey)) continue;
+        const std::size_t end = line.rfind('"');
+        if (end <= kKey.size()) break;
+        std::string dir = line.substr(kKey.size(), end - kKey.size());
+        if (dir.starts_with("$HOME/"))
+            dir = (home / dir.substr(6)).string();
+        else if (!dir.starts_with("/"))
+            break;
+        std::error_code ec;
+        if (std::filesystem::is_directory(dir, ec)) return dir;
+        break;
+    }
+    return home;
 }
 
 std::filesystem::path getDataDir(std::string_view appname) {

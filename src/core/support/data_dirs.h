@@ -18,6 +18,9 @@ inline constexpr std::string_view MAKER_FOLDER = identity::kMakerFolder;
 // The user's local application data folder: $XDG_DATA_HOME when it is an absolute path,
 // else ~/.local/share (the home folder from $HOME or the password database).
 std::filesystem::path localDataHome();
+// The user's documents folder: XDG_DOCUMENTS_DIR of the desktop's user-dirs.dirs (in
+// $XDG_CONFIG_HOME, else ~/.config) when it names an existing folder, else the home folder.
+std::filesystem::path userDocumentsDir();
 // localDataHome()/Quorvane/<appname>; not created here.
 std::filesystem::path getDataDir(std::string_view appname);
 // The same, created (with its parents) when missing.
