@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -79,13 +80,62 @@ TEST(ChartReduction, ReducedMarkersPaintTheSamePicture) {
     }
 }
 
-TEST(ChartReduction, PolylineKeepsFirstExtremesAndLastPerColumn) {
-    const std::vector<PointD> line{{0.1, 5}, {0.5, 1}, {0.7, 9},   {0.9, 4},
-                                   {1.2, 3}, {1.3, 3}, {NAN, NAN}, {2.5, 7}};
+// Per run of points in one pixel column: its first and last point and a lowest and a highest
+// one are kept, in their order along the line, and nothing else.
+TEST(ChartReduction, PolylineKeepsEveryColumnsFirstLastAndExtremes) {
+    struct Case {
+        const char* what;
+        std::vector<PointD> line;
+        std::vector<double> keptYs;
+    } cases[] = {
+        {"one point", {{3.5, 2}}, {2}},
+        {"one point per column", {{0.5, 1}, {1.5, 9}, {2.5, 4}}, {1, 9, 4}},
+        {"min before max", {{0.1, 5}, {0.2, 1}, {0.3, 2}, {0.7, 9}, {0.9, 4}}, {5, 1, 9, 4}},
+        {"max before min", {{0.1, 5}, {0.2, 9}, {0.3, 7}, {0.6, 1}, {0.9, 4}}, {5, 9, 1, 4}},
+        {"first and last are the extremes", {{0.1, 0}, {0.4, 3}, {0.6, 2}, {0.9, 8}}, {0, 8}},
+        {"a flat column", {{1.2, 3}, {1.3, 3}, {1.4, 3}}, {3, 3}},
+        {"negative columns", {{-0.9, 1}, {-0.5, 7}, {-0.1, 2}, {0.1, 5}}, {1, 7, 2, 5}},
+        {"a gap splits a column",
+         {{0.1, 5}, {0.3, 1}, {NAN, NAN}, {0.5, 9}, {0.8, 2}},
+         {5, 1, 9, 2}},
+        {"the line comes back to a column",
+         {{0.2, 1}, {0.4, 6}, {1.5, 3}, {0.6, 8}, {0.7, 0}, {0.9, 2}},
+         {1, 6, 3, 8, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        const auto r = reducePolyline(c.line);
+        std::vector<double> ys;
+        for (const auto& p : r) ys.push_back(p.y);
+        EXPECT_EQ(ys, c.keptYs) << c.what;
+    }
+
+    // A long noisy line: at most four points per column, and each column's first, last,
+    // lowest and highest value among them.
+    const auto wave = noisyWave(20000, 8);
+    std::vector<PointD> line;
+    for (const auto& p : wave) line.push_back({p.x * 3, p.y});  // about 33 points a column
     const auto r = reducePolyline(line);
-    const std::vector<double> ys{5, 1, 9, 4, 3, 3, 7};
-    ASSERT_EQ(r.size(), ys.size());
-    for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_EQ(r[i].y, ys[i]) << i;
+    EXPECT_LE(r.size(), 4 * 601u);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const double col = std::floor(line[i].x);
+        double lo = line[i].y, hi = line[i].y;
+        std::size_t j = i;
+        for (; j < line.size() && std::floor(line[j].x) == col; ++j) {
+            lo = std::min(lo, line[j].y);
+            hi = std::max(hi, line[j].y);
+        }
+        std::vector<double> kept;
+        for (; k < r.size() && std::floor(r[k].x) == col; ++k) kept.push_back(r[k].y);
+        ASSERT_FALSE(kept.empty()) << col;
+        EXPECT_LE(kept.size(), 4u) << col;
+        EXPECT_EQ(kept.front(), line[i].y) << col;
+        EXPECT_EQ(kept.back(), line[j - 1].y) << col;
+        EXPECT_EQ(*std::min_element(kept.begin(), kept.end()), lo) << col;
+        EXPECT_EQ(*std::max_element(kept.begin(), kept.end()), hi) << col;
+        i = j;
+    }
+    EXPECT_EQ(k, r.size());
 }
 
 TEST(ChartImages, RasterFilesByFormat) {

@@ -24,22 +24,25 @@ ClipRect frameOf(const ChartLayout& L) {
     return {L.left, L.top, L.right - L.left, L.bottom - L.top};
 }
 
-// The line of a joined trace, broken where a point is not a finite number.
+// The line of a joined trace, broken where a point is not a finite number. Each piece is
+// reduced per column of the surface (pixels, or points on a page) to the points that shape it,
+// so a long trace strokes about four points per column.
 void drawJoined(Painter& p, const PolyMarkersDeluxe& t, const ChartLayout& L, std::size_t axis,
                 double scale) {
     p.setPen(t.attr.fill(), t.attr.width * scale);
     std::vector<PointD> run;
+    auto stroke = [&] {
+        if (run.size() > 1) p.drawPolyline(reducePolyline(run));
+        run.clear();
+    };
     for (const auto& g : t.line_groups) {
         for (const auto& pt : g) {
-            if (std::isfinite(pt.x) && std::isfinite(pt.y)) {
+            if (std::isfinite(pt.x) && std::isfinite(pt.y))
                 run.push_back(L.toScreen(pt, axis));
-                continue;
-            }
-            if (run.size() > 1) p.drawPolyline(run);
-            run.clear();
+            else
+                stroke();
         }
-        if (run.size() > 1) p.drawPolyline(run);
-        run.clear();
+        stroke();
     }
 }
 
