@@ -129,6 +129,7 @@ Shell::Shell(const ShellOptions& options) {
     usbWatch_ = std::make_unique<UsbWatch>();
     controller.updateMenuAndToolbar();
     controller.statusReady();
+    startOnlineServices(options.screenshot.empty() && !options.benchOpen);
     if (options.benchOpen)
         startOpenBenchmark(options.files, options.benchFit);
     else
@@ -178,6 +179,20 @@ void Shell::startCatalog() {
         {privateTempDir(), getSettingsFile(APP_NAME), getPrefsDir(app::kTitle)});
     // Work a catalog that could not be reached left at the last quit is done now.
     controller.catalog->keepPendingIn(getDataDir(APP_NAME) / "catalog-pending.json");
+}
+
+// No address is built in: the update check and the feedback form use what the preferences
+// file names. With check_updates set (and an address) a quiet check runs at start, which
+// speaks up only about a newer version.
+void Shell::startOnlineServices(bool checkAtStart) {
+    onlineForms_.parent = frame;
+    controller.online.forms = &onlineForms_;
+    controller.online.runner = makeWxJobRunner();
+    controller.online.updateUrl = applicationPref(prefs, "update_url");
+    controller.online.supportAddress = applicationPref(prefs, "support_address");
+    if (checkAtStart && applicationFlag(prefs, "check_updates", false) &&
+        !controller.online.updateUrl.empty())
+        controller.online.checkSoftware(controller, true);
 }
 
 // Prints the seconds from opening the files to a painted grid; with `fit`, instead the seconds

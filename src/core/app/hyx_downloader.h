@@ -17,6 +17,7 @@
 #include "app/document_manager.h"
 #include "app/feature_forms.h"
 #include "app/main_window.h"
+#include "app/online_services.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
 #include "support/bus_topics.h"
@@ -239,6 +240,9 @@ public:
     void OnStandardComparison();
     // The data-folder copy the last check wrote (empty before one).
     const std::filesystem::path& lastStandardCopy() const { return lastStandardCopy_; }
+
+    // --- Online services (Help menu): update checks and feedback ---
+    OnlineServices online;
 
     // --- Start-up and shutdown ---
     // Opens every argument that names a test or isotherm file (".hyx" or ".isotherm" in any
