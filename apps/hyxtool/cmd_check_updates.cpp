@@ -16,10 +16,10 @@ namespace {
 // created for a question).
 std::string preferencesUpdateUrl() {
     if (!std::filesystem::exists(hyx::getDataDir(hyx::APP_TITLE))) return {};
-    hyx::ValuePtr prefs = hyx::loadPrefs(
-        hyx::APP_TITLE, hyx::defaultPrefs(), [](const std::string&, const std::string& text) {
-            std::cerr << "hyxtool check-updates: " << text << "\n";
-        });
+    hyx::ValuePtr prefs = hyx::loadPrefs(hyx::APP_TITLE, hyx::defaultPrefs(),
+                                         [](const std::string&, const std::string& text) {
+                                             std::cerr << "hyxtool check-updates: " << text << "\n";
+                                         });
     return hyx::applicationPref(prefs, "update_url");
 }
 

@@ -17,8 +17,9 @@ FeedbackDialog::FeedbackDialog(wxWindow* parent, const app::FeedbackDraft& start
 void FeedbackDialog::OnInit() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     const wxString where =
-        to_.empty() ? wxString("No support address is set: the message will be saved in the "
-                               "data folder, to send yourself.")
+        to_.empty() ? wxString(
+                          "No support address is set: the message will be saved in the "
+                          "data folder, to send yourself.")
                     : wxString("To: ") + wxs(to_) +
                           " (your mail program opens with the message to check and send)";
     auto* toLine = new wxStaticText(this, wxID_ANY, where);
@@ -54,15 +55,13 @@ std::optional<app::FeedbackDraft> WxOnlineForms::feedbackForm(const app::Feedbac
     return dialog.run();
 }
 
-bool WxOnlineForms::offerDownload(const std::string& title, const std::string& text,
-                                  bool hasPage) {
+bool WxOnlineForms::offerDownload(const std::string& title, const std::string& text, bool hasPage) {
     if (!hasPage) {
         wxMessageDialog box(parent, wxs(text), wxs(title), wxOK | wxICON_INFORMATION | wxCENTRE);
         box.ShowModal();
         return false;
     }
-    wxMessageDialog box(parent, wxs(text), wxs(title),
-                        wxYES_NO | wxICON_INFORMATION | wxCENTRE);
+    wxMessageDialog box(parent, wxs(text), wxs(title), wxYES_NO | wxICON_INFORMATION | wxCENTRE);
     box.SetYesNoLabels("Open Download Page", "Close");
     return box.ShowModal() == wxID_YES;
 }

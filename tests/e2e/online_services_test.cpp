@@ -58,8 +58,7 @@ TEST_F(OnlineServicesTest, TheClientKeepsToItsLimits) {
         {server.url("loop"), server.url("loop") + " redirects more than 3 times."},
         {server.url("to-ftp"), "Could not fetch " + server.url("to-ftp") + ": "},
         {server.url("big"), "The answer from " + server.url("big") + " is larger than 64 KiB."},
-        {"http://127.0.0.1:1/version.json",
-         "Could not fetch http://127.0.0.1:1/version.json: "},
+        {"http://127.0.0.1:1/version.json", "Could not fetch http://127.0.0.1:1/version.json: "},
         {"ftp://127.0.0.1/version.json",
          "\"ftp://127.0.0.1/version.json\" is not an http:// or https:// address."},
     };
@@ -95,7 +94,8 @@ TEST_F(OnlineServicesTest, CheckUpdatesCommand) {
              ".\n\nFaster grids.\n\nDownload: https://example.org/hygrana\n",
          ""},
         {server.url("same.json"), 0, "You have the latest version (" + versionStr() + ")\n", ""},
-        {server.url("bad.json"), 1, "", "hyxtool check-updates: The version file is not valid JSON.\n"},
+        {server.url("bad.json"), 1, "",
+         "hyxtool check-updates: The version file is not valid JSON.\n"},
         {server.url("status/404"), 1, "",
          "hyxtool check-updates: The server answered HTTP 404 for " + server.url("status/404") +
              ".\n"},
@@ -152,10 +152,11 @@ TEST_F(OnlineServicesTest, TheMenuChecksRunOffTheWindowAndOfferThePage) {
     worker.waitIdle();
     EXPECT_EQ(win.statusNote, "");
     ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[1], "yesno|Software Updates|Version 9.0.0 is available\nYou have version " +
-                                    versionStr() +
-                                    ".\n\nFaster grids.\n\nOpen the download page "
-                                    "(https://example.org/hygrana)?");
+    EXPECT_EQ(dialogs.boxes[1],
+              "yesno|Software Updates|Version 9.0.0 is available\nYou have version " +
+                  versionStr() +
+                  ".\n\nFaster grids.\n\nOpen the download page "
+                  "(https://example.org/hygrana)?");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/hygrana"});
 
     // Failures are boxes that say why.

@@ -2,6 +2,8 @@
 // preferences file, the update check answers from a local HTTP server in a box with the
 // download-page button once its worker is done, and the feedback form hands the message to
 // the mail program (a script standing in for xdg-email). Pictures go to build/screenshots/.
+#include "online_dialogs.h"
+
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/wx.h>
@@ -14,7 +16,6 @@
 #include "app/app_info.h"
 #include "main_frame.h"
 #include "model/object_stream.h"
-#include "online_dialogs.h"
 #include "support/data_dirs.h"
 #include "support/settings.h"
 #include "update_server.h"
@@ -26,8 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-auto* const env = static_cast<guitest::WxEnvironment*>(::testing::AddGlobalTestEnvironment(
-    new guitest::WxEnvironment("gui_online_dialogs_test")));
+auto* const env = static_cast<guitest::WxEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_online_dialogs_test")));
 
 struct Shown {
     std::string title, message, yes, no;
@@ -45,8 +46,8 @@ public:
 protected:
     int Enter(wxDialog* dialog) override {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
-            boxes.push_back({str(box->GetTitle()), str(box->GetMessage()),
-                             str(box->GetYesLabel()), str(box->GetNoLabel())});
+            boxes.push_back({str(box->GetTitle()), str(box->GetMessage()), str(box->GetYesLabel()),
+                             str(box->GetNoLabel())});
         }
         return answer_(dialog);
     }
@@ -107,8 +108,8 @@ TEST(OnlineDialogs, UpdateCheckAndFeedbackFromThePreferences) {
         ASSERT_TRUE(pumpUntil([&] { return !answer.boxes.empty(); }));
         const Shown& box = answer.boxes[0];
         EXPECT_EQ(box.title, "Software Updates");
-        EXPECT_EQ(box.message, "Version 9.1.0 is available\nYou have version " +
-                                   app::versionStr() + ".\n\nFaster grids.");
+        EXPECT_EQ(box.message, "Version 9.1.0 is available\nYou have version " + app::versionStr() +
+                                   ".\n\nFaster grids.");
         EXPECT_EQ(box.yes, "Open Download Page");
         EXPECT_EQ(box.no, "Close");
     }

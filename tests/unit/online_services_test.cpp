@@ -46,7 +46,7 @@ TEST(Versions, CompareNumberByNumber) {
         const char* b;
         int order;  // sign of a - b
     } cases[] = {
-        {"1.10.0", "1.9.0", 1}, {"1.0.10", "1.0.9", 1},     {"2.0.0", "1.99.99", 1},
+        {"1.10.0", "1.9.0", 1},      {"1.0.10", "1.0.9", 1}, {"2.0.0", "1.99.99", 1},
         {"1.0.1391", "1.0.1391", 0}, {"0.9.9", "1.0.0", -1}, {"01.2.3", "1.2.3", 0},
     };
     for (const auto& c : cases) {
@@ -58,9 +58,8 @@ TEST(Versions, CompareNumberByNumber) {
 }
 
 TEST(Versions, BadTextsAreRefusedByName) {
-    for (const char* bad :
-         {"", "1.2", "1.2.3.4", "v1.2.3", "1.2.x", " 1.2.3", "1.2.3 ", "1..3", "-1.2.3", "1.2.",
-          "1.2.3-rc1", "99999999999.0.0"}) {
+    for (const char* bad : {"", "1.2", "1.2.3.4", "v1.2.3", "1.2.x", " 1.2.3", "1.2.3 ", "1..3",
+                            "-1.2.3", "1.2.", "1.2.3-rc1", "99999999999.0.0"}) {
         try {
             parseVersion(bad);
             ADD_FAILURE() << "accepted \"" << bad << "\"";
@@ -83,8 +82,8 @@ TEST(VersionFile, FieldsAreReadAndOnlyWebPagesKept) {
     // Only the version is required; an address that is no web page is never offered.
     for (const char* url : {"ftp://example.org/x", "file:///etc/passwd", "javascript:alert(1)",
                             "https://exa mple.org", "mailto:a@b.c"}) {
-        const auto g = parseVersionFile(std::string(R"({"version": "1.2.3", "url": ")") + url +
-                                        "\"}");
+        const auto g =
+            parseVersionFile(std::string(R"({"version": "1.2.3", "url": ")") + url + "\"}");
         EXPECT_EQ(g.url, "") << url;
     }
 }
@@ -195,10 +194,10 @@ TEST(OnlinePreferences, AddressesAreReadWhateverTheGroupsCase) {
 TEST(Feedback, MailAddressesArePlain) {
     for (const char* good : {"support@example.org", "first.last+hyx@lab-1.example.co.uk"})
         EXPECT_TRUE(isMailAddress(good)) << good;
-    for (const char* bad : {"", "support", "@example.org", "support@", "support@localhost",
-                            "-oX@example.org", "a b@example.org", "a@example..org",
-                            "a@example.org\n", "a@example.org?cc=x@y.z", "<a@example.org>",
-                            "a,b@example.org", ".a@example.org"})
+    for (const char* bad :
+         {"", "support", "@example.org", "support@", "support@localhost", "-oX@example.org",
+          "a b@example.org", "a@example..org", "a@example.org\n", "a@example.org?cc=x@y.z",
+          "<a@example.org>", "a,b@example.org", ".a@example.org"})
         EXPECT_FALSE(isMailAddress(bad)) << bad;
 }
 

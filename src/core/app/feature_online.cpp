@@ -34,20 +34,20 @@ void OnlineServices::run(HYXDownloader& dt, const std::string& note, std::functi
     }
     dt.window().setStatusNote(note);
     auto result = std::make_shared<std::optional<Result>>();
-    runner->start(std::make_unique<FunctionJob>(
-        [work, result](Progress&) { *result = work(); },
-        [&dt, done, result](const JobOutcome& outcome) {
-            dt.window().setStatusNote("");
-            if (outcome.failure) {
-                try {
-                    std::rethrow_exception(outcome.failure);
-                } catch (const std::exception& e) {
-                    dt.dialogs.showerror(kUpdateCheckFailedTitle, e.what());
-                }
-                return;
-            }
-            if (*result) done(**result);
-        }));
+    runner->start(std::make_unique<FunctionJob>([work, result](Progress&) { *result = work(); },
+                                                [&dt, done, result](const JobOutcome& outcome) {
+                                                    dt.window().setStatusNote("");
+                                                    if (outcome.failure) {
+                                                        try {
+                                                            std::rethrow_exception(outcome.failure);
+                                                        } catch (const std::exception& e) {
+                                                            dt.dialogs.showerror(
+                                                                kUpdateCheckFailedTitle, e.what());
+                                                        }
+                                                        return;
+                                                    }
+                                                    if (*result) done(**result);
+                                                }));
 }
 
 void OnlineServices::show(HYXDownloader& dt, const UpdateAnswer& answer) {
@@ -67,9 +67,8 @@ void OnlineServices::show(HYXDownloader& dt, const UpdateAnswer& answer) {
     if (forms) {
         wanted = forms->offerDownload(answer.title, answer.text, hasPage);
     } else if (hasPage) {
-        wanted = dt.dialogs.askyesno(answer.title,
-                                     answer.text + "\n\nOpen the download page (" + answer.url +
-                                         ")?");
+        wanted = dt.dialogs.askyesno(
+            answer.title, answer.text + "\n\nOpen the download page (" + answer.url + ")?");
     } else {
         dt.dialogs.showinfo(answer.title, answer.text);
     }
@@ -132,8 +131,8 @@ void OnlineServices::sendFeedback(HYXDownloader& dt) {
     while (true) {
         if (forms) {
             draft = forms->feedbackForm(draft_, supportAddress);
-        } else if (auto text = dt.dialogs.promptString("Send Feedback to Quorvane", "Message:",
-                                                       draft_.message)) {
+        } else if (auto text = dt.dialogs.promptString("Send Feedback to Quorvane",
+                                                       "Message:", draft_.message)) {
             draft = draft_;
             draft->message = *text;
         } else {

@@ -34,7 +34,8 @@ std::string osRelease() {
     while (std::getline(in, line)) {
         if (line.rfind("PRETTY_NAME=", 0) == 0) {
             std::string v = line.substr(12);
-            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\''))
+                v = v.substr(1, v.size() - 2);
             return v;
         }
     }
@@ -79,7 +80,8 @@ std::string systemDetails(const std::string& instrument) {
     std::ostringstream out;
     out << titleWithVersion() << "\n" << versionAndBuild() << "\n";
     utsname u{};
-    if (::uname(&u) == 0) out << "System: " << u.sysname << " " << u.release << " " << u.machine << "\n";
+    if (::uname(&u) == 0)
+        out << "System: " << u.sysname << " " << u.release << " " << u.machine << "\n";
     out << "Distribution: " << osRelease() << "\n";
     out << "Desktop: " << envOr("XDG_CURRENT_DESKTOP", "unknown") << " ("
         << envOr("XDG_SESSION_TYPE", "unknown session") << ")\n";
@@ -127,8 +129,8 @@ FeedbackBundle writeFeedbackBundle(const std::filesystem::path& parent, const Fe
 std::vector<std::string> mailProgramArguments(const std::string& program, const std::string& to,
                                               const FeedbackDraft& draft,
                                               const std::vector<std::filesystem::path>& attach) {
-    std::vector<std::string> argv{program, "--utf8", "--subject", draft.subject, "--body",
-                                  draft.message};
+    std::vector<std::string> argv{program,       "--utf8", "--subject",
+                                  draft.subject, "--body", draft.message};
     for (const auto& a : attach) {
         argv.push_back("--attach");
         argv.push_back(a.string());
@@ -172,8 +174,10 @@ FeedbackOutcome sendFeedback(const FeedbackDraft& draft, const FeedbackSettings&
                                      addressOk ? settings.supportAddress : std::string(),
                                      settings.runLog, details, now);
     } catch (const std::exception& e) {
-        return {FeedbackOutcome::Kind::Failed, "Feedback Not Saved",
-                std::string("The message could not be saved: ") + e.what(), {}};
+        return {FeedbackOutcome::Kind::Failed,
+                "Feedback Not Saved",
+                std::string("The message could not be saved: ") + e.what(),
+                {}};
     }
     const std::string where = bundle.folder.string();
     if (!addressOk) {
@@ -182,15 +186,15 @@ FeedbackOutcome sendFeedback(const FeedbackDraft& draft, const FeedbackSettings&
                                 "preferences file)"
                               : "The support address in the preferences file (\"" +
                                     settings.supportAddress + "\") is not a mail address";
-        return {FeedbackOutcome::Kind::Saved, "Feedback Saved",
-                why + ", so the message was not sent. It was saved with its attachments in:\n" +
-                    where,
-                bundle.folder};
+        return {
+            FeedbackOutcome::Kind::Saved, "Feedback Saved",
+            why + ", so the message was not sent. It was saved with its attachments in:\n" + where,
+            bundle.folder};
     }
-    const int status = runAndWait(
-        mailProgramArguments(settings.mailProgram, settings.supportAddress, draft,
-                             bundle.attachments),
-        settings.waitSeconds);
+    const int status =
+        runAndWait(mailProgramArguments(settings.mailProgram, settings.supportAddress, draft,
+                                        bundle.attachments),
+                   settings.waitSeconds);
     if (status == 0) {
         logPrint("Feedback handed to the mail program; bundle " + where);
         return {FeedbackOutcome::Kind::Handed, "Feedback",

@@ -57,9 +57,9 @@ int runAndWait(const std::vector<std::string>& argv, double waitSeconds);
 // What sending a draft came to.
 struct FeedbackOutcome {
     enum class Kind {
-        Handed,   // the mail program has the message; the bundle keeps a copy
-        Saved,    // no mail program (or no address): the bundle is all there is
-        Failed,   // nothing could be written; the draft should stay with the user
+        Handed,  // the mail program has the message; the bundle keeps a copy
+        Saved,   // no mail program (or no address): the bundle is all there is
+        Failed,  // nothing could be written; the draft should stay with the user
     };
     Kind kind = Kind::Failed;
     std::string title;

@@ -29,8 +29,7 @@ public:
                                                       const std::string& to) = 0;
     // A newer version: the text with a button that opens the download page (when there is
     // one) and Close. True when the user asked for the page.
-    virtual bool offerDownload(const std::string& title, const std::string& text,
-                               bool hasPage) = 0;
+    virtual bool offerDownload(const std::string& title, const std::string& text, bool hasPage) = 0;
 };
 
 class OnlineServices {

@@ -47,7 +47,8 @@ UpdateAnswer failed(const std::string& why) {
 }
 
 UpdateAnswer notConfigured(const char* title) {
-    return {UpdateAnswer::Kind::NotConfigured, title,
+    return {UpdateAnswer::Kind::NotConfigured,
+            title,
             "Updates of Hygrana Suite come through your system's package manager.\n\n"
             "No update address is set (update_url in the preferences file), so the program "
             "does not look for updates itself.",
@@ -116,11 +117,13 @@ VersionFile fetchVersionFile(HttpClient& http, const std::string& url) {
 
 UpdateAnswer softwareAnswer(const VersionFile& file, const Version& ours) {
     if (file.version <= ours) {
-        return {UpdateAnswer::Kind::Latest, kSoftwareUpdatesTitle,
-                "You have the latest version (" + ours.str() + ")", {}};
+        return {UpdateAnswer::Kind::Latest,
+                kSoftwareUpdatesTitle,
+                "You have the latest version (" + ours.str() + ")",
+                {}};
     }
-    std::string text = "Version " + file.version.str() + " is available\nYou have version " +
-                       ours.str() + ".";
+    std::string text =
+        "Version " + file.version.str() + " is available\nYou have version " + ours.str() + ".";
     if (!file.notes.empty()) text += "\n\n" + file.notes;
     return {UpdateAnswer::Kind::Available, kSoftwareUpdatesTitle, text, file.url};
 }
@@ -145,8 +148,10 @@ UpdateAnswer firmwareAnswer(const VersionFile& file, const std::string& model,
                       "\") could not be read, so it cannot be compared.");
     }
     if (*newest <= *have) {
-        return {UpdateAnswer::Kind::Latest, kFirmwareUpdatesTitle,
-                "The " + model + " has the latest firmware (" + joined(*have) + ")", {}};
+        return {UpdateAnswer::Kind::Latest,
+                kFirmwareUpdatesTitle,
+                "The " + model + " has the latest firmware (" + joined(*have) + ")",
+                {}};
     }
     return {UpdateAnswer::Kind::Available, kFirmwareUpdatesTitle,
             "Firmware " + joined(*newest) + " is available for the " + model +
@@ -156,15 +161,15 @@ UpdateAnswer firmwareAnswer(const VersionFile& file, const std::string& model,
 
 UpdateAnswer checkSoftwareUpdates(HttpClient& http, const std::string& url,
                                   const std::string& ourVersion) {
-    return guarded(http, url, kSoftwareUpdatesTitle,
-                   [&](const VersionFile& f) { return softwareAnswer(f, parseVersion(ourVersion)); });
+    return guarded(http, url, kSoftwareUpdatesTitle, [&](const VersionFile& f) {
+        return softwareAnswer(f, parseVersion(ourVersion));
+    });
 }
 
 UpdateAnswer checkFirmwareUpdates(HttpClient& http, const std::string& url,
                                   const std::string& model, const std::string& firmwareText) {
-    return guarded(http, url, kFirmwareUpdatesTitle, [&](const VersionFile& f) {
-        return firmwareAnswer(f, model, firmwareText);
-    });
+    return guarded(http, url, kFirmwareUpdatesTitle,
+                   [&](const VersionFile& f) { return firmwareAnswer(f, model, firmwareText); });
 }
 
 }  // namespace hyx::app
