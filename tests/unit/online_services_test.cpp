@@ -164,12 +164,14 @@ TEST(UpdateAnswers, SoftwareAndFirmwareAgainstTheFile) {
 
 TEST(UpdateAnswers, NoAddressMeansThePackageManager) {
     NoNetwork none;
-    for (const UpdateAnswer& a : {checkSoftwareUpdates(none, "", versionStr()),
-                                  checkFirmwareUpdates(none, "", "HYX", "HYX 1.52.20")}) {
-        EXPECT_EQ(a.kind, UpdateAnswer::Kind::NotConfigured);
-        EXPECT_EQ(a.text.substr(0, a.text.find('\n')),
-                  "Updates of Hygrana Suite come through your system's package manager.");
-    }
+    const UpdateAnswer software = checkSoftwareUpdates(none, "", versionStr());
+    EXPECT_EQ(software.kind, UpdateAnswer::Kind::NotConfigured);
+    EXPECT_EQ(software.text.substr(0, software.text.find('\n')),
+              "Updates of Hygrana Suite come through your system's package manager.");
+    const UpdateAnswer firmware = checkFirmwareUpdates(none, "", "HYX", "HYX 1.52.20");
+    EXPECT_EQ(firmware.kind, UpdateAnswer::Kind::NotConfigured);
+    EXPECT_EQ(firmware.title, "Firmware Updates");
+    EXPECT_EQ(firmware.text.substr(0, 40), "No update address is set (update_url in ");
 }
 
 TEST(OnlinePreferences, AddressesAreReadWhateverTheGroupsCase) {

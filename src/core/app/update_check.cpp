@@ -47,6 +47,14 @@ UpdateAnswer failed(const std::string& why) {
 }
 
 UpdateAnswer notConfigured(const char* title) {
+    if (std::string_view(title) == kFirmwareUpdatesTitle) {
+        return {UpdateAnswer::Kind::NotConfigured,
+                title,
+                "No update address is set (update_url in the preferences file), so the program "
+                "cannot look for newer firmware. Quorvane support tells you about firmware "
+                "updates for your instrument.",
+                {}};
+    }
     return {UpdateAnswer::Kind::NotConfigured,
             title,
             "Updates of Hygrana Suite come through your system's package manager.\n\n"
