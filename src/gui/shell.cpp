@@ -182,8 +182,9 @@ void Shell::startCatalog() {
 }
 
 // No address is built in: the update check and the feedback form use what the preferences
-// file names. With check_updates set (and an address) a quiet check runs at start, which
-// speaks up only about a newer version.
+// file names. With check_updates set (and an address) a quiet check runs shortly after start
+// (once the window has found its place, so a box opens over it), which speaks up only about a
+// newer version.
 void Shell::startOnlineServices(bool checkAtStart) {
     onlineForms_.parent = frame;
     controller.online.forms = &onlineForms_;
@@ -191,8 +192,13 @@ void Shell::startOnlineServices(bool checkAtStart) {
     controller.online.updateUrl = applicationPref(prefs, "update_url");
     controller.online.supportAddress = applicationPref(prefs, "support_address");
     if (checkAtStart && applicationFlag(prefs, "check_updates", false) &&
-        !controller.online.updateUrl.empty())
-        controller.online.checkSoftware(controller, true);
+        !controller.online.updateUrl.empty()) {
+        updateCheckTimer_ = std::make_unique<wxTimer>();
+        updateCheckTimer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            controller.online.checkSoftware(controller, true);
+        });
+        updateCheckTimer_->StartOnce(1500);
+    }
 }
 
 // Prints the seconds from opening the files to a painted grid; with `fit`, instead the seconds

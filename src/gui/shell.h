@@ -53,6 +53,7 @@ private:
     // The online services: their forms, their worker and the addresses of the preferences.
     void startOnlineServices(bool checkAtStart);
     WxOnlineForms onlineForms_;
+    std::unique_ptr<wxTimer> updateCheckTimer_;
     int instanceSocket_ = -1;
     std::unique_ptr<UsbWatch> usbWatch_;
     std::unique_ptr<wxTimer> screenshotTimer_;

@@ -157,6 +157,7 @@ void OnlineServices::sendFeedback(HYXDownloader& dt) {
     run<FeedbackOutcome>(
         dt, "Handing the message to the mail program...",
         [message, settings, instrument] {
+            flushLog();  // the copy of the run log holds everything printed so far
             return app::sendFeedback(message, settings, systemDetails(instrument));
         },
         [this, &dt](const FeedbackOutcome& outcome) {
