@@ -54,6 +54,7 @@ enum class CommandId {
     CatalogSettings,
     ExportTable,
     ExportChart,
+    ExportTestReport,
     ExitProgram,
     // Isotherms
     PreviousFile,

@@ -1,7 +1,9 @@
-// File > Export > Table... and the tool bar's Export button.
+// File > Export > Table... (and the tool bar's Export button) and File > Export > Test
+// Report....
 #include "app/command_registry.h"
 #include "app/hyx_downloader.h"
 #include "app/table_export.h"
+#include "app/test_report_export.h"
 
 namespace hyx::app {
 
@@ -13,6 +15,11 @@ const std::vector<Command>& exportCommands() {
          .enabled = WhenHasData,
          .handler = [](CommandContext& c) { exportTable(c.dt); },
          .tool = ToolSlot{"export", "report.png"}},
+        {.id = CommandId::ExportTestReport,
+         .name = "_ExportTestReport",
+         .label = "Test Report...",
+         .enabled = WhenHasDataNotIsotherm,
+         .handler = [](CommandContext& c) { exportTestReport(c.dt); }},
     };
     return commands;
 }

@@ -42,7 +42,8 @@ MenuDecl buildDecl() {
     auto file =
         top("&File", {cmd(Id::OpenFile), cmd(Id::CloseFile), cmd(Id::SaveFile), cmd(Id::SaveAsFile),
                       spacer(), cmd(Id::FindTests), cmd(Id::CatalogSettings), spacer(),
-                      sub("E&xport", WhenHasData, {cmd(Id::ExportTable), cmd(Id::ExportChart)}),
+                      sub("E&xport", WhenHasData,
+                          {cmd(Id::ExportTable), cmd(Id::ExportChart), cmd(Id::ExportTestReport)}),
                       spacer(), cmd(Id::ExitProgram)});
     auto edit = top("&Edit",
                     {cmd(Id::Copy), cmd(Id::CopyChart), spacer(), cmd(Id::SelectVisible),

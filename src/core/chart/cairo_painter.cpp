@@ -145,6 +145,13 @@ std::unique_ptr<CairoPainter> CairoPainter::pdf(const std::filesystem::path& pat
     return p;
 }
 
+void CairoPainter::newPage() {
+    if (raster_ || !cr_) return;
+    cairo_show_page(cr_);
+    resetClip();
+    clear(kWhite);
+}
+
 void CairoPainter::finish() {
     if (raster_) return;
     auto* sink = static_cast<DocumentSink*>(cairo_surface_get_user_data(surface_, &kSinkKey));

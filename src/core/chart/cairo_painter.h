@@ -38,6 +38,9 @@ public:
     // Pixels of a raster image: 0x00RRGGBB per pixel, `stride` bytes per row.
     const std::uint8_t* pixels();
     int stride() const;
+    // Ends the page of a PDF document and starts the next one, white, of the same size; the
+    // clip is reset. Nothing happens on other surfaces.
+    void newPage();
     // Ends a document surface (writes the file); throws ChartError on a write failure.
     void finish();
     // Writes a raster image as PNG, BMP or JPEG (quality 90). Throws ChartError with the

@@ -369,6 +369,7 @@ ModelPoints modelPoints(const std::vector<GridModelRow>& rows) {
         points.aw.push_back(*a);
         points.wc.push_back(*m);
         points.adsorption.push_back(row.sorption == "Adsorption");
+        points.rows.push_back(static_cast<std::size_t>(&row - rows.data()));
     }
     return points;
 }
@@ -391,26 +392,50 @@ GridModels calculateModels(const std::vector<GridModelRow>& rows) {
     return models;
 }
 
-std::string viewModelsReport(const GridModels& models, std::string_view firstTime,
-                             std::string_view lastTime) {
+std::string reportDecimals(double v) {
+    return sixDecimals(v);
+}
+
+std::vector<std::string> modelReportHeading(std::string_view firstTime, std::string_view lastTime) {
+    return {"Models generate from data measured from " + std::string(firstTime) + " to " +
+                std::string(lastTime),
+            "If you find any problems with these models please contact Quorvane."};
+}
+
+std::vector<ModelReportSection> modelReportSections(const GridModels& models) {
     const auto& d = models.dlp.coef;
     const auto& g = models.gab.coef;
-    std::string text;
-    text += "Models generate from data measured from " + std::string(firstTime) + " to " +
-            std::string(lastTime) + "\n";
-    text += "If you find any problems with these models please contact Quorvane.\n\n";
-    text += "DLP\nm=(b3*x^3 + b2*x^2 + b1*x + b0)\nx = ln(-ln(aw))\nb0 = " + sixDecimals(d.at(0)) +
-            "\nb1 = " + sixDecimals(d.at(1)) + "\nb2 = " + sixDecimals(d.at(2)) +
-            "\nb3 = " + sixDecimals(d.at(3)) + "\n" + statsLine(models.dlp.stats) + "\n";
-    text += "\nGAB\nm = (c1*k*mo*aw)/((1-k*aw)*(1-k*aw + c1*k*aw))\nc1 = " + sixDecimals(g.at(0)) +
-            "\nk = " + sixDecimals(g.at(1)) + "\nmo = " + sixDecimals(g.at(2)) + "\n" +
-            statsLine(models.gab.stats) + "\n";
+    std::vector<ModelReportSection> sections;
+    sections.push_back(
+        {"DLP",
+         {"m=(b3*x^3 + b2*x^2 + b1*x + b0)", "x = ln(-ln(aw))", "b0 = " + sixDecimals(d.at(0)),
+          "b1 = " + sixDecimals(d.at(1)), "b2 = " + sixDecimals(d.at(2)),
+          "b3 = " + sixDecimals(d.at(3)), statsLine(models.dlp.stats)},
+         &models.dlp});
+    sections.push_back({"GAB",
+                        {"m = (c1*k*mo*aw)/((1-k*aw)*(1-k*aw + c1*k*aw))",
+                         "c1 = " + sixDecimals(g.at(0)), "k = " + sixDecimals(g.at(1)),
+                         "mo = " + sixDecimals(g.at(2)), statsLine(models.gab.stats)},
+                        &models.gab});
     if (!models.bet) {
-        text += "\nBET\naw values < 0.5 are required for BET model.\n";
+        sections.push_back({"BET", {"aw values < 0.5 are required for BET model."}, nullptr});
     } else {
         const auto& b = models.bet->coef;
-        text += "\nBET\nm = (c*mo*aw) / ((1-aw)[1+(aw(c-1))])\nc = " + sixDecimals(b.at(0)) +
-                "\nmo = " + sixDecimals(b.at(1)) + "\n" + statsLine(models.bet->stats) + "\n";
+        sections.push_back({"BET",
+                            {"m = (c*mo*aw) / ((1-aw)[1+(aw(c-1))])", "c = " + sixDecimals(b.at(0)),
+                             "mo = " + sixDecimals(b.at(1)), statsLine(models.bet->stats)},
+                            &*models.bet});
+    }
+    return sections;
+}
+
+std::string viewModelsReport(const GridModels& models, std::string_view firstTime,
+                             std::string_view lastTime) {
+    std::string text;
+    for (const auto& line : modelReportHeading(firstTime, lastTime)) text += line + "\n";
+    for (const auto& section : modelReportSections(models)) {
+        text += "\n" + section.name + "\n";
+        for (const auto& line : section.lines) text += line + "\n";
     }
     return text;
 }

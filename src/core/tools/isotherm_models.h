@@ -125,6 +125,7 @@ struct ModelPoints {
     std::vector<double> aw;
     std::vector<double> wc;
     std::vector<bool> adsorption;
+    std::vector<std::size_t> rows = {};  // the index of each point's row in the rows given
 };
 ModelPoints modelPoints(const std::vector<GridModelRow>& rows);
 
@@ -132,6 +133,21 @@ ModelPoints modelPoints(const std::vector<GridModelRow>& rows);
 // are skipped, as are DVS rows other than "Equilibration Point" and "Endpoint"; rows with both
 // cells filled are fitted; those with aw < 0.5 also go to BET. Any failure throws FitError.
 GridModels calculateModels(const std::vector<GridModelRow>& rows);
+
+// One model's part of the model report: its name ("DLP"), then its lines (the equation,
+// the coefficients and the statistics line, or the reason it was not fitted). fit is the
+// model's fit, nullptr when it was not fitted.
+struct ModelReportSection {
+    std::string name;
+    std::vector<std::string> lines;
+    const ModelFit* fit = nullptr;
+};
+// The opening lines of the model report (the time span and the contact line).
+std::vector<std::string> modelReportHeading(std::string_view firstTime, std::string_view lastTime);
+// The DLP, GAB and BET sections of the model report, in that order; they point into models.
+std::vector<ModelReportSection> modelReportSections(const GridModels& models);
+// A number as the model report writes it: six decimals whatever the locale ("nan", "inf").
+std::string reportDecimals(double value);
 
 // The text of the model report. firstTime and lastTime are the Date/Time texts of the first
 // and last selected rows. Without BET the BET section says that points below aw 0.5 are
