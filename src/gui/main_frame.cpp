@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
@@ -26,6 +27,7 @@
 #include "app/caption.h"
 #include "app/command_registry.h"
 #include "app/features.h"
+#include "app/selection_models.h"
 #include "art.h"
 #include "chart/chart_content.h"
 #include "chart_panel.h"
@@ -39,7 +41,6 @@
 #include "support/log.h"
 #include "support/resources.h"
 #include "test_wizard_window.h"
-#include "tools/isotherm_models.h"
 #include "window_placement.h"
 #include "wx_dialogs.h"
 
@@ -230,7 +231,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     selectionFirmwareTxt->SetMinSize(wxSize(90, -1));
     caption->Add(selectionTxt, 0, wxEXPAND);
     caption->Add(selectionFirmwareTxt, 0, wxEXPAND | wxTOP, 2);
-    h->Add(caption, 1, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    h->Add(caption, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
            wxEXPAND | wxTOP | wxBOTTOM, 4);
     auto* portBox = new wxBoxSizer(wxVERTICAL);
@@ -279,6 +280,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         toolImages_[key] = button.image;
         h->Add(b, 0, wxTOP | wxBOTTOM, 2);
     }
+    h->AddStretchSpacer();
     panel->SetSizer(h);
     return panel;
 }
@@ -316,7 +318,35 @@ void HYXDownloaderGUI::setConnectionText(const std::string& text) {
     selectionTxt->SetFont(lines.smallFirstLine ? smallFont_ : captionFont_);
     selectionTxt->SetLabel(wxs(lines.first));
     selectionFirmwareTxt->SetLabel(wxs(lines.rest));
-    if (mainPanel_) mainPanel_->Layout();
+    fitToolbar();
+}
+
+void HYXDownloaderGUI::fitToolbar() {
+    // The caption is as wide as its longer line (up to a limit; a longer text is cut and shown
+    // whole in the tip), and the window grows within the display to keep every button beside
+    // the caption and the port choice.
+    if (!selectionTxt) return;
+    int first = 0, rest = 0, height = 0;
+    const wxFont firstFont = selectionTxt->GetFont();
+    selectionTxt->GetTextExtent(selectionTxt->GetLabel(), &first, &height, nullptr, nullptr,
+                                &firstFont);
+    selectionFirmwareTxt->GetTextExtent(selectionFirmwareTxt->GetLabel(), &rest, &height, nullptr,
+                                        nullptr, &smallFont_);
+    const int width = std::clamp(std::max(first, rest) + FromDIP(4), FromDIP(90), FromDIP(320));
+    for (wxStaticText* line : {selectionTxt, selectionFirmwareTxt}) line->SetMinSize({width, -1});
+    const wxString whole = selectionTxt->GetLabel() + "\n" + selectionFirmwareTxt->GetLabel();
+    selectionTxt->SetToolTip(whole.Strip(wxString::both));
+    if (!mainPanel_) return;
+    mainPanel_->Layout();
+    const int needed = selectionTxt->GetParent()->GetSizer()->GetMinSize().x;
+    // The window never gets narrower than the tool bar (within the display).
+    const int frameWidth = needed + GetSize().x - GetClientSize().x;
+    SetMinSize(
+        wxSize(std::max(640, std::min(frameWidth, wxDisplay(this).GetClientArea().width)), 480));
+    if (IsShown() && !IsMaximized() && GetClientSize().x < needed) {
+        SetClientSize(needed, GetClientSize().y);
+        keepOnScreen(this);
+    }
 }
 
 std::string HYXDownloaderGUI::getSelectedPort() const {
@@ -324,7 +354,7 @@ std::string HYXDownloaderGUI::getSelectedPort() const {
 }
 
 void HYXDownloaderGUI::applyPortChoice(const std::string& current) {
-    PortChoice choice;
+    app::PortChoice choice;
     try {
         choice = dt.getPortChoice(current);
     } catch (const std::exception& e) {
@@ -335,7 +365,15 @@ void HYXDownloaderGUI::applyPortChoice(const std::string& current) {
     // Replacing the items of an open list closes it on some platforms: only when they changed.
     if (shown != choice.items) {
         portCH->Clear();
-        for (const auto& o : choice.items) portCH->Append(wxs(o));
+        int widest = 0;
+        for (const auto& o : choice.items) {
+            portCH->Append(wxs(o));
+            widest = std::max(widest, portCH->GetTextExtent(wxs(o)).x);
+        }
+        // Wide enough for the longest port name beside the drop-down button.
+        portCH->SetMinSize(
+            {std::clamp(widest + FromDIP(64), FromDIP(250), FromDIP(420)), portCH->GetSize().y});
+        fitToolbar();
     }
     if (!choice.typed.empty())
         portCH->ChangeValue(wxs(choice.typed));
@@ -505,28 +543,16 @@ void HYXDownloaderGUI::copySelection() {
 }
 
 std::optional<std::string> HYXDownloaderGUI::selectedModelsReport() {
-    auto times = largeGridPane->data.getSelectedTimes(largeGridPane->selection());
-    if (!times) return std::nullopt;
-    bool iso = dt.getOpenFullName() && isIsothermPath(*dt.getOpenFullName());
-    auto rows = gridModelRows(largeGridPane->data, times->firstRow, times->lastRow, iso);
-    return viewModelsReport(calculateModels(rows), times->firstTime, times->lastTime);
+    return app::selectionModelsReport(largeGridPane->data, largeGridPane->selection(),
+                                      dt.getOpenFullName());
 }
 
 void HYXDownloaderGUI::viewModels() {
-    std::optional<std::string> report;
-    try {
-        report = selectedModelsReport();
-    } catch (const std::exception& e) {
-        logPrint(std::string("Model calculation failed: ") + e.what());
-        dt.dialogs.showerror(kModelCalculationFailedTitle, modelCalculationFailedText(e));
-        return;
-    }
-    if (!report) {
-        dt.dialogs.showinfo(std::string(TableData::kTimeSelectionTitle),
-                            std::string(TableData::kTimeSelectionText));
-        return;
-    }
-    showReport(this, "Isotherm Models", *report);
+    const app::SelectionModelsView view = app::viewSelectionModels(
+        largeGridPane->data, largeGridPane->selection(), dt.getOpenFullName());
+    if (view.report) return showReport(this, app::kSelectionModelsTitle, *view.report);
+    if (view.failed) return dt.dialogs.showerror(view.title, view.text);
+    dt.dialogs.showinfo(view.title, view.text);
 }
 
 void HYXDownloaderGUI::showHelp() {
@@ -585,14 +611,14 @@ void HYXDownloaderGUI::setStatusNote(const std::string& note) {
     }
 }
 
-void HYXDownloaderGUI::showDeviceInformation(const DeviceInfo& info,
+void HYXDownloaderGUI::showInformationDialog(const app::DeviceInfoRows& rows,
                                              std::function<std::string()> updateTime) {
-    HYXInfoGUI dlg(this, info, std::move(updateTime));
+    HYXInfoGUI dlg(this, rows, std::move(updateTime));
     dlg.ShowModal();
 }
 
-void HYXDownloaderGUI::showDeviceScreen(SerialCommHYX& comm) {
-    ViewScreenDialog dlg(this, comm);
+void HYXDownloaderGUI::showScreenDialog(app::DeviceScreenSource& source) {
+    ViewScreenDialog dlg(this, source);
     dlg.ShowModal();
 }
 

@@ -60,10 +60,10 @@ TEST(KineticsView, OfferedForDvsReadingsOnly) {
     try {
         analyzeKineticsDocument(*ddi, std::nullopt);
         FAIL();
-    } catch (const std::runtime_error& e) {
+    } catch (const KineticsError& e) {
         EXPECT_STREQ(e.what(), kKineticsNeedsDvs);
     }
-    EXPECT_THROW(analyzeKineticsDocument(*twoSteps(true), 0.0), std::runtime_error);
+    EXPECT_THROW(analyzeKineticsDocument(*twoSteps(true), 0.0), KineticsError);
     ValuePtr broken = createEmptyData();
     broken->set("data", Value::text("not a list"));
     EXPECT_FALSE(hasDvsReadings(*broken));

@@ -84,9 +84,9 @@ bool hasDvsReadings(const Value& testDocument) {
 }
 
 KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<double> thicknessMm) {
-    if (thicknessMm && !(*thicknessMm > 0)) throw std::runtime_error(kKineticsThicknessPositive);
+    if (thicknessMm && !(*thicknessMm > 0)) throw KineticsError(kKineticsThicknessPositive);
     const std::vector<KineticStep> steps = kineticSteps(testDocument);
-    if (steps.empty()) throw std::runtime_error(kKineticsNeedsDvs);
+    if (steps.empty()) throw KineticsError(kKineticsNeedsDvs);
     KineticsView view;
     view.models = {KineticModel::Exponential, KineticModel::Pek};
     if (thicknessMm) view.models.push_back(KineticModel::Fick);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/plot_model.h"
+#include "support/error.h"
 #include "tools/kinetics.h"
 
 namespace hyx {
@@ -18,6 +19,8 @@ class Value;
 namespace hyx::app {
 
 inline constexpr const char* kKineticsTitle = "Kinetics of Isotherm";
+// Shown when the command finds no document to analyse.
+inline constexpr const char* kKineticsNoDocument = kKineticsNeedsDvs;
 
 // True when the document holds a DVS reading (method DVS, data type 5); stops at the first.
 bool hasDvsReadings(const Value& testDocument);
@@ -29,9 +32,15 @@ struct KineticsView {
     bool hasMoisture = false;
 };
 
+// A test that cannot be analysed; the message is shown to the user.
+class KineticsError : public HyxError {
+public:
+    using HyxError::HyxError;
+};
+
 // Every step of the test with the single and double exponential, and the diffusion model when
-// a thickness (mm, above 0) is given. Throws std::runtime_error with the message shown
-// (kKineticsNeedsDvs, a record that cannot be read, a thickness not above 0).
+// a thickness (mm, above 0) is given. Throws one of our errors with the message shown
+// (KineticsError: kKineticsNeedsDvs or a thickness not above 0; a record that cannot be read).
 KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<double> thicknessMm);
 
 // The steps list: "Step", "Stage", "Direction", "aw", "Points", "Complete".

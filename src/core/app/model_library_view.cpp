@@ -51,6 +51,16 @@ void appendLine(std::string& out, const std::vector<std::string>& cells) {
 
 }  // namespace
 
+std::string modelLibraryNoDocumentText() {
+    return tooFewModelPointsMessage(0);
+}
+
+RowRange modelLibraryRange(const TableData& table, const GridSelection& selection) {
+    if (const auto times = table.getSelectedTimes(selection))
+        return {times->firstRow, times->lastRow};
+    return {0, table.GetNumberRows() - 1};
+}
+
 ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
                                   bool isothermDocument) {
     ModelLibraryView view;

@@ -13,6 +13,7 @@
 namespace hyx {
 class TableData;
 class Value;
+struct GridSelection;
 }  // namespace hyx
 
 namespace hyx::app {
@@ -23,6 +24,15 @@ struct ModelLibraryView {
     ModelPoints points;
     ModelLibraryResult result;
 };
+
+// Shown when the command finds no document to analyse.
+std::string modelLibraryNoDocumentText();
+
+// The grid rows the library fits: those of the selection's time range, else every row.
+struct RowRange {
+    int first = 0, last = -1;
+};
+RowRange modelLibraryRange(const TableData& table, const GridSelection& selection);
 
 // The points of grid rows first..last (as "Calculate Models..." picks them) with every model
 // fitted. Throws FitError with the message shown (fewer than 3 points, a cell that is not a
