@@ -80,6 +80,30 @@ TEST(ChartReduction, ReducedMarkersPaintTheSamePicture) {
     }
 }
 
+// Thousands of markers in one call (painted as the union of the marker's copies) paint the
+// pixels the same markers paint drawn one at a time, at the clip's edges too.
+TEST(ChartReduction, ManyMarkersPaintAsEachDrawnAlone) {
+    const ClipRect clip{40, 30, 700, 500};
+    for (const double size : {1.0, 2.0}) {
+        const double half = 2.5 * size, d = 5 * size;
+        const auto pts = noisyWave(60000, 20);
+        std::vector<PointD> kept;
+        std::vector<std::uint64_t> scratch;
+        reduceMarkers(pts, {0.7, -5}, {20, 300}, half, d, clip, kept, scratch);
+        ASSERT_GE(kept.size(), 5000u) << size;
+        auto together = CairoPainter::image(800, 600), alone = CairoPainter::image(800, 600);
+        for (auto* p : {together.get(), alone.get()}) {
+            p->clear(kWhite);
+            p->setClip(clip.x, clip.y, clip.w, clip.h);
+            p->setPen({0, 128, 0}, 1, PenStyle::Solid);
+            p->setBrush({0, 128, 0});
+        }
+        together->drawMarkers(kept, d);
+        for (const auto& c : kept) alone->drawMarkers({c}, d);
+        EXPECT_TRUE(samePixels(*together, *alone)) << size;
+    }
+}
+
 // Per run of points in one pixel column: its first and last point and a lowest and a highest
 // one are kept, in their order along the line, and nothing else.
 TEST(ChartReduction, PolylineKeepsEveryColumnsFirstLastAndExtremes) {

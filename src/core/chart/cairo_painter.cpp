@@ -285,6 +285,11 @@ void CairoPainter::drawCircle(double cx, double cy, double radius) {
     stroke();
 }
 
+namespace {
+// From this many markers at once, a one-colour stamp is painted as the union of its copies.
+constexpr std::size_t kStampUnionFrom = 4096;
+}  // namespace
+
 void CairoPainter::drawMarkers(const std::vector<PointD>& corners, double diameter) {
     if (corners.empty() || diameter <= 0) return;
     const Colour fill = brush_.value_or(pen_);
@@ -373,6 +378,12 @@ void CairoPainter::drawMarkers(const std::vector<PointD>& corners, double diamet
             for (int x = xa; x <= xb; ++x) dst[x] = stampColour_;
         }
     };
+    // Many markers (a dense trace) cost the pixels they cover rather than one stamp each.
+    if (stampRuns_ && corners.size() >= kStampUnionFrom && cx1 > cx0 && cy1 > cy0) {
+        fillStampUnion(corners, pad, cx0, cy0, cx1, cy1);
+        cairo_surface_mark_dirty(surface_);
+        return;
+    }
     std::size_t i = 0;
     while (i < corners.size()) {
         const int x = static_cast<int>(corners[i].x), ya = static_cast<int>(corners[i].y);
@@ -393,6 +404,97 @@ void CairoPainter::drawMarkers(const std::vector<PointD>& corners, double diamet
         i = j;
     }
     cairo_surface_mark_dirty(surface_);
+}
+
+void CairoPainter::fillStampUnion(const std::vector<PointD>& corners, int pad, int cx0, int cy0,
+                                  int cx1, int cy1) {
+    // Bit b of a row stands for the stamp's left edge at x = cx0 - side + b; rows are indexed
+    // by the stamp's top edge, from cy0 - side. Every stamp row is one span [l, h], so the
+    // painted pixels of output row r are, for each stamp row sy, the stamps whose top is
+    // r - sy, each widened by the span: the row's bits smeared over h - l + 1 and moved by l.
+    const int side = stampSide_;
+    const int bits = (cx1 - cx0) + 2 * side;
+    const auto words = static_cast<std::size_t>(bits + side + 63) / 64;  // room for the smear
+    const int rows = (cy1 - cy0) + side;
+    unionRows_.assign(words * static_cast<std::size_t>(rows), 0);
+    std::vector<char> used(static_cast<std::size_t>(rows), 0);
+    for (const auto& c : corners) {
+        const int b = static_cast<int>(c.x) - pad - (cx0 - side);
+        const int r = static_cast<int>(c.y) - pad - (cy0 - side);
+        if (b < 0 || b >= bits || r < 0 || r >= rows) continue;  // touches nothing inside
+        unionRows_[static_cast<std::size_t>(r) * words + static_cast<std::size_t>(b) / 64] |=
+            std::uint64_t{1} << (b % 64);
+        used[static_cast<std::size_t>(r)] = 1;
+    }
+    // Smears per distinct span width, then the output rows (bits relative to cx0).
+    std::vector<int> widths;
+    for (const auto& [l, h] : stampSpans_)
+        if (l <= h && std::find(widths.begin(), widths.end(), h - l + 1) == widths.end())
+            widths.push_back(h - l + 1);
+    const auto outWords = static_cast<std::size_t>(cx1 - cx0 + 63) / 64;
+    std::vector<std::uint64_t> out(outWords * static_cast<std::size_t>(cy1 - cy0), 0);
+    unionSmear_.resize(words * widths.size());
+    auto smear = [&](const std::uint64_t* row, int w, std::uint64_t* dst) {
+        // dst bit b = any of row's bits b - w + 1 .. b.
+        std::copy(row, row + words, dst);
+        for (int done = 1; done < w;) {
+            const int k = std::min(done, w - done);
+            for (std::size_t i = words; i-- > 0;) {
+                std::uint64_t v = dst[i] << k;
+                if (i > 0) v |= dst[i - 1] >> (64 - k);
+                dst[i] |= v;
+            }
+            done += k;
+        }
+    };
+    for (int r = 0; r < rows; ++r) {
+        if (!used[static_cast<std::size_t>(r)]) continue;
+        const std::uint64_t* row = &unionRows_[static_cast<std::size_t>(r) * words];
+        for (std::size_t k = 0; k < widths.size(); ++k)
+            smear(row, widths[k], &unionSmear_[k * words]);
+        for (int sy = 0; sy < side; ++sy) {
+            const auto [l, h] = stampSpans_[static_cast<std::size_t>(sy)];
+            if (l > h) continue;
+            const int outRow = r + sy - side;  // relative to cy0
+            if (outRow < 0 || outRow >= cy1 - cy0) continue;
+            const std::size_t k = static_cast<std::size_t>(
+                std::find(widths.begin(), widths.end(), h - l + 1) - widths.begin());
+            const std::uint64_t* src = &unionSmear_[k * words];
+            // A stamp with bit b covers output bits b - side + l .. b - side + h, and its
+            // smear covers bits b .. b + h - l: output bit j is smeared bit j - move.
+            const int move = l - side;
+            std::uint64_t* dst = &out[static_cast<std::size_t>(outRow) * outWords];
+            for (std::size_t j = 0; j < outWords; ++j) {
+                // output bit j*64+t = smeared bit j*64+t - move
+                const long from = static_cast<long>(j * 64) - move;
+                const long wi = from >= 0 ? from / 64 : -((-from + 63) / 64);
+                const int sh = static_cast<int>(from - wi * 64);
+                auto at = [&](long w) -> std::uint64_t {
+                    return w >= 0 && w < static_cast<long>(words) ? src[w] : 0;
+                };
+                std::uint64_t v = at(wi) >> sh;
+                if (sh) v |= at(wi + 1) << (64 - sh);
+                dst[j] |= v;
+            }
+        }
+    }
+    std::uint8_t* data = cairo_image_surface_get_data(surface_);
+    const int st = cairo_image_surface_get_stride(surface_);
+    const int width = cx1 - cx0;
+    for (int y = 0; y < cy1 - cy0; ++y) {
+        const std::uint64_t* bitsRow = &out[static_cast<std::size_t>(y) * outWords];
+        auto* dst = reinterpret_cast<std::uint32_t*>(data + (cy0 + y) * st) + cx0;
+        for (std::size_t j = 0; j < outWords; ++j) {
+            std::uint64_t v = bitsRow[j];
+            while (v) {
+                const int t = __builtin_ctzll(v);
+                const int x = static_cast<int>(j * 64) + t;
+                if (x >= width) break;
+                dst[x] = stampColour_;
+                v &= v - 1;
+            }
+        }
+    }
 }
 
 void CairoPainter::analyseStamp() {

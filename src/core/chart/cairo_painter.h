@@ -76,6 +76,9 @@ private:
     void applyPen();
     void applyFont();
     void analyseStamp();
+    // The union of many one-colour stamps, made as bit rows and filled a run at a time.
+    void fillStampUnion(const std::vector<PointD>& corners, int pad, int cx0, int cy0, int cx1,
+                        int cy1);
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
@@ -99,6 +102,7 @@ private:
     int stampCentre_ = 0, stampLeft_ = 0, stampRight_ = 0;
     std::vector<std::pair<int, int>> stampSpans_;  // per row [left, right]; empty rows l > r
     std::uint32_t stampColour_ = 0;
+    std::vector<std::uint64_t> unionRows_, unionSmear_;  // scratch of fillStampUnion
     std::optional<std::array<double, 4>> clip_;
 };
 
