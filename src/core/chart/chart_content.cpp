@@ -4,9 +4,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include "model/quantities.h"
 #include "support/log.h"
+#include "support/parallel.h"
 
 namespace hyx::chart {
 
@@ -55,6 +57,64 @@ void addModelCurves(const RefreshData& data, std::vector<TracePtr>& traces) {
     }
 }
 
+struct TracePoints {
+    std::vector<PointD> pts;
+    Box box;
+};
+
+// One pass: the points without NaN (an infinite y is drawn at 0) and their box.
+TracePoints tracePoints(const std::vector<double>& xs, const std::vector<double>& ys) {
+    const std::size_t count = xs.size();
+    const double* xv = xs.data();
+    const double* yv = ys.data();
+    TracePoints out;
+    out.pts.reserve(count);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    PointD lo{inf, inf}, hi{-inf, -inf};
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = xv[i];
+        double y = yv[i];
+        if (y == inf) y = 0;
+        if (std::isnan(x) || std::isnan(y)) continue;
+        out.pts.push_back({x, y});
+        lo.x = std::min(lo.x, x);
+        lo.y = std::min(lo.y, y);
+        hi.x = std::max(hi.x, x);
+        hi.y = std::max(hi.y, y);
+    }
+    out.box = {lo, hi};
+    return out;
+}
+
+using SeriesPair = std::pair<const std::vector<double>*, const std::vector<double>*>;
+
+// The points of every trace a large drawing will have, copied on a few threads beforehand.
+std::map<SeriesPair, TracePoints> copyLargeTraces(const RefreshData& data, const ViewState& view,
+                                                  const std::string& xKey) {
+    constexpr std::size_t kThreadedFrom = 200000;  // points in all
+    std::vector<SeriesPair> pairs;
+    std::size_t points = 0;
+    const auto& axes = axisList();
+    for (std::size_t k = 0; k < axes.size(); ++k) {
+        if (!view.isAxisSelected(static_cast<int>(k))) continue;
+        for (const DrawnDocument& doc : data.plots) {
+            const std::vector<double>* xs = doc.series.find(xKey);
+            const std::vector<double>* ys = doc.series.find(axes[k]);
+            if (!xs || !ys || xs->size() != ys->size()) continue;
+            pairs.push_back({xs, ys});
+            points += xs->size();
+        }
+    }
+    std::map<SeriesPair, TracePoints> out;
+    if (points < kThreadedFrom) return out;
+    std::vector<TracePoints> copies(pairs.size());
+    parallelFor(pairs.size(), workersFor(pairs.size()), [&](std::size_t i, unsigned) {
+        copies[i] = tracePoints(*pairs[i].first, *pairs[i].second);
+    });
+    for (std::size_t i = 0; i < pairs.size(); ++i) out.emplace(pairs[i], std::move(copies[i]));
+    return out;
+}
+
 }  // namespace
 
 ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
@@ -69,6 +129,7 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
     else
         xKey = std::string(kSeriesCtimes);
 
+    std::map<SeriesPair, TracePoints> copied = copyLargeTraces(data, view, xKey);
     std::vector<TracePtr> modelTraces;
     bool modelStarted = false;
     int position = 0;  // among the selected axes
@@ -99,25 +160,10 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
                          ": series of different lengths");
                 continue;
             }
-            // One pass: the points without NaN (an infinite y is drawn at 0) and their box.
-            const std::size_t count = xs->size();
-            const double* xv = xs->data();
-            const double* yv = ys->data();
-            std::vector<PointD> pts;
-            pts.reserve(count);
-            constexpr double inf = std::numeric_limits<double>::infinity();
-            PointD lo{inf, inf}, hi{-inf, -inf};
-            for (std::size_t i = 0; i < count; ++i) {
-                const double x = xv[i];
-                double y = yv[i];
-                if (y == inf) y = 0;
-                if (std::isnan(x) || std::isnan(y)) continue;
-                pts.push_back({x, y});
-                lo.x = std::min(lo.x, x);
-                lo.y = std::min(lo.y, y);
-                hi.x = std::max(hi.x, x);
-                hi.y = std::max(hi.y, y);
-            }
+            auto found = copied.find({&*xs, &*ys});
+            TracePoints points =
+                found != copied.end() ? std::move(found->second) : tracePoints(*xs, *ys);
+            if (found != copied.end()) copied.erase(found);
             MarkerAttributes attr;
             attr.colour = genTraceColor(base, static_cast<int>(j));
             attr.legend = name + " (" + documentStem(doc.key) + ")";
@@ -125,7 +171,7 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
             attr.marker = "circle";
             attr.size = 1;
             traces.push_back(std::make_shared<PolyMarkersDeluxe>(
-                std::move(pts), Box{lo, hi}, std::move(attr), 0, static_cast<int>(k)));
+                std::move(points.pts), points.box, std::move(attr), 0, static_cast<int>(k)));
         }
         if (name == kMoistureAxis) addModelCurves(data, own);
         if (traces.empty()) continue;

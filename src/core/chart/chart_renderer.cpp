@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "chart/trace_reduction.h"
+#include "support/parallel.h"
 
 namespace hyx::chart {
 
@@ -161,13 +162,61 @@ void drawYAxes(Painter& p, const GraphicsList& list, const ChartLayout& L,
     }
 }
 
-void drawTraces(Painter& p, const GraphicsList& list, const ChartLayout& L,
-                std::vector<std::uint64_t>& scratch) {
-    const ClipRect clip = frameOf(L);
-    p.setClip(clip.x, clip.y, clip.w, clip.h);
+using Reduced = PolyMarkersDeluxe::Reduced;
+
+bool sameTransform(const Reduced& r, PointD scale, PointD shift, double half, const ClipRect& c) {
+    return r.half == half && r.scale.x == scale.x && r.scale.y == scale.y && r.shift.x == shift.x &&
+           r.shift.y == shift.y && r.clip[0] == c.x && r.clip[1] == c.y && r.clip[2] == c.w &&
+           r.clip[3] == c.h;
+}
+
+// Brings every visible marker trace's reduction up to date with the layout. Large drawings
+// reduce their point arrays on a few threads (each array is one task with its own scratch).
+void reduceTraces(const GraphicsList& list, const ChartLayout& L, const ClipRect& clip,
+                  std::vector<std::uint64_t>& scratch) {
+    struct Task {
+        const std::vector<PointD>* points;
+        PointD scale, shift;
+        double half;
+        Reduced* out;
+    };
+    std::vector<Task> tasks;
+    std::size_t points = 0;
     for (std::size_t a = 0; a < list.size(); ++a) {
         const PlotGraphics& axis = list.axes[a];
         const PointD scale{L.xScale, L.yScale[a]}, shift{L.xShift, L.yShift[a]};
+        for (const auto& t : axis.objects) {
+            if (!t->visible || t->attr.marker == "none") continue;
+            const double half = t->symExtent(axis.printerScale);
+            t->reducedCache.resize(t->line_groups.size());
+            for (std::size_t gi = 0; gi < t->line_groups.size(); ++gi) {
+                Reduced& r = t->reducedCache[gi];
+                if (sameTransform(r, scale, shift, half, clip)) continue;
+                tasks.push_back({&t->line_groups[gi], scale, shift, half, &r});
+                points += t->line_groups[gi].size();
+            }
+        }
+    }
+    auto run = [&](const Task& k, std::vector<std::uint64_t>& bits) {
+        std::vector<PointD> corners;
+        reduceMarkers(*k.points, k.scale, k.shift, k.half, 2 * k.half, clip, corners, bits);
+        *k.out = {k.scale, k.shift, k.half, {clip.x, clip.y, clip.w, clip.h}, std::move(corners)};
+    };
+    constexpr std::size_t kThreadedFrom = 200000;  // points; below it threads cost more
+    const unsigned workers = points < kThreadedFrom ? 1 : workersFor(tasks.size());
+    std::vector<std::vector<std::uint64_t>> helperScratch(workers > 1 ? workers - 1 : 0);
+    parallelFor(tasks.size(), workers, [&](std::size_t i, unsigned worker) {
+        run(tasks[i], worker == 0 ? scratch : helperScratch[worker - 1]);
+    });
+}
+
+void drawTraces(Painter& p, const GraphicsList& list, const ChartLayout& L,
+                std::vector<std::uint64_t>& scratch) {
+    const ClipRect clip = frameOf(L);
+    reduceTraces(list, L, clip, scratch);
+    p.setClip(clip.x, clip.y, clip.w, clip.h);
+    for (std::size_t a = 0; a < list.size(); ++a) {
+        const PlotGraphics& axis = list.axes[a];
         for (const auto& t : axis.objects) {
             if (!t->visible) continue;
             if (t->attr.joined) drawJoined(p, *t, L, a, axis.printerScale);
@@ -175,19 +224,7 @@ void drawTraces(Painter& p, const GraphicsList& list, const ChartLayout& L,
             const double half = t->symExtent(axis.printerScale);
             p.setPen(t->attr.colour, t->attr.width * axis.printerScale);
             p.setBrush(t->attr.fill());
-            t->reducedCache.resize(t->line_groups.size());
-            for (std::size_t gi = 0; gi < t->line_groups.size(); ++gi) {
-                auto& r = t->reducedCache[gi];
-                const bool same = r.half == half && r.scale.x == scale.x && r.scale.y == scale.y &&
-                                  r.shift.x == shift.x && r.shift.y == shift.y &&
-                                  r.clip[0] == clip.x && r.clip[1] == clip.y &&
-                                  r.clip[2] == clip.w && r.clip[3] == clip.h;
-                if (!same) {
-                    reduceMarkers(t->line_groups[gi], scale, shift, half, 2 * half, clip, r.corners,
-                                  scratch);
-                    r = {
-                        scale, shift, half, {clip.x, clip.y, clip.w, clip.h}, std::move(r.corners)};
-                }
+            for (const Reduced& r : t->reducedCache) {
                 if (r.corners.empty()) continue;
                 if (t->attr.marker == "octagon")
                     drawOctagons(p, r.corners, half);
