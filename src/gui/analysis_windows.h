@@ -20,7 +20,8 @@ namespace hyx::gui {
 class CalcFrame;
 
 // name is the document's display name (for the title and the export's file name). Throws
-// std::runtime_error with the message to show when there is nothing to analyse.
+// std::runtime_error with the message to show when there is nothing to analyse. The window
+// opens at once; its fits run in the background and fill it when they are done.
 CalcFrame* openKinetics(wxWindow* owner, Dialogs& dialogs, ValuePtr testDocument,
                         const std::string& name);
 CalcFrame* openModelLibrary(wxWindow* owner, Dialogs& dialogs, const TableData& table, int first,

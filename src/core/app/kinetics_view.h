@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "chart/plot_model.h"
+#include "model/value.h"
 #include "tools/kinetics.h"
 
 namespace hyx {
-class Value;
+class Progress;
 }
 
 namespace hyx::app {
@@ -33,6 +34,18 @@ struct KineticsView {
 // a thickness (mm, above 0) is given. Throws std::runtime_error with the message shown
 // (kKineticsNeedsDvs, a record that cannot be read, a thickness not above 0).
 KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<double> thicknessMm);
+
+// The same in two parts, for the window: the steps are read at once (with the same refusals),
+// and the fits, the long part, run in the background on what was read.
+struct KineticsInput {
+    ValuePtr document;  // read again for the moisture settings; nobody changes it meanwhile
+    std::vector<KineticStep> steps;
+    std::optional<double> thicknessMm;
+};
+KineticsInput kineticsInput(ValuePtr testDocument, std::optional<double> thicknessMm);
+// Reports "Fitting step N of M..." before each step and stops with the steps fitted so far
+// once cancelled.
+KineticsView fitKineticsInput(const KineticsInput& input, Progress& progress);
 
 // The steps list: "Step", "Stage", "Direction", "aw", "Points", "Complete".
 const std::vector<std::string>& kineticsStepColumns();

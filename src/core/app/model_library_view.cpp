@@ -51,12 +51,20 @@ void appendLine(std::string& out, const std::vector<std::string>& cells) {
 
 }  // namespace
 
-ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
-                                  bool isothermDocument) {
+ModelPoints modelLibraryPoints(const TableData& table, int first, int last, bool isothermDocument) {
+    return modelPoints(gridModelRows(table, first, last, isothermDocument));
+}
+
+ModelLibraryView fitModelLibraryView(ModelPoints points) {
     ModelLibraryView view;
-    view.points = modelPoints(gridModelRows(table, first, last, isothermDocument));
+    view.points = std::move(points);
     view.result = fitModelLibrary(view.points);
     return view;
+}
+
+ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
+                                  bool isothermDocument) {
+    return fitModelLibraryView(modelLibraryPoints(table, first, last, isothermDocument));
 }
 
 bool hasModelPoints(const Value& doc, bool isothermDocument) {

@@ -29,6 +29,10 @@ struct ModelLibraryView {
 // number).
 ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
                                   bool isothermDocument);
+// The same in two parts, for the window: the points are taken from the grid at once (with the
+// same refusals), and the fits run in the background on them.
+ModelPoints modelLibraryPoints(const TableData& table, int first, int last, bool isothermDocument);
+ModelLibraryView fitModelLibraryView(ModelPoints points);
 
 // True when the document may give the 3 points the library needs: an isotherm with 3 rows, or
 // a test with moisture settings and 3 DDI readings, Equilibration Points or Endpoints. Reads
