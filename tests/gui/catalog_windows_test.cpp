@@ -200,6 +200,21 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
         EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
     }
 
+    // A catalog that cannot be reached: Find Tests says why in its status line; a window
+    // closed while its query runs gets nothing and takes nothing down with it.
+    shell->controller.catalog->setLocation("postgresql://anna@127.0.0.1:1/lab");
+    find->Show();
+    find->search();
+    ASSERT_TRUE(answered(find->status));
+    EXPECT_TRUE(find->status->GetLabel().StartsWith(
+        "Cannot open the catalog postgresql://anna@127.0.0.1:1/lab"))
+        << find->status->GetLabel();
+    EXPECT_EQ(find->list->GetItemCount(), 0);
+    delete new AuditTrailFrame(frame, shell->controller);
+    delete new CheckHistoryFrame(frame, shell->controller);
+    guitest::paintFor(100);
+    shell->controller.catalog->setLocation(location);
+
     ::unsetenv("HYX_CATALOG");
     for (wxWindow* w : {static_cast<wxWindow*>(find), static_cast<wxWindow*>(history),
                         static_cast<wxWindow*>(audit)})
