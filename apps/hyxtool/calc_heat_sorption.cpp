@@ -1,55 +1,54 @@
 // hyxtool calc heat-sorption: the temperature effect on water activity, from typed
 // temperature/aw pairs or from isotherm files measured at several temperatures.
 #include <string>
+#include <vector>
 
+#include "app/heat_sorption_form.h"
 #include "calc_inputs.h"
-#include "tools/temperature_effect.h"
 
 namespace hyxtool::calc {
 
 namespace {
 
+using Form = hyx::app::HeatSorptionForm;
+
+// An entry judged as its add dialog judges it: its listed cells, or the dialog's refusal.
+std::vector<std::string> listed(const hyx::app::ListEntry& e) {
+    if (!e.ok()) throw CalcRefusal(e.failure->message);
+    return e.cells;
+}
+
+// The lists filled as the window's add dialogs fill them, then Calculate and, given a
+// temperature, Predict as the window runs them.
 Json runHeatSorption(const Inputs& in) {
-    std::vector<hyx::SorptionPoint> points;
-    const bool dataMode = in.has("pair");
-    if (dataMode) {
-        for (const auto& value : in.all("pair")) {
-            const auto f = in.fields(value, "pair");
-            const double t = parseNumber(f[0]);
-            points.push_back({parseNumber(f[1]), t});
+    hyx::app::HeatSorptionInputs inputs;
+    inputs.useFiles = !in.has("pair");
+    for (const auto& value : in.all("pair")) {
+        const auto f = in.fields(value, "pair");
+        const auto cells = listed(Form::pair({{"temperature", f[0]}, {"aw", f[1]}}));
+        inputs.pairs.emplace_back(cells[0], cells[1]);
+    }
+    if (inputs.useFiles) {
+        for (const auto& path : in.all("iso"))
+            inputs.files.push_back(listed(Form::file({{"file", path}}))[0]);
+        // A comma list, each temperature judged as the temperature dialog judges it.
+        const std::string temps = in.text("temps");
+        for (std::size_t from = 0; !temps.empty();) {
+            const std::size_t comma = temps.find(',', from);
+            const std::string t = temps.substr(from, comma - from);
+            inputs.temperatures.push_back(listed(Form::temperature({{"temperature", t}}))[0]);
+            if (comma == std::string::npos) break;
+            from = comma + 1;
         }
-        if (points.size() < 3) throw CalcRefusal(hyx::kEnterThreeEntries);
+        inputs.moisture = in.text("mc");
+        inputs.direction = in.choice("dir", "1") == "1" ? 1 : 0;
     }
-    std::vector<std::string> files;
-    std::vector<double> temps;
-    double mc = 0;
-    int direction = 1;
-    if (!dataMode) {
-        for (const auto& path : in.all("iso")) files.push_back(checkIsothermPath(path));
-        if (files.empty()) throw CalcRefusal(hyx::kEnterFile);
-        if (in.text("temps").empty()) throw CalcRefusal(hyx::kEnterTemperatures);
-        temps = in.numberList("temps");
-        mc = in.number("mc");
-        direction = in.choice("dir", "1") == "1" ? 1 : 0;
+    Form form;
+    Json out = formResult(form.calculate(inputs, nullptr));
+    if (in.has("predict")) {
+        const auto predicted = form.predict({{"predict_at", in.text("predict")}}, nullptr);
+        out.update(formResult(predicted));
     }
-    const std::optional<double> predict = in.optionalNumber("predict");
-
-    if (!dataMode) {
-        for (const auto& path : files) {
-            const hyx::IsothermFileData iso = readIsotherm(path);
-            for (const auto& p : hyx::isothermSorptionPoints(iso.rows(), mc, temps, direction))
-                points.push_back(p);
-        }
-        if (points.empty()) throw CalcRefusal(hyx::kNoDataNearValues);
-    }
-    const hyx::HeatOfSorption h = hyx::heatOfSorption(points);
-    if (!dataMode && !h.valid()) throw CalcRefusal(hyx::kNoRegression);
-
-    Json list = Json::array();
-    for (const auto& p : points) list.push_back(numbers({p.aw, p.celsius}));
-    Json out{{"points", list},   {"slope", h.slope},     {"intercept", h.intercept},
-             {"r2", h.rSquared}, {"h_over_r", h.hOverR}, {"h", h.heat}};
-    if (predict) out["aw_pred"] = hyx::predictWaterActivity(h.hOverR, points.at(1), *predict);
     return out;
 }
 

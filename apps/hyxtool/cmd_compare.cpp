@@ -1,17 +1,15 @@
 // hyxtool compare A.isotherm B.isotherm ... -o OUT: the comparison chart of isotherm files,
-// as the Compare Isotherms window draws it.
-#include <filesystem>
+// from the Compare Isotherms window's own list: the same refusals, fallbacks and chart.
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "app/isotherm_comparison.h"
 #include "args.h"
 #include "chart/chart_file.h"
 #include "chart/plot_canvas.h"
 #include "command.h"
-#include "export/comparison_chart.h"
-#include "tools/isotherm_compare.h"
+#include "instrument_cli.h"
 
 namespace {
 
@@ -38,55 +36,40 @@ int runCompare(const std::vector<std::string>& args) {
         (*format != hyx::chart::ImageFormat::Png && *format != hyx::chart::ImageFormat::Svg &&
          *format != hyx::chart::ImageFormat::Pdf))
         throw hyxtool::UsageError{"OUT must end in .png, .svg or .pdf"};
+    using Comparison = hyx::app::IsothermComparison;
     if (x.empty()) x = hyx::kCompareInitialX;
     if (y.empty()) y = hyx::kCompareInitialY;
-    if (!offered(hyx::compareXAxes(), x))
-        throw hyxtool::UsageError{"--x is one of " + axisList(hyx::compareXAxes())};
-    if (!offered(hyx::compareYAxes(), y))
-        throw hyxtool::UsageError{"--y is one of " + axisList(hyx::compareYAxes())};
+    if (!offered(Comparison::xAxes(), x))
+        throw hyxtool::UsageError{"--x is one of " + axisList(Comparison::xAxes())};
+    if (!offered(Comparison::yAxes(), y))
+        throw hyxtool::UsageError{"--y is one of " + axisList(Comparison::yAxes())};
     for (const auto& w : words)
         if (w.starts_with("-")) throw hyxtool::UsageError{"unknown option " + w};
     if (words.empty()) throw hyxtool::UsageError{"give one or more isotherm files"};
 
-    struct Named {
-        std::string name;
-        hyx::IsothermEntry entry;
-    };
-    std::vector<Named> entries;
-    std::set<std::string> names;
-    for (const auto& file : words) {
-        const std::string name = std::filesystem::path(file).stem().string().substr(0, 20);
-        if (!names.insert(name).second) {
-            std::cerr << "Error: Isotherm name already exists! (" << file << ")\n";
-            return 1;
-        }
-        try {
-            entries.push_back({name, hyx::GetSpecificData(file)});
-        } catch (const std::exception& e) {
-            std::cerr << "Error: " << file << ": " << e.what() << "\n";
-            return 1;
-        }
-    }
-
-    // Quantities an entry lacks move their axis along the fallback order, as the window does.
-    std::vector<std::pair<std::string, const hyx::IsothermEntry*>> named;
-    for (const auto& e : entries) named.emplace_back(e.name, &e.entry);
+    // The window's list, its refusals printed as "Error: ..." on standard error.
+    hyxtool::TerminalDialogs dialogs;
+    Comparison comparison(dialogs, std::nullopt);
+    comparison.xAxis = x;
+    comparison.yAxis = y;
+    for (const auto& file : words)
+        if (!comparison.add(Comparison::nameOf(file), file)) return 1;
     std::vector<hyx::ComparisonPlot> plots;
     try {
-        plots =
-            hyx::comparisonPlots(named, x, y, [] { std::cerr << hyx::kMissingAxisData << "\n"; });
+        plots = comparison.plots();
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return 1;
     }
-    hyx::chart::GraphicsList list = hyx::comparisonGraphics(plots, x, y);
+    const hyx::chart::GraphicsList list = comparison.graphics(plots);
     hyx::chart::PlotCanvas chart;
     chart.printed = true;
-    chart.xAxisType = x;
+    chart.xAxisType = comparison.xAxis;
     hyx::chart::renderChartFile(
-        chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list, hyx::comparisonXRange(plots)); }, out,
+        chart, [&](hyx::chart::PlotCanvas& c) { c.Draw(list, Comparison::xRange(plots)); }, out,
         1000, 600);
-    std::cout << out << ": " << entries.size() << " isotherms, x " << x << ", y " << y << "\n";
+    std::cout << out << ": " << comparison.rows().size() << " isotherms, x " << comparison.xAxis
+              << ", y " << comparison.yAxis << "\n";
     return 0;
 }
 

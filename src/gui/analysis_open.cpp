@@ -18,7 +18,7 @@ namespace {
 void showKinetics(HYXDownloaderGUI* frame, app::HYXDownloader& dt) {
     const ValuePtr doc = dt.docs.current();
     if (!doc) {
-        dt.dialogs.showerror(app::kKineticsTitle, kKineticsNeedsDvs);
+        dt.dialogs.showerror(app::kKineticsTitle, app::kKineticsNoDocument);
         return;
     }
     try {
@@ -31,18 +31,14 @@ void showKinetics(HYXDownloaderGUI* frame, app::HYXDownloader& dt) {
 
 void showModelLibrary(HYXDownloaderGUI* frame, app::HYXDownloader& dt, LargeGridPane& grid) {
     if (!dt.docs.current()) {
-        dt.dialogs.showerror(app::kModelLibraryTitle, tooFewModelPointsMessage(0));
+        dt.dialogs.showerror(app::kModelLibraryTitle, app::modelLibraryNoDocumentText());
         return;
     }
     const TableData& table = grid.data;
-    int first = 0, last = table.GetNumberRows() - 1;
-    if (auto times = table.getSelectedTimes(grid.selection())) {
-        first = times->firstRow;
-        last = times->lastRow;
-    }
+    const app::RowRange rows = app::modelLibraryRange(table, grid.selection());
     const bool iso = dt.getOpenFullName() && isIsothermPath(*dt.getOpenFullName());
     try {
-        openModelLibrary(frame, dt.dialogs, table, first, last, iso,
+        openModelLibrary(frame, dt.dialogs, table, rows.first, rows.last, iso,
                          dt.docs.getOpenName().value_or(""));
     } catch (const std::exception& e) {
         logPrint(std::string("Model library not shown: ") + e.what());

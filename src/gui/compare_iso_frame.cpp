@@ -20,7 +20,6 @@ namespace hyx::gui {
 namespace {
 
 using app::CompareRow;
-using app::FieldCheck;
 
 wxString wx(const std::string& s) {
     return wxString::FromUTF8(s);
@@ -71,8 +70,10 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
     column->Add(box, 0, wxEXPAND | wxALL, 5);
 
     auto* axes = new wxBoxSizer(wxHORIZONTAL);
-    xChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices(compareXAxes()));
-    yChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices(compareYAxes()));
+    xChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           choices(app::IsothermComparison::xAxes()));
+    yChoice = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           choices(app::IsothermComparison::yAxes()));
     xChoice->SetStringSelection(wx(model.xAxis));
     yChoice->SetStringSelection(wx(model.yAxis));
     xChoice->SetToolTip("X-Axis variable selection");
@@ -86,7 +87,7 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
 
     chartPanel = new ChartPanel(p);
     chartPanel->SetMinSize(wxSize(400, 250));
-    chartPanel->plotter.emptyHint = "Add isotherm files to the list to compare them here.";
+    chartPanel->plotter.emptyHint = app::kCompareEmptyHint;
     chartPanel->onHome = [this] { drawPlots(); };
     column->Add(new ChartNavigation(p, dialogs, {chartPanel}), 0, wxLEFT | wxRIGHT, 5);
     column->Add(chartPanel, 1, wxEXPAND | wxALL, 5);
@@ -122,7 +123,9 @@ CompareIsothermFrame::CompareIsothermFrame(wxWindow* owner, Dialogs& dialogs, ap
         show(name, start.name);
         show(file, start.file);
         const bool ok = d.run([&] {
-            return d.text(name, FieldCheck::Name) && d.text(file, FieldCheck::IsothermFile);
+            return !d.rejected(
+                app::IsothermComparison::rowFailure({{"name", value(name)}, {"file", value(file)}}),
+                {{"name", name}, {"file", file}});
         });
         if (!ok) return std::nullopt;
         return CompareRow{true, value(name), value(file)};
@@ -252,7 +255,7 @@ void CompareIsothermFrame::drawPlots() {
     }
     c.numLegendCols = static_cast<int>(plots_.size());
     c.xAxisType = model.xAxis;
-    c.Draw(app::comparisonGraphics(plots_, model.xAxis, model.yAxis), comparisonXRange(plots_));
+    c.Draw(model.graphics(plots_), app::IsothermComparison::xRange(plots_));
 }
 
 void CompareIsothermFrame::onTooltip(const chart::TooltipRequest& r) {

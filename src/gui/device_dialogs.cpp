@@ -19,7 +19,7 @@
 
 namespace hyx::gui {
 
-HYXInfoGUI::HYXInfoGUI(wxWindow* parent, const DeviceInfo& info,
+HYXInfoGUI::HYXInfoGUI(wxWindow* parent, const app::DeviceInfoRows& rows,
                        std::function<std::string()> updateTimeCallback)
     : wxDialog(parent, wxID_ANY, "HYX Information"),
       updateTimeCallback_(std::move(updateTimeCallback)) {
@@ -31,7 +31,6 @@ HYXInfoGUI::HYXInfoGUI(wxWindow* parent, const DeviceInfo& info,
              0, wxALL, 10);
     auto* grid = new wxFlexGridSizer(2, 6, 10);
     wxFont bold = GetFont().Bold();
-    auto rows = app::deviceInfoRows(info);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Labels and values take the width of their text (a date with its AM/PM, a count
         // with its unit); the column widths are only a floor.
@@ -72,10 +71,10 @@ void HYXInfoGUI::updateTime() {
     }
 }
 
-ViewScreenDialog::ViewScreenDialog(wxWindow* parent, SerialCommHYX& comm)
+ViewScreenDialog::ViewScreenDialog(wxWindow* parent, app::DeviceScreenSource& source)
     : wxDialog(parent, wxID_ANY, "Device Screen"),
-      source_(comm),
-      picture_(ScreenImage::kWidth * kScale, ScreenImage::kHeight * kScale),
+      source_(source),
+      picture_(app::ScreenPicture::kWidth * kScale, app::ScreenPicture::kHeight * kScale),
       timer_(this) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     area_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, picture_.GetSize(),
@@ -104,7 +103,7 @@ ViewScreenDialog::~ViewScreenDialog() {
 }
 
 void ViewScreenDialog::draw() {
-    const bool fast = source_.form() == ScreenForm::Fast;
+    const bool fast = source_.fast();
     auto image = source_.read();
     {
         wxMemoryDC dc(picture_);
@@ -114,8 +113,8 @@ void ViewScreenDialog::draw() {
             wxColour ink = fast ? *wxWHITE : *wxBLACK;
             dc.SetPen(wxPen(ink, 1));
             dc.SetBrush(wxBrush(ink));
-            for (int c = 0; c < ScreenImage::kWidth; ++c)
-                for (int r = 0; r < ScreenImage::kHeight; ++r)
+            for (int c = 0; c < app::ScreenPicture::kWidth; ++c)
+                for (int r = 0; r < app::ScreenPicture::kHeight; ++r)
                     if (image->lit(c, r)) dc.DrawRectangle(kScale * c, kScale * r, 4, 4);
         }
     }

@@ -21,7 +21,7 @@ namespace hyx::gui {
 class HYXInfoGUI : public wxDialog {
 public:
     // updateTimeCallback sets the instrument clock and returns it as text (may throw).
-    HYXInfoGUI(wxWindow* parent, const DeviceInfo& info,
+    HYXInfoGUI(wxWindow* parent, const app::DeviceInfoRows& rows,
                std::function<std::string()> updateTimeCallback);
     wxStaticText* timeText() const { return timeText_; }
     // What Update Time does: the returned time goes into the date/time row; a failure is
@@ -35,7 +35,7 @@ private:
 
 class ViewScreenDialog : public wxDialog {
 public:
-    ViewScreenDialog(wxWindow* parent, SerialCommHYX& comm);
+    ViewScreenDialog(wxWindow* parent, app::DeviceScreenSource& source);
     ~ViewScreenDialog() override;
 
     // Reads the picture from the instrument and draws it.
@@ -57,7 +57,7 @@ private:
     void onKey(wxKeyEvent&);
     void onPaint(wxPaintEvent&);
 
-    app::DeviceScreenSource source_;
+    app::DeviceScreenSource& source_;
     wxPanel* area_ = nullptr;
     wxBitmap picture_;
     wxTimer timer_;

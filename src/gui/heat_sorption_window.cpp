@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/heat_sorption_tool.h"
+#include "app/heat_sorption_form.h"
 #include "calc_chart.h"
 #include "calc_frame.h"
 #include "isotherm_view_windows.h"
@@ -17,18 +17,11 @@ namespace hyx::gui {
 
 namespace {
 
-using app::fixed;
-using app::Words;
-using C = app::FieldCheck;
+using Form = app::HeatSorptionForm;
 
 struct PairRow {
-    std::string temperature, aw;  // as listed, four decimals
+    std::string temperature, aw;  // as listed
 };
-
-std::string reformat(const std::string& listed, int decimals) {
-    const auto v = app::fieldNumber(listed);
-    return v ? fixed(*v, decimals) : listed;
-}
 
 class HeatSorptionFrame : public CalcFrame {
 public:
@@ -53,9 +46,7 @@ private:
     wxTextCtrl* predictAt_ = nullptr;
     wxTextCtrl* predicted_ = nullptr;
     CalcChart* chart_ = nullptr;
-    // The points and line of the last successful Calculate.
-    std::vector<SorptionPoint> points_;
-    HeatOfSorption fit_;
+    Form form_;
 };
 
 wxStaticBoxSizer* HeatSorptionFrame::boxIn(wxSizer* parent, const std::string& caption,
@@ -143,6 +134,10 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
                        "water activity for",
                        150);
     predicted_ = result(predictBox, "Predict Water Activity", 150);
+    bind("moisture", moisture_);
+    bind("heat", heat_);
+    bind("predict_at", predictAt_);
+    bind("predicted", predicted_);
     auto* predictButton = new wxButton(p, wxID_ANY, "Predict Water Activity");
     predictButton->SetName("Predict Water Activity button");
     predictButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -157,7 +152,7 @@ HeatSorptionFrame::HeatSorptionFrame(wxWindow* owner, Dialogs& dialogs)
 
     finish([this] { calculateHeat(); });
     sizeToDisplay(5.0 / 7, 4.0 / 5);
-    chart_->show(app::heatSorptionChart({}, std::nullopt));
+    chart_->show(form_.chart());
 }
 
 std::optional<PairRow> HeatSorptionFrame::askPair(const PairRow* start) {
@@ -165,16 +160,14 @@ std::optional<PairRow> HeatSorptionFrame::askPair(const PairRow* start) {
     auto* t = dlg.number("Temperature (C)");
     auto* aw = dlg.number("Aw");
     if (start) {
-        show(t, reformat(start->temperature, 3));
-        show(aw, reformat(start->aw, 3));
+        show(t, Form::editText(start->temperature));
+        show(aw, Form::editText(start->aw));
     }
     PairRow row;
     const bool ok = dlg.run([&] {
-        const auto tv = dlg.number(t, C::Number);
-        if (!tv) return false;
-        const auto av = dlg.number(aw, C::Number);
-        if (!av) return false;
-        row = {fixed(*tv, 4), fixed(*av, 4)};
+        const app::ListEntry e = Form::pair({{"temperature", value(t)}, {"aw", value(aw)}});
+        if (dlg.rejected(e.failure, {{"temperature", t}, {"aw", aw}})) return false;
+        row = {e.cells[0], e.cells[1]};
         return true;
     });
     if (!ok) return std::nullopt;
@@ -184,12 +177,13 @@ std::optional<PairRow> HeatSorptionFrame::askPair(const PairRow* start) {
 std::optional<std::string> HeatSorptionFrame::askTemperature(const std::string* start) {
     RowDialog dlg(this, "Add Entry");
     auto* t = dlg.number("Temperature (C)");
-    if (start) show(t, reformat(*start, 3));
+    if (start) show(t, Form::editText(*start));
     std::string listed;
     const bool ok = dlg.run([&] {
-        const auto v = dlg.number(t, C::Number);
-        if (v) listed = fixed(*v, 4);
-        return v.has_value();
+        const app::ListEntry e = Form::temperature({{"temperature", value(t)}});
+        if (dlg.rejected(e.failure, {{"temperature", t}})) return false;
+        listed = e.cells[0];
+        return true;
     });
     if (!ok) return std::nullopt;
     return listed;
@@ -199,7 +193,7 @@ std::optional<std::string> HeatSorptionFrame::askFile(const std::string* start) 
     if (!start) {
         std::string path = askIsothermFile(dialogs());
         if (path.empty()) {
-            error("Invalid file: File not selected!");
+            error(app::kFileNotSelected);
             return std::nullopt;
         }
         return path;
@@ -209,9 +203,10 @@ std::optional<std::string> HeatSorptionFrame::askFile(const std::string* start) 
     show(f, *start);
     std::string path;
     const bool ok = dlg.run([&] {
-        const auto v = dlg.text(f, C::IsothermFile);
-        if (v) path = *v;
-        return v.has_value();
+        const app::ListEntry e = Form::file({{"file", value(f)}});
+        if (dlg.rejected(e.failure, {{"file", f}})) return false;
+        path = e.cells[0];
+        return true;
     });
     if (!ok) return std::nullopt;
     return path;
@@ -229,42 +224,13 @@ app::HeatSorptionInputs HeatSorptionFrame::inputs() const {
 }
 
 void HeatSorptionFrame::calculateHeat() {
-    const app::HeatSorptionInputs in = inputs();
-    app::logHeatSorptionInputs(log(), in);
-    double mc = 0;
-    if (in.useFiles) {
-        const auto v = number(moisture_, C::Number, 4);
-        if (!v) return;
-        mc = *v;
-    }
-    std::vector<SorptionPoint> points;
-    try {
-        points = app::heatSorptionPoints(in, mc);
-    } catch (const TemperatureEffectError& e) {
-        return error(e.what());
-    }
-    const HeatOfSorption h = heatOfSorption(points);
-    if (in.useFiles && !h.valid()) {
-        chart_->show(app::heatSorptionChart(points, std::nullopt));
-        return error(kNoRegression);
-    }
-    points_ = points;
-    fit_ = h;
-    show(heat_, app::resultText(h.heat, 4));
-    chart_->show(app::heatSorptionChart(points, h));
-    app::logHeatSorptionResults(log(), h);
+    const app::FormOutcome out = form_.calculate(inputs(), &log());
+    if (!out.series.empty()) chart_->show(form_.chart());
+    showOutcome(out);
 }
 
 void HeatSorptionFrame::predict() {
-    if (value(heat_).empty()) return error(app::kCalculateHeatFirst);
-    const auto t = number(predictAt_, C::Number, 3);
-    if (!t || points_.size() < 2) return;
-    const double aw = predictWaterActivity(fit_.hOverR, points_[1], *t);
-    show(predicted_, app::resultText(aw, 3));
-    log().results({{"Heat Sorption", value(heat_)},
-                   {"Prediction Temperature", value(predictAt_)},
-                   {"Predicted Aw", value(predicted_)}});
-    log().lines({""});
+    showOutcome(form_.predict(formValues(), &log()));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ template <typename F>
 void guarded(Dialogs& dialogs, const char* what, F&& f) {
     try {
         f();
-    } catch (const IsothermGenerationError& e) {
+    } catch (const app::GenerationRefusal& e) {
         dialogs.showerror(Words::text("ERR"), e.what());
     } catch (const std::exception& e) {
         logFailure(what, e);
@@ -365,7 +365,7 @@ app::GenerationSource ImportTableFrame::makeSource() {
         grid->ForceRefresh();
     }
     if (check.badTemperature) temperature->SetFocus();
-    if (!check.source) throw IsothermGenerationError(check.message);
+    if (!check.source) throw app::GenerationRefusal(check.message);
     return *check.source;
 }
 
@@ -562,12 +562,9 @@ void SelectDataFrame::chartDrag(chart::PointD from, chart::PointD to) {
     if (!p.layout()) return;
     const bool click = std::abs(to.x - from.x) < 4 && std::abs(to.y - from.y) < 4;
     if (click) {
-        std::vector<chart::PointD> screen, values;
-        for (const auto& r : model.rows())
-            if (isPlottedRow(r, model.useDDI())) {
-                values.push_back({r.aw, r.moisture});
-                screen.push_back(p.PositionUserToScreen(values.back(), 0));
-            }
+        const std::vector<chart::PointD> values = model.plottedPoints();
+        std::vector<chart::PointD> screen;
+        for (const auto& v : values) screen.push_back(p.PositionUserToScreen(v, 0));
         if (auto tip = app::clickTooltip(screen, values, to, 6)) {
             SetStatusText(wxs(*tip).Before('\n') + "  " + wxs(*tip).After('\n'));
             new wxTipWindow(chart, wxs(*tip));
@@ -741,7 +738,7 @@ bool openSelection(wxWindow* owner, Dialogs& dialogs, const app::GenerationSourc
     SelectDataFrame* frame = nullptr;
     try {
         frame = new SelectDataFrame(owner, dialogs, source);
-    } catch (const IsothermGenerationError& e) {
+    } catch (const app::GenerationRefusal& e) {
         dialogs.showerror(Words::text("ERR"), e.what());
         return false;
     }

@@ -26,6 +26,7 @@
 #include "app/caption.h"
 #include "app/command_registry.h"
 #include "app/features.h"
+#include "app/selection_models.h"
 #include "art.h"
 #include "chart/chart_content.h"
 #include "chart_panel.h"
@@ -39,7 +40,6 @@
 #include "support/log.h"
 #include "support/resources.h"
 #include "test_wizard_window.h"
-#include "tools/isotherm_models.h"
 #include "window_placement.h"
 #include "wx_dialogs.h"
 
@@ -324,7 +324,7 @@ std::string HYXDownloaderGUI::getSelectedPort() const {
 }
 
 void HYXDownloaderGUI::applyPortChoice(const std::string& current) {
-    PortChoice choice;
+    app::PortChoice choice;
     try {
         choice = dt.getPortChoice(current);
     } catch (const std::exception& e) {
@@ -505,28 +505,16 @@ void HYXDownloaderGUI::copySelection() {
 }
 
 std::optional<std::string> HYXDownloaderGUI::selectedModelsReport() {
-    auto times = largeGridPane->data.getSelectedTimes(largeGridPane->selection());
-    if (!times) return std::nullopt;
-    bool iso = dt.getOpenFullName() && isIsothermPath(*dt.getOpenFullName());
-    auto rows = gridModelRows(largeGridPane->data, times->firstRow, times->lastRow, iso);
-    return viewModelsReport(calculateModels(rows), times->firstTime, times->lastTime);
+    return app::selectionModelsReport(largeGridPane->data, largeGridPane->selection(),
+                                      dt.getOpenFullName());
 }
 
 void HYXDownloaderGUI::viewModels() {
-    std::optional<std::string> report;
-    try {
-        report = selectedModelsReport();
-    } catch (const std::exception& e) {
-        logPrint(std::string("Model calculation failed: ") + e.what());
-        dt.dialogs.showerror(kModelCalculationFailedTitle, modelCalculationFailedText(e));
-        return;
-    }
-    if (!report) {
-        dt.dialogs.showinfo(std::string(TableData::kTimeSelectionTitle),
-                            std::string(TableData::kTimeSelectionText));
-        return;
-    }
-    showReport(this, "Isotherm Models", *report);
+    const app::SelectionModelsView view = app::viewSelectionModels(
+        largeGridPane->data, largeGridPane->selection(), dt.getOpenFullName());
+    if (view.report) return showReport(this, app::kSelectionModelsTitle, *view.report);
+    if (view.failed) return dt.dialogs.showerror(view.title, view.text);
+    dt.dialogs.showinfo(view.title, view.text);
 }
 
 void HYXDownloaderGUI::showHelp() {
@@ -585,14 +573,14 @@ void HYXDownloaderGUI::setStatusNote(const std::string& note) {
     }
 }
 
-void HYXDownloaderGUI::showDeviceInformation(const DeviceInfo& info,
+void HYXDownloaderGUI::showInformationDialog(const app::DeviceInfoRows& rows,
                                              std::function<std::string()> updateTime) {
-    HYXInfoGUI dlg(this, info, std::move(updateTime));
+    HYXInfoGUI dlg(this, rows, std::move(updateTime));
     dlg.ShowModal();
 }
 
-void HYXDownloaderGUI::showDeviceScreen(SerialCommHYX& comm) {
-    ViewScreenDialog dlg(this, comm);
+void HYXDownloaderGUI::showScreenDialog(app::DeviceScreenSource& source) {
+    ViewScreenDialog dlg(this, source);
     dlg.ShowModal();
 }
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "app/desktop_window.h"
 #include "app/hyx_downloader.h"
-#include "app/main_window.h"
 #include "support/message_bus.h"
 
 class wxButton;
@@ -31,7 +31,7 @@ class ChartPanel;
 class LargeGridPane;
 class WxWizardWindows;
 
-class HYXDownloaderGUI : public wxFrame, public app::MainWindow {
+class HYXDownloaderGUI : public wxFrame, public app::DesktopWindow {
 public:
     HYXDownloaderGUI(app::HYXDownloader& controller, const app::WindowPlace& place);
     ~HYXDownloaderGUI() override;
@@ -67,9 +67,9 @@ public:
     void destroyAll() override;
     std::string getSelectedPort() const override;
     void RefreshCommPortChoice() override;
-    void showDeviceInformation(const DeviceInfo& info,
+    void showInformationDialog(const app::DeviceInfoRows& rows,
                                std::function<std::string()> updateTime) override;
-    void showDeviceScreen(SerialCommHYX& comm) override;
+    void showScreenDialog(app::DeviceScreenSource& source) override;
 
     // Requests the user's attention; restores the window when minimised, else focuses it.
     // Also run for the bus message "BringToFront".

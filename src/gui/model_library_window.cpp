@@ -23,7 +23,7 @@ namespace {
 class ModelLibraryFrame : public CalcFrame {
 public:
     ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const std::string& name,
-                      ModelPoints points);
+                      app::ModelLibraryView points);
 
 private:
     void show(app::ModelLibraryView view);
@@ -42,7 +42,7 @@ private:
 
 // The fits run in the background; the window fills when they are done.
 ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const std::string& name,
-                                     ModelPoints points)
+                                     app::ModelLibraryView points)
     : CalcFrame(owner, dialogs, std::string(app::kModelLibraryTitle) + " - " + name,
                 app::kModelLibraryTitle, app::CalcLog(), true),
       name_(name) {
@@ -84,7 +84,7 @@ ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const st
     sizeToDisplay(0.75, 0.85);
     Layout();
 
-    progress_->showBusy("Fitting " + std::to_string(libraryModels().size()) + " models...");
+    progress_->showBusy(app::modelLibraryFittingText());
     fits_.start(
         [points = std::move(points)](Progress&) { return app::fitModelLibraryView(points); },
         [this](app::ModelLibraryView view) { show(std::move(view)); },
@@ -122,7 +122,7 @@ void ModelLibraryFrame::redraw() {
 
 CalcFrame* openModelLibrary(wxWindow* owner, Dialogs& dialogs, const TableData& table, int first,
                             int last, bool isothermDocument, const std::string& name) {
-    ModelPoints points = app::modelLibraryPoints(table, first, last, isothermDocument);
+    app::ModelLibraryView points = app::modelLibraryPoints(table, first, last, isothermDocument);
     auto* frame = new ModelLibraryFrame(owner, dialogs, name, std::move(points));
     frame->Show();
     return frame;

@@ -53,7 +53,7 @@ ViewIsothermModelsFrame::ViewIsothermModelsFrame(wxWindow* owner, Dialogs& dialo
     for (std::size_t i = 0; i < 3; ++i) {
         auto* col = new wxBoxSizer(wxVERTICAL);
         auto* c = new wxChoice(p, wxID_ANY);
-        for (const char* m : {"", "DLP", "GAB", "BET"}) c->Append(m);
+        for (const auto& m : app::modelChoices()) c->Append(wxString::FromUTF8(m));
         c->SetSelection(0);
         c->SetName(wxString::Format("Model %d", int(i + 1)));
         c->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { redraw(); });
@@ -104,11 +104,11 @@ std::string askModelFile(wxWindow* owner, Dialogs& dialogs, const std::string& s
     column->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
     dlg.SetSizerAndFit(column);
     // The field is judged on OK; the dialog stays open while it is refused.
+    auto failure = [&] { return app::modelFileFailure({{"iso", CalcFrame::value(field)}}); };
     dlg.Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {
         if (e.GetId() != wxID_OK) return e.Skip();
-        if (auto message =
-                app::checkField(app::FieldCheck::IsothermFile, CalcFrame::value(field))) {
-            dialogs.showerror("Error", *message);
+        if (const auto refused = failure()) {
+            dialogs.showerror(app::Words::text("ERR"), refused->message);
             field->SetBackgroundColour(wxColour("pink"));
             field->SetFocus();
             field->Refresh();
@@ -117,10 +117,9 @@ std::string askModelFile(wxWindow* owner, Dialogs& dialogs, const std::string& s
         e.Skip();
     });
     while (dlg.ShowModal() == wxID_OK) {
-        const std::string path = CalcFrame::value(field);
-        const auto message = app::checkField(app::FieldCheck::IsothermFile, path);
-        if (!message) return path;
-        dialogs.showerror("Error", *message);
+        const auto refused = failure();
+        if (!refused) return CalcFrame::value(field);
+        dialogs.showerror(app::Words::text("ERR"), refused->message);
     }
     return {};
 }
@@ -128,10 +127,10 @@ std::string askModelFile(wxWindow* owner, Dialogs& dialogs, const std::string& s
 }  // namespace
 
 CalcFrame* openModelViewerFor(wxWindow* owner, Dialogs& dialogs, const std::string& path) {
-    app::ModelViewerData data = app::viewIsothermModels(ImportIso(path));
+    app::ModelViewerData data = app::viewIsothermModels(path);
     auto* f = new ViewIsothermModelsFrame(owner, dialogs, data);
     f->Show();
-    for (const auto& m : data.messages) dialogs.showerror("Error", m);
+    for (const auto& m : data.messages) dialogs.showerror(app::Words::text("ERR"), m);
     f->redraw();
     return f;
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "comm/connection_controller.h"
 #include "support/bus_topics.h"
 #include "support/hooks.h"
 #include "support/log.h"
@@ -85,16 +84,8 @@ std::unique_ptr<JobRunner> makeWxJobRunner() {
     });
 }
 
-UsbWatch::UsbWatch() {
-    try {
-        watcher_ = MonitorUsbDeviceNotifications();
-    } catch (const std::exception& e) {
-        logPrint(std::string("USB changes are not watched: ") + e.what());
-    }
-    if (!watcher_ || watcher_->fd() < 0) {
-        watcher_.reset();
-        return;
-    }
+UsbWatch::UsbWatch() : watcher_(app::DeviceChangeWatch::start()) {
+    if (!watcher_) return;
     source_ = wxEventLoopBase::AddSourceForFD(watcher_->fd(), this,
                                               wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
     if (!source_) watcher_.reset();

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "comm/usb_watcher.h"
+#include "app/device_change_watch.h"
 #include "support/job.h"
 
 namespace hyx::gui {
@@ -38,7 +38,7 @@ public:
 
 private:
     void stop();
-    std::unique_ptr<UsbDeviceWatcher> watcher_;
+    std::unique_ptr<app::DeviceChangeWatch> watcher_;
     wxEventLoopSource* source_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -303,6 +303,11 @@ TEST_F(HyxtoolCalc, HeatSorption) {
     EXPECT_DOUBLE_EQ(j["h"].get<double>(), j["h_over_r"].get<double>() * 8.314);
     const double hr = j["h_over_r"].get<double>();
     EXPECT_DOUBLE_EQ(j["aw_pred"].get<double>(), 0.55 * std::exp(-hr * (1.0 / 308 - 1.0 / 303)));
+    // Pairs are taken as the window lists them, with four decimals.
+    const auto listed =
+        calc({"heat-sorption", "pair=25.123456:0.512345", "pair=35:0.55", "pair=45:0.6"});
+    ASSERT_EQ(listed.r.exitCode, 0) << listed.r.err;
+    EXPECT_EQ(listed.json()["points"][0], nlohmann::json::parse("[0.5123,25.1235]"));
     // Data that give no line are written as null in data mode.
     const auto flat = calc({"heat-sorption", "pair=25:0.5", "pair=25:0.55", "pair=25:0.6"});
     ASSERT_EQ(flat.r.exitCode, 0) << flat.r.err;

@@ -168,7 +168,7 @@ TEST(DesktopInstrument, RunningTestKeepAliveStopClockDialogsAndPulledCable) {
     answers.inspect = [&](wxDialog* d) {
         auto* screen = dynamic_cast<ViewScreenDialog*>(d);
         if (!screen) return;
-        EXPECT_EQ(screen->source().form(), ScreenForm::Fast);
+        EXPECT_TRUE(screen->source().fast());
         EXPECT_EQ(dt.comm()->port().baudRate(), 115200);
         auto lit = [&] {
             wxImage img = screen->picture().ConvertToImage();

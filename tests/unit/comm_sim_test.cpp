@@ -66,7 +66,7 @@ TEST(InProcessSimulator, DeviceScreenSourceReadsTheDisplayAndPressesKeys) {
     o.records = 5;
     auto c = connect(o);
     app::DeviceScreenSource source(*c.comm);
-    EXPECT_EQ(source.form(), ScreenForm::Fast);
+    EXPECT_TRUE(source.fast());
     auto first = source.read();
     ASSERT_TRUE(first);
     EXPECT_GT(first->litCount(), 0u);

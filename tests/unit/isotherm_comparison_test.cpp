@@ -160,3 +160,30 @@ TEST_F(IsothermComparisonTest, ClickTextAndChart) {
     EXPECT_NEAR(range->hi, 0.502 + 0.01206, 1e-12);
     EXPECT_FALSE(comparisonXRange({}));
 }
+
+// The Add/Edit dialog's checks in order, the names the command line lists files under, and a
+// comparison without a log (the command line's) that writes none.
+TEST_F(IsothermComparisonTest, DialogChecksNamesAndNoLog) {
+    const std::string enter = Words::text("ERR_VALIDATE_ENTER");
+    struct Case {
+        std::string name, file, field, message;
+    } cases[] = {
+        {"", "", "name", enter},     {"", "a.isotherm", "name", enter},
+        {"A", "", "file", enter},    {"A", "a.ISOTHERM", "file", "Invalid File Type!"},
+        {"A", "a.isotherm", "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto failure = IsothermComparison::rowFailure({{"name", c.name}, {"file", c.file}});
+        EXPECT_EQ(failure ? failure->field + "|" + failure->message : "|",
+                  c.field + "|" + c.message)
+            << c.name << " " << c.file;
+    }
+    EXPECT_EQ(IsothermComparison::nameOf("/x/y/dvs.isotherm"), "dvs");
+    EXPECT_EQ(IsothermComparison::nameOf("/x/abcdefghijklmnopqrstuvwxyz.isotherm"),
+              "abcdefghijklmnopqrst");
+
+    IsothermComparison unlogged(dialogs, std::nullopt);
+    ASSERT_TRUE(unlogged.add("DVS", dvs));
+    EXPECT_FALSE(unlogged.plots().empty());
+    EXPECT_FALSE(std::filesystem::exists(log.path()));
+}

@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/heat_sorption_tool.h"
+#include "app/heat_sorption_form.h"
 #include "app/model_viewer.h"
 #include "python_runner.h"
 #include "temp_dir.h"
 #include "tools/isotherm_file.h"
+#include "tools/temperature_effect.h"
 
 namespace hyx {
 namespace {
 
 using app::HeatSorptionInputs;
+using app::Words;
 
 // A hand-entered isotherm file of one temperature and direction (DDI rows).
 std::string isothermFile(const testsupport::TempDir& dir, const std::string& name,
@@ -29,16 +31,21 @@ std::string isothermFile(const testsupport::TempDir& dir, const std::string& nam
     return path;
 }
 
-std::string thrown(const HeatSorptionInputs& in, double mc = 10) {
-    try {
-        app::heatSorptionPoints(in, mc);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+// The message a calculation stops with ("" when it computes).
+std::string refusal(const HeatSorptionInputs& in) {
+    app::HeatSorptionForm form;
+    const auto out = form.calculate(in, nullptr);
+    return out.failure ? out.failure->message : "";
 }
 
-TEST(HeatSorptionTool, ChecksInOrderAndPoints) {
+HeatSorptionInputs typed(std::vector<std::pair<std::string, std::string>> pairs) {
+    HeatSorptionInputs in;
+    in.useFiles = false;
+    in.pairs = std::move(pairs);
+    return in;
+}
+
+TEST(HeatSorptionForm, ChecksInOrderAndPoints) {
     testsupport::TempDir dir("heat-tool");
     const std::string at25 =
         isothermFile(dir, "a25.isotherm", {0.2, 0.4, 0.6, 0.8}, {5, 8, 10, 15}, 25);
@@ -47,82 +54,121 @@ TEST(HeatSorptionTool, ChecksInOrderAndPoints) {
     const std::string desorbed =
         isothermFile(dir, "d.isotherm", {0.2, 0.4, 0.6, 0.8}, {5, 8, 10, 15}, 25, false);
 
-    HeatSorptionInputs data;
-    data.useFiles = false;
-    data.pairs = {{"25.0000", "0.5000"}, {"35.0000", "0.5500"}};
+    HeatSorptionInputs data = typed({{"25.0000", "0.5000"}, {"35.0000", "0.5500"}});
     data.files = {"ignored in data mode"};
-    EXPECT_EQ(thrown(data), kEnterThreeEntries);
+    EXPECT_EQ(refusal(data), kEnterThreeEntries);
     data.pairs.push_back({"45.0000", "0.6000"});
-    const auto pairs = app::heatSorptionPoints(data, 0);
-    ASSERT_EQ(pairs.size(), 3u);
-    EXPECT_EQ(pairs[1].aw, 0.55);
-    EXPECT_EQ(pairs[1].celsius, 35);
+    {
+        app::HeatSorptionForm form;
+        const auto out = form.calculate(data, nullptr);
+        ASSERT_TRUE(out.ok());
+        EXPECT_EQ(out.data["points"], nlohmann::json::parse("[[0.5,25.0],[0.55,35.0],[0.6,45.0]]"));
+    }
 
     struct Case {
         std::vector<std::string> files, temps;
-        std::string message;  // "" when points are found
+        std::string moisture, message;  // message "" when a line is found
     } cases[] = {
-        {{}, {}, kEnterFile},
-        {{}, {"25"}, kEnterFile},
-        {{at25}, {}, kEnterTemperatures},
-        {{at25}, {"50"}, kNoDataNearValues},
-        {{desorbed}, {"25"}, kNoDataNearValues},  // the other direction
-        {{at25, at35}, {"25", "35"}, ""},
+        {{}, {}, "", Words::text("ERR_VALIDATE_ENTER")},  // the moisture is judged first
+        {{at25}, {"25"}, "x", Words::text("ERR_VALIDATE_INVALID")},
+        {{}, {}, "10", kEnterFile},
+        {{}, {"25"}, "10", kEnterFile},
+        {{at25}, {}, "10", kEnterTemperatures},
+        {{at25}, {"50"}, "10", kNoDataNearValues},
+        {{desorbed}, {"25"}, "10", kNoDataNearValues},  // the other direction
+        {{at25}, {"25"}, "10", kNoRegression},          // one point: no line
+        {{at25, at35}, {"25", "35"}, "10", ""},
     };
     for (const auto& c : cases) {
         HeatSorptionInputs in;
         in.files = c.files;
         in.temperatures = c.temps;
-        EXPECT_EQ(thrown(in), c.message) << ::testing::PrintToString(c.files);
+        in.moisture = c.moisture;
+        EXPECT_EQ(refusal(in), c.message) << ::testing::PrintToString(c.files) << c.moisture;
     }
-    // One point per file and temperature, closest to the moisture asked for.
+    // One point per file and temperature, closest to the moisture asked for; the moisture
+    // field is rewritten with four decimals.
     HeatSorptionInputs files;
     files.files = {at25, at35};
     files.temperatures = {"25.0000", "35.0000"};
-    const auto points = app::heatSorptionPoints(files, 9.4);
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[0].aw, 0.6);  // moisture 10 is closest to 9.4
-    EXPECT_EQ(points[1].aw, 0.7);
-    EXPECT_EQ(points[1].celsius, 35);
-    // One file at one temperature: one point, no line.
-    files.files = {at25};
-    files.temperatures = {"25"};
-    EXPECT_FALSE(heatOfSorption(app::heatSorptionPoints(files, 9.4)).valid());
-    // An unreadable file fails the calculation with the reader's error.
+    files.moisture = "9.4";
+    app::HeatSorptionForm form;
+    const auto out = form.calculate(files, nullptr);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.values.at("moisture"), "9.4000");
+    // Moisture 10 is closest to 9.4 in both files.
+    EXPECT_EQ(out.data["points"], nlohmann::json::parse("[[0.6,25.0],[0.7,35.0]]"));
+    // An unreadable file stops the calculation with the reader's error, for the run log too.
     files.files = {dir.file("missing.isotherm")};
-    EXPECT_NE(thrown(files), "");
+    const auto unread = form.calculate(files, nullptr);
+    ASSERT_FALSE(unread.ok());
+    EXPECT_TRUE(unread.failure->toRunLog);
+    EXPECT_NE(unread.failure->reason.find("missing.isotherm"), std::string::npos);
 }
 
-TEST(HeatSorptionTool, LogLines) {
+TEST(HeatSorptionForm, EntriesAsListed) {
+    using F = app::HeatSorptionForm;
+    EXPECT_EQ(F::pair({{"temperature", "25"}, {"aw", " .5 "}}).cells,
+              (std::vector<std::string>{"25.0000", "0.5000"}));
+    const auto blank = F::pair({{"temperature", "25"}, {"aw", ""}});
+    ASSERT_FALSE(blank.ok());
+    EXPECT_EQ(blank.failure->field, "aw");
+    EXPECT_EQ(blank.failure->message, Words::text("ERR_VALIDATE_ENTER"));
+    EXPECT_EQ(F::temperature({{"temperature", "1e999"}}).failure->message,
+              Words::text("ERR_VALIDATE_INVALID"));
+    EXPECT_EQ(F::temperature({{"temperature", "-5.25"}}).cells[0], "-5.2500");
+    EXPECT_EQ(F::file({{"file", "a.ISOTHERM"}}).failure->message, "Invalid File Type!");
+    EXPECT_EQ(F::file({{"file", "/x/a.isotherm"}}).cells[0], "/x/a.isotherm");
+    EXPECT_EQ(F::editText("25.1250"), "25.125");
+    EXPECT_EQ(F::editText("/x/a.isotherm"), "/x/a.isotherm");
+}
+
+TEST(HeatSorptionForm, LogLinesAndPredict) {
     testsupport::TempDir dir("heat-log");
     const app::CalcLog log(dir.path() / "log.dat");
+    app::HeatSorptionForm form;
+    // Predict needs a calculation that succeeded first.
+    EXPECT_EQ(form.predict({{"predict_at", "30"}}, &log).failure->message,
+              app::kCalculateHeatFirst);
     HeatSorptionInputs in;
     in.moisture = "12.5";
-    app::logHeatSorptionInputs(log, in);
-    in.useFiles = false;
-    in.pairs = {{"25.0000", "0.5000"}, {"35.0000", "0.5500"}};
+    EXPECT_FALSE(form.calculate(in, &log).ok());
+    in = typed({{"25.0000", "0.5000"}, {"35.0000", "0.5500"}, {"45.0000", "0.6000"}});
+    in.moisture = "12.5";
     in.files = {"/a/b.isotherm"};
     in.temperatures = {"25.0000"};
-    app::logHeatSorptionInputs(log, in);
-    HeatOfSorption h;
-    h.slope = -0.5;
-    h.intercept = 1.25;
-    h.rSquared = 0.99;
-    h.heat = -4157;
-    app::logHeatSorptionResults(log, h);
+    const auto out = form.calculate(in, &log);
+    ASSERT_TRUE(out.ok());
+    const HeatOfSorption h = heatOfSorption({{0.5, 25}, {0.55, 35}, {0.6, 45}});
+    EXPECT_EQ(out.values.at("heat"), app::fixed(h.heat, 4));
+    const auto predicted = form.predict({{"predict_at", "30"}}, &log);
+    ASSERT_TRUE(predicted.ok());
+    const double aw = predictWaterActivity(h.hOverR, {0.55, 35}, 30);
+    EXPECT_EQ(predicted.values.at("predict_at"), "30.000");
+    EXPECT_EQ(predicted.values.at("predicted"), app::fixed(aw, 3));
+    EXPECT_DOUBLE_EQ(predicted.data["aw_pred"].get<double>(), aw);
+    EXPECT_EQ(form.predict({{"predict_at", ""}}, &log).failure->field, "predict_at");
+    auto f4 = [](double v) { return app::fixed(v, 4); };
     EXPECT_EQ(testsupport::readWholeFile(log.path()),
               "\nSaving data...\nUse data: False\nUse file: True\nMoisture Content: 12.5\n"
               "No data entered\n"
               "\nSaving data...\nUse data: True\nUse file: False\nMoisture Content: 12.5\n"
-              "Temperature\tAw\n25.0000\t0.5000\n35.0000\t0.5500\n"
+              "Temperature\tAw\n25.0000\t0.5000\n35.0000\t0.5500\n45.0000\t0.6000\n"
               "Files:\n/a/b.isotherm\nSpecified Temps:\n25.0000\n"
-              "Slope: -0.5000\nIntercept: 1.2500\nR-Squared: 0.9900\nHeat Sorption: -4157.0000\n");
+              "Slope: " +
+                  f4(h.slope) + "\nIntercept: " + f4(h.intercept) +
+                  "\nR-Squared: " + f4(h.rSquared) + "\nHeat Sorption: " + f4(h.heat) +
+                  "\nHeat Sorption: " + f4(h.heat) +
+                  "\nPrediction Temperature: 30.000\nPredicted Aw: " + app::fixed(aw, 3) + "\n\n");
 }
 
-TEST(HeatSorptionTool, ChartPointsAndLine) {
-    const std::vector<SorptionPoint> pts{{0.5, 25}, {0.55, 35}, {0.6, 45}};
-    const HeatOfSorption h = heatOfSorption(pts);
-    const auto list = app::heatSorptionChart(pts, h);
+TEST(HeatSorptionForm, ChartPointsAndLine) {
+    app::HeatSorptionForm form;
+    EXPECT_TRUE(form.chart().axes[0].objects[0]->line_groups[0].empty());
+    const auto out = form.calculate(
+        typed({{"25.0000", "0.5000"}, {"35.0000", "0.5500"}, {"45.0000", "0.6000"}}), nullptr);
+    const HeatOfSorption h = heatOfSorption({{0.5, 25}, {0.55, 35}, {0.6, 45}});
+    const auto list = form.chart();
     ASSERT_EQ(list.size(), 1u);
     const auto& axis = list.axes[0];
     EXPECT_EQ(axis.xLabel, "1000/Temp(K-1)");
@@ -131,31 +177,46 @@ TEST(HeatSorptionTool, ChartPointsAndLine) {
     const auto& dots = axis.objects[0]->line_groups[0];
     EXPECT_FLOAT_EQ(dots[0].x, 1000.0 / 298);
     EXPECT_FLOAT_EQ(dots[2].y, std::log(0.6));
+    EXPECT_EQ(out.series.at("points.y").size(), 3u);
     const auto& line = *axis.objects[1];
     EXPECT_TRUE(line.attr.isLine());
-    EXPECT_EQ(line.attr.legend,
-              app::regressionText(h).replace(app::regressionText(h).find('\n'), 1, " "));
+    EXPECT_EQ(line.attr.legend, "f(x) = " + app::fixed(h.slope, 4) + " x + " +
+                                    app::fixed(h.intercept, 4) +
+                                    " R^2 = " + app::fixed(h.rSquared, 4));
     const auto& xs = line.line_groups[0];
     EXPECT_NEAR(xs.front().x, dots[2].x - 1, 1e-12);  // 45 degC has the smallest x
     EXPECT_LT(xs.back().x, dots[0].x + 1);
     EXPECT_GT(xs.back().x, dots[0].x + 0.9);
     EXPECT_NEAR(xs[1].x - xs[0].x, 0.1, 1e-12);
     EXPECT_NEAR(xs[3].y, h.slope * xs[3].x + h.intercept, 1e-12);
-    // Without a valid line only the points are drawn.
-    EXPECT_EQ(app::heatSorptionChart(pts, std::nullopt).axes[0].objects.size(), 1u);
     EXPECT_EQ(app::heatPointLabel({3.355705, -0.693147}), "X: 3.355705\nY: -0.693147");
-    EXPECT_EQ(app::regressionText(h).substr(0, 7), "f(x) = ");
     // Every pair at one temperature gives no line: its numbers are "N/A", never "nan".
-    const HeatOfSorption flat = heatOfSorption({{0.5, 25.0}, {0.55, 25.0}, {0.6, 25.0}});
-    EXPECT_EQ(app::regressionText(flat), "f(x) = N/A x + N/A\nR^2 = 0.0000");
-    EXPECT_EQ(app::resultText(flat.heat, 4), "N/A");
+    const auto flat = form.calculate(
+        typed({{"25.0000", "0.5000"}, {"25.0000", "0.5500"}, {"25.0000", "0.6000"}}), nullptr);
+    ASSERT_TRUE(flat.ok());
+    EXPECT_EQ(flat.values.at("heat"), "N/A");
+    EXPECT_TRUE(flat.data["slope"].is_null());
+    EXPECT_EQ(form.chart().axes[0].objects.size(), 1u);
+    // A refusal before any point leaves the chart as it was.
+    EXPECT_TRUE(form.calculate(typed({}), nullptr).series.empty());
     EXPECT_EQ(app::resultText(-1234.56789, 4), "-1234.5679");
 }
 
 // An isotherm file written by the generation path from hand-entered rows.
 app::ModelViewerData viewerOf(const testsupport::TempDir& dir, const std::string& name,
                               const std::vector<double>& aw, const std::vector<double>& mc) {
-    return app::viewIsothermModels(ImportIso(isothermFile(dir, name, aw, mc, 25)));
+    return app::viewIsothermModels(isothermFile(dir, name, aw, mc, 25));
+}
+
+TEST(ModelViewer, FileChoiceAndModelChoices) {
+    testsupport::TempDir dir("viewer-file");
+    EXPECT_EQ(app::modelFileFailure({{"iso", ""}})->message, Words::text("ERR_VALIDATE_ENTER"));
+    EXPECT_EQ(app::modelFileFailure({{"iso", "a.ISOTHERM"}})->field, "iso");
+    EXPECT_FALSE(app::modelFileFailure({{"iso", "/x/a.isotherm"}}));
+    EXPECT_THROW(app::viewIsothermModels(dir.file("missing.isotherm")), std::exception);
+    EXPECT_EQ(app::modelChoices(), (std::vector<std::string>{"", "DLP", "GAB", "BET"}));
+    for (const auto& c : app::modelChoices())
+        EXPECT_EQ(app::modelChoice(c).has_value(), !c.empty());
 }
 
 const std::vector<double> kAw{0.11, 0.23, 0.33, 0.43, 0.53, 0.65, 0.75, 0.84};

@@ -1,5 +1,7 @@
 #include "app/device_views.h"
 
+#include "comm/screen_form.h"
+#include "comm/serial_comm_hyx.h"
 #include "model/time_base.h"
 #include "support/log.h"
 
@@ -9,7 +11,7 @@ std::string measurementsText(long count) {
     return std::to_string(count) + (count == 1 ? " measurement" : " measurements");
 }
 
-std::vector<std::pair<std::string, std::string>> deviceInfoRows(const DeviceInfo& info) {
+DeviceInfoRows deviceInfoRows(const DeviceInfo& info) {
     return {{"Serial Number:", info.sn},
             {"Firmware Version:", info.version},
             {"Firmware Status:", info.firmwareStatus},
@@ -24,11 +26,43 @@ DeviceScreenSource::DeviceScreenSource(SerialCommHYX& comm) : comm_(comm) {
     } catch (const std::exception& e) {
         logPrint(std::string("scr failed: ") + e.what());
     }
-    form_ = answer.find("ERROR") == std::string::npos ? ScreenForm::Fast : ScreenForm::Slow;
+    fast_ = answer.find("ERROR") == std::string::npos;
 }
 
-std::optional<ScreenImage> DeviceScreenSource::read() {
-    if (form_ == ScreenForm::Fast) {
+namespace {
+
+static_assert(ScreenPicture::kWidth == ScreenImage::kWidth &&
+              ScreenPicture::kHeight == ScreenImage::kHeight);
+
+std::optional<ScreenPicture> picture(const std::optional<ScreenImage>& image) {
+    if (!image) return std::nullopt;
+    ScreenPicture p;
+    for (int c = 0; c < ScreenPicture::kWidth; ++c)
+        for (int r = 0; r < ScreenPicture::kHeight; ++r)
+            if (image->lit(c, r)) p.set(c, r);
+    return p;
+}
+
+}  // namespace
+
+bool ScreenPicture::lit(int column, int row) const {
+    if (column < 0 || column >= kWidth || row < 0 || row >= kHeight) return false;
+    return dots_[static_cast<std::size_t>(row * kWidth + column)];
+}
+
+void ScreenPicture::set(int column, int row) {
+    if (column < 0 || column >= kWidth || row < 0 || row >= kHeight) return;
+    dots_[static_cast<std::size_t>(row * kWidth + column)] = true;
+}
+
+std::size_t ScreenPicture::litCount() const {
+    std::size_t n = 0;
+    for (bool d : dots_) n += d;
+    return n;
+}
+
+std::optional<ScreenPicture> DeviceScreenSource::read() {
+    if (fast_) {
         std::string answer;
         try {
             answer = comm_.query("scr", true, std::nullopt, false);
@@ -37,10 +71,10 @@ std::optional<ScreenImage> DeviceScreenSource::read() {
         }
         auto image = decodeFastScreen(answer);
         if (!image) logPrint("sorry invalid new image!");
-        return image;
+        return picture(image);
     }
     try {
-        return decodeSlowScreen(comm_.query("get scr", true, std::nullopt, false));
+        return picture(decodeSlowScreen(comm_.query("get scr", true, std::nullopt, false)));
     } catch (const std::exception& e) {
         logPrint(std::string("get scr failed! ") + e.what());
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -56,8 +57,35 @@ std::string comparePointText(double x, double y, const std::string& xAxis,
     return buf;
 }
 
-IsothermComparison::IsothermComparison(Dialogs& dialogs, CalcLog log)
+IsothermComparison::IsothermComparison(Dialogs& dialogs, std::optional<CalcLog> log)
     : dialogs_(dialogs), log_(std::move(log)) {}
+
+const std::vector<std::string_view>& IsothermComparison::xAxes() {
+    return compareXAxes();
+}
+
+const std::vector<std::string_view>& IsothermComparison::yAxes() {
+    return compareYAxes();
+}
+
+std::optional<FormFailure> IsothermComparison::rowFailure(const FormValues& values) {
+    FormRun c(values);
+    c.text("name", FieldCheck::Name);
+    c.text("file", FieldCheck::IsothermFile);
+    return c.failure();
+}
+
+std::string IsothermComparison::nameOf(const std::string& file) {
+    return std::filesystem::path(file).stem().string().substr(0, kCompareNameLength);
+}
+
+chart::GraphicsList IsothermComparison::graphics(const std::vector<ComparisonPlot>& plots) const {
+    return comparisonGraphics(plots, xAxis, yAxis);
+}
+
+std::optional<chart::Range> IsothermComparison::xRange(const std::vector<ComparisonPlot>& plots) {
+    return comparisonXRange(plots);
+}
 
 bool IsothermComparison::check(std::optional<std::size_t> row, const std::string& name,
                                const std::string& file, IsothermEntry& entry) {
@@ -117,7 +145,7 @@ std::vector<ComparisonPlot> IsothermComparison::plots() {
     CalcLog::Lines lines;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         lines.emplace_back(rows_[i].name, entryText(rows_[i], entries_[i]));
-    log_.saving(lines);
+    if (log_) log_->saving(lines);
     std::vector<std::pair<std::string, const IsothermEntry*>> ticked;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].use) ticked.emplace_back(rows_[i].name, &entries_[i]);

@@ -1,6 +1,8 @@
 // The Compare Isotherms window without its widgets: the list of isotherm files (tick, name,
-// file) with their loaded quantities, the axis choices with their fallbacks, the points each
-// ticked file plots and the chart they make. hyxtool compare draws the same chart.
+// file) with their loaded quantities, the Add/Edit dialog's checks, the axis choices with
+// their fallbacks, the points each ticked file plots and the chart they make. The window
+// keeps the list widget and the chart canvas; hyxtool compare fills the same list and draws
+// the same chart.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 
 #include "app/calc_form.h"
 #include "app/dialogs.h"
+#include "app/tool_form.h"
 #include "export/comparison_chart.h"
 
 namespace hyx::app {
@@ -22,6 +25,8 @@ using hyx::comparisonPlots;
 inline constexpr const char* kCompareTitle = "Compare Isotherms";
 inline constexpr const char* kNameExists = "Isotherm name already exists!";
 inline constexpr std::size_t kCompareNameLength = 20;
+inline constexpr const char* kCompareEmptyHint =
+    "Add isotherm files to the list to compare them here.";
 
 // Unit tags of the axes in the point label ("aw", "Hrs", "Mins", "MPa"; "aw", "mg", "wc",
 // "GAB", "DLP", "BET", "MPa").
@@ -37,8 +42,19 @@ struct CompareRow {
 
 class IsothermComparison {
 public:
-    // The window writes the log's opening line; redraws append to the same log.
-    explicit IsothermComparison(Dialogs& dialogs, CalcLog log = CalcLog());
+    // The window writes the log's opening line; redraws append to the same log. Without a
+    // log (the command line) nothing is logged.
+    explicit IsothermComparison(Dialogs& dialogs, std::optional<CalcLog> log = CalcLog());
+
+    // The quantities offered for each axis.
+    static const std::vector<std::string_view>& xAxes();
+    static const std::vector<std::string_view>& yAxes();
+    // The Add/Edit dialog's fields judged in order: "name" (not empty), "file" (an isotherm
+    // file name); nothing when both are accepted.
+    static std::optional<FormFailure> rowFailure(const FormValues& values);
+    // The name a file is listed under when none is typed: its base name, at most
+    // kCompareNameLength characters.
+    static std::string nameOf(const std::string& file);
 
     const std::vector<CompareRow>& rows() const { return rows_; }
     std::string xAxis{kCompareInitialX}, yAxis{kCompareInitialY};
@@ -59,6 +75,9 @@ public:
     // quantity some entry lacks shows "Missing data for this axis, switching to an axis that
     // contains data." and moves on along its fallback order (xAxis/yAxis change).
     std::vector<ComparisonPlot> plots();
+    // The chart of plots on the present axes, and the x range that shows all their points.
+    chart::GraphicsList graphics(const std::vector<ComparisonPlot>& plots) const;
+    static std::optional<chart::Range> xRange(const std::vector<ComparisonPlot>& plots);
 
     // The text of a click at `screen` (pixels): the point's label, or the "too close" text
     // when more than one plotted point lies within `radius` pixels; nothing when none does.
@@ -72,7 +91,7 @@ private:
                IsothermEntry& entry);
 
     Dialogs& dialogs_;
-    CalcLog log_;
+    std::optional<CalcLog> log_;
     std::vector<CompareRow> rows_;
     std::vector<IsothermEntry> entries_;  // one per row
 };

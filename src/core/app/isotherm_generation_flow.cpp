@@ -307,6 +307,13 @@ chart::GraphicsList SelectionModel::chart() const {
          trace(std::move(on), chart::kWhite, {0x2e, 0xcc, 0x71}, 1.6, "Selected", 1)});
 }
 
+std::vector<chart::PointD> SelectionModel::plottedPoints() const {
+    std::vector<chart::PointD> out;
+    for (const auto& r : rows_)
+        if (isPlottedRow(r, useDDI_)) out.push_back({r.aw, r.moisture});
+    return out;
+}
+
 std::optional<std::string> clickTooltip(const std::vector<chart::PointD>& screenPoints,
                                         const std::vector<chart::PointD>& values,
                                         chart::PointD click, double radius) {

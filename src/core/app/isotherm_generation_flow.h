@@ -16,6 +16,9 @@
 
 namespace hyx::app {
 
+// The refusal of a generation window: shown in a box titled "Error", not logged as a defect.
+using GenerationRefusal = IsothermGenerationError;
+
 // ---- Source windows ----------------------------------------------------------------------
 
 inline constexpr const char* kKindDryWeight = "Dry Weight (mg)";
@@ -113,6 +116,8 @@ public:
 
     // The chart: the plotted rows, unticked grey under ticked green, on fixed ranges.
     chart::GraphicsList chart() const;
+    // The (aw, moisture) of every plotted row, in row order, for picking a clicked point.
+    std::vector<chart::PointD> plottedPoints() const;
     chart::Range xRange() const { return {0, 1}; }
     chart::Range yRange() const;
 

@@ -19,6 +19,8 @@ class Progress;
 namespace hyx::app {
 
 inline constexpr const char* kKineticsTitle = "Kinetics of Isotherm";
+// Shown when the command finds no document to analyse.
+inline constexpr const char* kKineticsNoDocument = kKineticsNeedsDvs;
 
 // True when the document holds a DVS reading (method DVS, data type 5); stops at the first.
 bool hasDvsReadings(const Value& testDocument);

@@ -51,15 +51,30 @@ void appendLine(std::string& out, const std::vector<std::string>& cells) {
 
 }  // namespace
 
-ModelPoints modelLibraryPoints(const TableData& table, int first, int last, bool isothermDocument) {
-    return modelPoints(gridModelRows(table, first, last, isothermDocument));
+std::string modelLibraryNoDocumentText() {
+    return tooFewModelPointsMessage(0);
 }
 
-ModelLibraryView fitModelLibraryView(ModelPoints points) {
+RowRange modelLibraryRange(const TableData& table, const GridSelection& selection) {
+    if (const auto times = table.getSelectedTimes(selection))
+        return {times->firstRow, times->lastRow};
+    return {0, table.GetNumberRows() - 1};
+}
+
+ModelLibraryView modelLibraryPoints(const TableData& table, int first, int last,
+                                    bool isothermDocument) {
     ModelLibraryView view;
-    view.points = std::move(points);
+    view.points = modelPoints(gridModelRows(table, first, last, isothermDocument));
+    return view;
+}
+
+ModelLibraryView fitModelLibraryView(ModelLibraryView view) {
     view.result = fitModelLibrary(view.points);
     return view;
+}
+
+std::string modelLibraryFittingText() {
+    return "Fitting " + std::to_string(libraryModels().size()) + " models...";
 }
 
 ModelLibraryView modelLibraryView(const TableData& table, int first, int last,

@@ -13,6 +13,7 @@
 namespace hyx {
 class TableData;
 class Value;
+struct GridSelection;
 }  // namespace hyx
 
 namespace hyx::app {
@@ -24,15 +25,27 @@ struct ModelLibraryView {
     ModelLibraryResult result;
 };
 
+// Shown when the command finds no document to analyse.
+std::string modelLibraryNoDocumentText();
+
+// The grid rows the library fits: those of the selection's time range, else every row.
+struct RowRange {
+    int first = 0, last = -1;
+};
+RowRange modelLibraryRange(const TableData& table, const GridSelection& selection);
+
 // The points of grid rows first..last (as "Calculate Models..." picks them) with every model
 // fitted. Throws FitError with the message shown (fewer than 3 points, a cell that is not a
 // number).
 ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
                                   bool isothermDocument);
 // The same in two parts, for the window: the points are taken from the grid at once (with the
-// same refusals), and the fits run in the background on them.
-ModelPoints modelLibraryPoints(const TableData& table, int first, int last, bool isothermDocument);
-ModelLibraryView fitModelLibraryView(ModelPoints points);
+// same refusals; the view has no results yet), and the fits run in the background on them.
+ModelLibraryView modelLibraryPoints(const TableData& table, int first, int last,
+                                    bool isothermDocument);
+ModelLibraryView fitModelLibraryView(ModelLibraryView points);
+// What the window says while the fits run: "Fitting 17 models...".
+std::string modelLibraryFittingText();
 
 // True when the document may give the 3 points the library needs: an isotherm with 3 rows, or
 // a test with moisture settings and 3 DDI readings, Equilibration Points or Endpoints. Reads

@@ -156,6 +156,23 @@ ModelViewerData viewIsothermModels(const IsothermFileData& iso) {
     return d;
 }
 
+ModelViewerData viewIsothermModels(const std::string& path) {
+    return viewIsothermModels(ImportIso(path));
+}
+
+std::optional<FormFailure> modelFileFailure(const FormValues& values) {
+    FormRun c(values);
+    c.text("iso", FieldCheck::IsothermFile);
+    return c.failure();
+}
+
+const std::vector<std::string>& modelChoices() {
+    static const std::vector<std::string> choices{"", modelName(IsothermModel::DLP),
+                                                  modelName(IsothermModel::GAB),
+                                                  modelName(IsothermModel::BET)};
+    return choices;
+}
+
 std::optional<IsothermModel> modelChoice(const std::string& choice) {
     for (auto m : {IsothermModel::DLP, IsothermModel::GAB, IsothermModel::BET})
         if (choice == modelName(m)) return m;

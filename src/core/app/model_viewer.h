@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tool_form.h"
 #include "chart/plot_model.h"
 #include "tools/isotherm_file.h"
 #include "tools/isotherm_models.h"
@@ -45,6 +46,14 @@ struct ModelViewerData {
 // Reads what the viewer shows from an isotherm file's contents; rows without the numbers
 // needed are left out. Throws IsothermFileError for an entry of a form no isotherm file holds.
 ModelViewerData viewIsothermModels(const IsothermFileData& iso);
+// The same from the file at path; a file that cannot be read throws its reader's error.
+ModelViewerData viewIsothermModels(const std::string& path);
+
+// "Select file to model": the file field ("iso") judged on OK, an isotherm file name.
+std::optional<FormFailure> modelFileFailure(const FormValues& values);
+
+// The entries of each of the three model choices: the empty one, then "DLP", "GAB", "BET".
+const std::vector<std::string>& modelChoices();
 
 // "DLP", "GAB", "BET", or "" for the empty choice; anything else is no model.
 std::optional<IsothermModel> modelChoice(const std::string& choice);

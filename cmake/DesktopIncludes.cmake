@@ -1,0 +1,37 @@
+# The desktop layer talks to the application layer: a desktop source or header that includes
+# a header of the tools (tools/) or of the instrument link (comm/) is refused like a compile
+# error, naming the file and line. The layers below it stay reachable through app/, so the
+# compiler cannot tell a direct include from one made by an app/ header; this check can.
+#   cmake -DDIRS=dir,dir,... [-DFILES=file,file,...] [-DSTAMP=file] -P DesktopIncludes.cmake
+set(files)
+if(DIRS)
+  string(REPLACE "," ";" dirs "${DIRS}")
+  foreach(d ${dirs})
+    file(GLOB found ${d}/*.h ${d}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+endif()
+if(FILES)
+  string(REPLACE "," ";" given "${FILES}")
+  list(APPEND files ${given})
+endif()
+list(SORT files)
+set(refused 0)
+foreach(f ${files})
+  file(STRINGS ${f} lines)
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?((tools|comm)/[^\">]*)[\">]")
+      message("${f}:${n}: error: the desktop includes \"${CMAKE_MATCH_2}\"; it talks to the "
+        "application layer (app/) instead")
+      set(refused 1)
+    endif()
+  endforeach()
+endforeach()
+if(refused)
+  message(FATAL_ERROR "The desktop layer includes a tools/ or comm/ header")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()
