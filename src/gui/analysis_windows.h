@@ -37,5 +37,7 @@ void copyToClipboard(Dialogs& dialogs, const std::string& text);
 void addResultButtons(wxWindow* panel, wxWindow* frame, Dialogs& dialogs,
                       const std::string& copyTip, const std::string& fileName,
                       std::function<std::string()> csv);
+// Copy and Export... of that row on or off (off until the first results have arrived).
+void enableResultButtons(wxWindow* frame, bool enable);
 
 }  // namespace hyx::gui

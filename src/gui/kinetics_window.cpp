@@ -76,6 +76,11 @@ void addResultButtons(wxWindow* panel, wxWindow* frame, Dialogs& dialogs,
     panel->GetSizer()->Add(buttons, 0, wxEXPAND | wxALL, 4);
 }
 
+void enableResultButtons(wxWindow* frame, bool enable) {
+    for (const char* name : {"Copy", "Export"})
+        if (wxWindow* button = wxWindow::FindWindowByName(name, frame)) button->Enable(enable);
+}
+
 namespace {
 
 // The fits run in the background: the window stays usable, shows how far they are, and a
@@ -166,6 +171,7 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, const std::strin
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(p, 1, wxEXPAND);
     SetSizerAndFit(frameSizer);
+    enableResultButtons(this, false);
     fillSteps();
     sizeToDisplay(0.8, 0.8);
     Layout();
@@ -197,6 +203,7 @@ void KineticsFrame::startFit(app::KineticsInput input) {
                 [this](app::KineticsView view) {
                     progress_->done();
                     view_ = std::move(view);
+                    enableResultButtons(this, true);
                     fillSteps();
                     // The chart is drawn once it has its size.
                     showStep(std::min<long>(step_, static_cast<long>(view_.steps.size()) - 1));

@@ -81,6 +81,7 @@ ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const st
     table_->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent&) {
         if (!filling_) redraw();
     });
+    enableResultButtons(this, false);
     sizeToDisplay(0.75, 0.85);
     Layout();
 
@@ -97,6 +98,7 @@ ModelLibraryFrame::ModelLibraryFrame(wxWindow* owner, Dialogs& dialogs, const st
 void ModelLibraryFrame::show(app::ModelLibraryView view) {
     progress_->done();
     view_ = std::move(view);
+    enableResultButtons(this, true);
     filling_ = true;
     fillList(table_, app::modelLibraryColumns(), app::modelLibraryRows(view_));
     // The best three are drawn at first.

@@ -80,6 +80,7 @@ TEST(KineticsWindow, StepsResultsThicknessAndExport) {
         0u);
     ASSERT_TRUE(pumpUntil([&] { return steps->GetItemCount() > 0; }));
     EXPECT_FALSE(widget<wxWindow>(frame, "Progress")->IsShown());
+    EXPECT_TRUE(widget<wxWindow>(frame, "Export")->IsEnabled());
     ASSERT_EQ(steps->GetItemCount(), 2);
     EXPECT_EQ(cell(steps, 1, 2), "Desorption");
     EXPECT_EQ(cell(steps, 1, 5), "No, running");
