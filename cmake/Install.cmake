@@ -3,9 +3,12 @@
 #   <prefix>/share/hygrana/resources  the help book and the program's resource files; the
 #                                     programs find it as ../share/hygrana/resources from bin
 #   <prefix>/share/hygrana/samples    sample test files
-#   <prefix>/share/doc/hygrana        README and the help pages
+#   <prefix>/share/doc/hygrana        README, the help pages, copyright and changelog.gz
 # plus the desktop entry, AppStream metadata, MIME types, icons, man pages and the udev rule.
 include(GNUInstallDirs)
+# Folders rwxr-xr-x whatever the builder's umask, as Debian's tools expect of a package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(HYX_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/hygrana)
 set(HYX_INSTALL_DOC ${CMAKE_INSTALL_DATADIR}/doc/hygrana)
@@ -69,24 +72,19 @@ if(HYX_BUILD_TESTS AND TARGET hygrana)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/install/staged_install.sh ${CMAKE_BINARY_DIR}
       ${CMAKE_SOURCE_DIR} ${HYX_APP_ID})
   set_tests_properties(install_staged PROPERTIES LABELS install TIMEOUT 600)
+  # cpack builds the tree's "preinstall" target first: it waits for the other tests that
+  # build in the tree.
+  add_test(NAME install_package
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_check.sh ${CMAKE_BINARY_DIR}
+      ${PROJECT_VERSION})
+  set_tests_properties(install_package PROPERTIES LABELS install TIMEOUT 900
+    RESOURCE_LOCK build_tree)
+endif()
+if(HYX_BUILD_TESTS)
+  add_test(NAME install_no_build_paths
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/no_build_paths.sh ${CMAKE_BINARY_DIR}
+      ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install_no_build_paths PROPERTIES LABELS install TIMEOUT 600)
 endif()
 
-# cpack -G DEB (the default generator) in the build folder makes hygrana_<version>_<arch>.deb.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME hygrana)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR Quorvane)
-set(CPACK_PACKAGE_CONTACT "Hygrana Suite maintainers <maintainers@hygrana.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "desktop program and command line for the HYX vapour-sorption instrument")
-set(CPACK_PACKAGE_DESCRIPTION "Hygrana Suite downloads the test records of the HYX \
-vapour-sorption instrument, processes them into water activity, water potential, weight change \
-and moisture content, and fits the DLP, GAB and BET isotherm models. It holds the desktop \
-program hygrana, the command line hyxtool and the instrument simulator hyx-sim.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-include(CPack)
+include(cmake/packaging.cmake)

@@ -13,19 +13,25 @@ packages=(
   desktop-file-utils appstream shared-mime-info man-db
   clang libclang-rt-14-dev
 )
-missing=()
-for p in "${packages[@]}"; do
+# The package checks: lintian, and hardening-check from devscripts, without devscripts'
+# recommendations (keyrings and upload tools).
+lean=(lintian devscripts)
+missing=() missingLean=()
+for p in "${packages[@]}" "${lean[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+    if [[ " ${lean[*]} " == *" $p "* ]]; then missingLean+=("$p"); else missing+=("$p"); fi
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ ${#missingLean[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
   exit 0
 fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps: installing ${missing[*]} ${missingLean[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then $SUDO apt-get install -y -q "${missing[@]}"; fi
+if [ ${#missingLean[@]} -gt 0 ]; then
+  $SUDO apt-get install -y -q --no-install-recommends "${missingLean[@]}"
+fi

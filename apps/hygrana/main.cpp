@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "command_line.h"
 #include "shell.h"
 #include "support/app_identity.h"
 #include "support/log.h"
@@ -56,4 +57,11 @@ private:
     std::unique_ptr<hyx::gui::Shell> shell_;
 };
 
-wxIMPLEMENT_APP(HYXDownloaderApp);
+wxIMPLEMENT_APP_NO_MAIN(HYXDownloaderApp);
+
+int main(int argc, char** argv) {
+    // Answered before the toolkit starts: they need no display.
+    if (const auto status = hyx::gui::answerInfoOption(argc, argv, std::cout)) return *status;
+    wxDISABLE_DEBUG_SUPPORT();
+    return wxEntry(argc, argv);
+}

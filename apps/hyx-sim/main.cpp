@@ -18,6 +18,7 @@
 
 #include "instrument.h"
 #include "sim_options.h"
+#include "support/version_text.h"
 
 using namespace hyxsim;
 
@@ -328,10 +329,14 @@ private:
 int main(int argc, char** argv) {
     Options options;
     try {
-        bool help = false;
-        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), help);
-        if (help) {
+        InfoRequest info = InfoRequest::None;
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), info);
+        if (info == InfoRequest::Help) {
             std::fputs(usageText(), stdout);
+            return 0;
+        }
+        if (info == InfoRequest::Version) {
+            std::fputs(hyx::versionText("hyx-sim").c_str(), stdout);
             return 0;
         }
     } catch (const OptionError& e) {

@@ -100,13 +100,15 @@ Records:
   --transcript FILE    write every command received to FILE, one per line
   --dump-records FILE  keep FILE holding the stored records, one per line (written before
                        the device path is printed and after every change)
-  --help               this text
+
+  --help, -h           this text
+  --version            the program's version
 )";
 }
 
-Options parseOptions(const std::vector<std::string>& args, bool& help) {
+Options parseOptions(const std::vector<std::string>& args, InfoRequest& info) {
     Options o;
-    help = false;
+    info = InfoRequest::None;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
@@ -114,7 +116,9 @@ Options parseOptions(const std::vector<std::string>& args, bool& help) {
             return args[++i];
         };
         if (a == "--help" || a == "-h") {
-            help = true;
+            info = InfoRequest::Help;
+        } else if (a == "--version") {
+            if (info == InfoRequest::None) info = InfoRequest::Version;
         } else if (a == "--seed") {
             o.seed = static_cast<std::uint32_t>(parseLong(a, value(), 0, 4294967295L));
         } else if (a == "--records") {

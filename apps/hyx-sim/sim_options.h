@@ -52,8 +52,12 @@ struct Options {
     std::string link;
 };
 
-// Parses argv; throws OptionError with a message for bad words. Sets help when asked.
-Options parseOptions(const std::vector<std::string>& args, bool& help);
+// What the command line asks for instead of a run.
+enum class InfoRequest { None, Help, Version };
+
+// Parses argv; throws OptionError with a message for bad words. Sets info when --help or
+// --version is given.
+Options parseOptions(const std::vector<std::string>& args, InfoRequest& info);
 const char* usageText();
 
 }  // namespace hyxsim

@@ -8,9 +8,8 @@
 #include "args.h"
 #include "command.h"
 #include "export/table_workbook.h"
+#include "grid_file.h"
 #include "model/document_kind.h"
-#include "model/object_stream.h"
-#include "model/processing.h"
 #include "model/series_builder.h"
 
 namespace {
@@ -32,22 +31,19 @@ int runExport(const std::vector<std::string>& args) {
     if (out.empty()) throw hyxtool::UsageError{"missing -o OUT"};
     const hyx::ExportFormat format = formatOf(out);
 
-    // As the desktop program shows a file just opened: an isotherm against water activity.
+    // The grid as the desktop program shows a file just opened (an isotherm against water
+    // activity).
     const bool isotherm = hyx::isIsothermPath(file);
-    hyx::ViewState view;
-    if (isotherm) view.principalAxis = "Water Activity";
-    hyx::ValuePtr doc = hyx::readObjectStreamFile(file);
-    auto built = hyx::buildDocument(file, *doc, view);
-    if (!built || built->table.rowCount() == 0) {
+    hyxtool::GridFile grid = hyxtool::openGrid(file);
+    if (grid.table.GetNumberRows() == 0) {
         std::cerr << "hyxtool export: No data were available for export\n";
         return 1;
     }
-    const std::optional<std::string> basis = hyx::documentBasis(file, *doc);
+    const std::optional<std::string> basis = hyx::documentBasis(file, *grid.document);
     // Only the table is needed from here on.
-    const hyx::TableRows table = std::move(built->table);
-    built.reset();
-    doc.reset();
-    const auto sheets = hyx::writeTableExport(table, isotherm, basis, out, format, {});
+    grid.document.reset();
+    const auto sheets =
+        hyx::writeTableExport(grid.table.takeRows(), isotherm, basis, out, format, {});
     std::cout << hyx::exportSuccessText(out, sheets) << "\n";
     return 0;
 }

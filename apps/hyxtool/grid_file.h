@@ -14,7 +14,9 @@ struct GridFile {
     hyx::TableData table;
     std::vector<std::string> labels;  // also when the grid has no rows
     bool isotherm = false;
-    hyx::ValuePtr document;  // the file's content, kept so the caller decides when it goes
+    // The file's content, kept so the caller decides when it goes; a test's record list is
+    // empty when its records were parsed straight from the file.
+    hyx::ValuePtr document;
 };
 
 // An isotherm file is shown against water activity unless the view names another axis.

@@ -8,6 +8,7 @@
 #include "command.h"
 #include "support/log.h"
 #include "support/memory_tuning.h"
+#include "support/version_text.h"
 
 namespace hyxtool {
 std::vector<Command>& commands() {
@@ -19,11 +20,41 @@ std::vector<Command>& commands() {
 using namespace hyxtool;
 
 static void printOverview() {
-    std::cout << "usage: hyxtool COMMAND [ARGS...]\n\nCommands:\n";
+    std::cout << "usage: hyxtool [--catalog LOCATION] COMMAND [ARGS...]\n"
+                 "       hyxtool --help | --version\n\nCommands:\n";
     auto list = commands();
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
-    for (auto& c : list) std::printf("  %-12s %s\n", c.name.c_str(), c.summary.c_str());
-    std::cout << "\n'hyxtool COMMAND --help' describes one command.\n";
+    int width = 0;
+    for (auto& c : list) width = std::max(width, static_cast<int>(c.name.size()));
+    for (auto& c : list) std::printf("  %-*s  %s\n", width, c.name.c_str(), c.summary.c_str());
+    std::fflush(stdout);
+    std::cout << R"(
+'hyxtool COMMAND --help' describes one command.
+
+Options:
+  --catalog LOCATION  the lab catalog of the command (a .sqlite file or a postgresql://
+                      address), before or after the command
+  COMMAND --help      the command's usage
+  --help, -h          this text
+  --version           the program's version
+
+Environment:
+  HYX_CATALOG         the catalog when --catalog is not given (default: catalog.sqlite
+                      in the data folder)
+  HYX_EXTRA_PORTS     colon-separated ports listed by 'ports' besides the USB serial devices
+  HYX_RESOURCE_DIR    an absolute folder searched for resources before the installed ones
+  HYXTOOL_VERBOSE     1: the core's diagnostic messages go to standard error
+  XDG_DATA_HOME       the base of the data folder (~/.local/share when unset)
+  HOME                the home folder
+  TMPDIR              where the private temporary folder is made (/tmp when unset)
+  XDG_RUNTIME_DIR     where 'download' keeps a backup of the records (else TMPDIR or /tmp)
+  LC_ALL, LC_TIME, LANG
+                      the date and time format of exported workbooks
+  USER                the user named in the audit trail when the system does not name one
+
+Exit status: 0 success, 1 failure (the reason on standard error), 2 wrong usage or a
+catalog that cannot be opened.
+)";
 }
 
 int main(int argc, char** argv) {
@@ -41,6 +72,10 @@ int main(int argc, char** argv) {
         }
         ::setenv("HYX_CATALOG", (at + 1)->c_str(), 1);
         args.erase(at, at + 2);
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << hyx::versionText("hyxtool");
+        return 0;
     }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printOverview();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "window_placement.h"
+
 namespace hyx::gui {
 
 ButtonDialogBase::ButtonDialogBase(wxWindow* parent, const wxString& title, long extraStyle,
@@ -31,7 +33,8 @@ bool ButtonDialogBase::showForm() {
         OnInit();
         built_ = true;
     }
-    CentreOnParent();
+    widenForTitle(this);
+    placeOverParent(this, GetParent());
     return ShowModal() == wxID_OK;
 }
 

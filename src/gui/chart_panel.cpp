@@ -2,6 +2,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 
 #include <cstring>
@@ -93,7 +94,9 @@ bool ChartPanel::copyToClipboard() {
 }
 
 void ChartPanel::onPaint(wxPaintEvent&) {
-    shownOnce_ = true;
+    // Paints while the program is still starting (events pumped before the main loop runs,
+    // when the window is not yet at its final size) are not the user's first sight of it.
+    if (wxEventLoopBase::GetActive()) shownOnce_ = true;
     wxAutoBufferedPaintDC dc(this);
     refreshBitmap();
     dc.DrawBitmap(shown_, 0, 0);

@@ -66,8 +66,7 @@ void HYXInfoGUI::updateTime() {
         Layout();
     } catch (const std::exception& e) {
         logFailure("Update Time", e);
-        wxMessageDialog(this, wxs(e.what()), "Set Date/Time failed", wxOK | wxICON_WARNING)
-            .ShowModal();
+        messageBox(this, "Set Date/Time failed", e.what(), wxOK | wxICON_WARNING);
     }
 }
 
@@ -166,9 +165,8 @@ void ViewScreenDialog::onCapture(wxCommandEvent&) {
     wxFileDialog dlg(this, "Choose a file name to save the image as a PNG to", "", "", "*.png",
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dlg.ShowModal() == wxID_OK && !savePicture(dlg.GetPath()))
-        wxMessageDialog(this, "The picture could not be written to " + dlg.GetPath(), "Error",
-                        wxOK | wxICON_ERROR)
-            .ShowModal();
+        messageBox(this, "Error", "The picture could not be written to " + str(dlg.GetPath()),
+                   wxOK | wxICON_ERROR);
     timer_.StartOnce(1000);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "calc_frame.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
@@ -29,7 +30,7 @@ wxBoxSizer* RowDialog::labelled(const std::string& label, wxWindow* widget) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(&dialog_, wxID_ANY, wxString::FromUTF8(label + ":"),
                               wxDefaultPosition, wxSize(110, -1)),
-             0, wxALIGN_CENTER_VERTICAL);
+             0, wxALIGN_CENTER_VERTICAL | wxRIGHT, dialog_.FromDIP(6));
     row->Add(widget, 1, wxALIGN_CENTER_VERTICAL);
     widget->SetName(wxString::FromUTF8(label));
     column_->Add(row, 0, wxEXPAND | wxALL, 3);
@@ -97,7 +98,12 @@ void RowDialog::addRow(wxSizer* row) {
 
 bool RowDialog::run(const std::function<bool()>& accept) {
     column_->Add(dialog_.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    dialog_.SetSizerAndFit(column_);
+    // A margin round the fields, and wide enough for the whole title.
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(column_, 1, wxEXPAND | wxALL, dialog_.FromDIP(6));
+    dialog_.SetSizerAndFit(outer);
+    widenForTitle(&dialog_);
+    placeOverParent(&dialog_, owner_);
     while (dialog_.ShowModal() == wxID_OK)
         if (accept()) return true;
     return false;

@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
@@ -230,7 +231,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
     selectionFirmwareTxt->SetMinSize(wxSize(90, -1));
     caption->Add(selectionTxt, 0, wxEXPAND);
     caption->Add(selectionFirmwareTxt, 0, wxEXPAND | wxTOP, 2);
-    h->Add(caption, 1, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    h->Add(caption, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     h->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
            wxEXPAND | wxTOP | wxBOTTOM, 4);
     auto* portBox = new wxBoxSizer(wxVERTICAL);
@@ -279,6 +280,7 @@ wxPanel* HYXDownloaderGUI::createButtonPanel(wxWindow* parent) {
         toolImages_[key] = button.image;
         h->Add(b, 0, wxTOP | wxBOTTOM, 2);
     }
+    h->AddStretchSpacer();
     panel->SetSizer(h);
     return panel;
 }
@@ -316,7 +318,35 @@ void HYXDownloaderGUI::setConnectionText(const std::string& text) {
     selectionTxt->SetFont(lines.smallFirstLine ? smallFont_ : captionFont_);
     selectionTxt->SetLabel(wxs(lines.first));
     selectionFirmwareTxt->SetLabel(wxs(lines.rest));
-    if (mainPanel_) mainPanel_->Layout();
+    fitToolbar();
+}
+
+void HYXDownloaderGUI::fitToolbar() {
+    // The caption is as wide as its longer line (up to a limit; a longer text is cut and shown
+    // whole in the tip), and the window grows within the display to keep every button beside
+    // the caption and the port choice.
+    if (!selectionTxt) return;
+    int first = 0, rest = 0, height = 0;
+    const wxFont firstFont = selectionTxt->GetFont();
+    selectionTxt->GetTextExtent(selectionTxt->GetLabel(), &first, &height, nullptr, nullptr,
+                                &firstFont);
+    selectionFirmwareTxt->GetTextExtent(selectionFirmwareTxt->GetLabel(), &rest, &height, nullptr,
+                                        nullptr, &smallFont_);
+    const int width = std::clamp(std::max(first, rest) + FromDIP(4), FromDIP(90), FromDIP(320));
+    for (wxStaticText* line : {selectionTxt, selectionFirmwareTxt}) line->SetMinSize({width, -1});
+    const wxString whole = selectionTxt->GetLabel() + "\n" + selectionFirmwareTxt->GetLabel();
+    selectionTxt->SetToolTip(whole.Strip(wxString::both));
+    if (!mainPanel_) return;
+    mainPanel_->Layout();
+    const int needed = selectionTxt->GetParent()->GetSizer()->GetMinSize().x;
+    // The window never gets narrower than the tool bar (within the display).
+    const int frameWidth = needed + GetSize().x - GetClientSize().x;
+    SetMinSize(
+        wxSize(std::max(640, std::min(frameWidth, wxDisplay(this).GetClientArea().width)), 480));
+    if (IsShown() && !IsMaximized() && GetClientSize().x < needed) {
+        SetClientSize(needed, GetClientSize().y);
+        keepOnScreen(this);
+    }
 }
 
 std::string HYXDownloaderGUI::getSelectedPort() const {
@@ -335,7 +365,15 @@ void HYXDownloaderGUI::applyPortChoice(const std::string& current) {
     // Replacing the items of an open list closes it on some platforms: only when they changed.
     if (shown != choice.items) {
         portCH->Clear();
-        for (const auto& o : choice.items) portCH->Append(wxs(o));
+        int widest = 0;
+        for (const auto& o : choice.items) {
+            portCH->Append(wxs(o));
+            widest = std::max(widest, portCH->GetTextExtent(wxs(o)).x);
+        }
+        // Wide enough for the longest port name beside the drop-down button.
+        portCH->SetMinSize(
+            {std::clamp(widest + FromDIP(64), FromDIP(250), FromDIP(420)), portCH->GetSize().y});
+        fitToolbar();
     }
     if (!choice.typed.empty())
         portCH->ChangeValue(wxs(choice.typed));

@@ -109,6 +109,7 @@ private:
     wxPanel* createButtonPanel(wxWindow* parent);
     void placeGauge();
     void redrawToolButtons();
+    void fitToolbar();  // the caption and the port choice sized for their texts
     void onMenu(wxCommandEvent& e);
     void onClose(wxCloseEvent& e);
     void onSize(wxSizeEvent& e);

@@ -22,6 +22,7 @@
 #include "app/preferences.h"
 #include "app/run_log.h"
 #include "art.h"
+#include "chart_panel.h"
 #include "grid_pane.h"
 #include "main_frame.h"
 #include "support/data_dirs.h"
@@ -64,9 +65,14 @@ protected:
 
 ShellOptions parseArguments(int argc, char** argv) {
     ShellOptions o;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--screenshot" && i + 1 < argc)
+        if (optionsEnded)
+            o.files.push_back(a);
+        else if (a == "--")
+            optionsEnded = true;
+        else if (a == "--screenshot" && i + 1 < argc)
             o.screenshot = argv[++i];
         else if (a == "--no-splash")
             o.splash = false;
@@ -124,6 +130,23 @@ Shell::Shell(const ShellOptions& options) {
     dialogs.parent = frame;
     if (place.posx == -1 && place.posy == -1) frame->Centre();
     frame->Show();
+    // The window manager maps the window a moment after it is shown; a box raised while the
+    // files open (a file that cannot be read) would otherwise come up before the window has
+    // its place, and both end up in the screen's corner. The first paint of its content says
+    // it is up; bounded, and without a window manager it is up at once.
+    {
+        bool painted = false;
+        auto seen = [&painted](wxPaintEvent& e) {
+            painted = true;
+            e.Skip();
+        };
+        frame->plotPane->Bind(wxEVT_PAINT, seen);
+        for (int i = 0; i < 50 && !painted; ++i) {
+            wxYield();
+            if (!painted) wxMilliSleep(10);
+        }
+        frame->plotPane->Unbind(wxEVT_PAINT, seen);
+    }
     if (splash) splash->Destroy();
     frame->setTitle(app::titleWithVersion());
     usbWatch_ = std::make_unique<UsbWatch>();

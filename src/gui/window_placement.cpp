@@ -9,6 +9,31 @@
 
 namespace hyx::gui {
 
+namespace {
+
+// Room the title bar's buttons and margins take beside the title's text.
+constexpr int kTitleBarRoom = 120;
+
+}  // namespace
+
+int titleBarWidth(const wxTopLevelWindow* w) {
+    // Window managers draw titles in a bold face, wider than the window's own font.
+    const wxFont caption = w->GetFont().Bold();
+    int width = 0, height = 0;
+    w->GetTextExtent(w->GetTitle(), &width, &height, nullptr, nullptr, &caption);
+    return width + w->FromDIP(kTitleBarRoom);
+}
+
+void widenForTitle(wxTopLevelWindow* w) {
+    int index = wxDisplay::GetFromWindow(w);
+    if (index == wxNOT_FOUND) index = 0;
+    const int area = wxDisplay(static_cast<unsigned>(index)).GetClientArea().width;
+    const int wanted = std::min(titleBarWidth(w), area);
+    if (w->GetSize().x >= wanted) return;
+    w->SetMinSize(wxSize(std::max(w->GetMinSize().x, wanted), w->GetMinSize().y));
+    w->SetSize(wanted, w->GetSize().y);
+}
+
 void keepOnScreen(wxTopLevelWindow* w) {
     if (!w) return;
     int index = wxDisplay::GetFromWindow(w);
@@ -32,9 +57,6 @@ void placeOverParent(wxTopLevelWindow* w, wxWindow* parent) {
 }
 
 namespace {
-
-// Room the title bar's buttons and margins take beside the title's text.
-constexpr int kTitleBarRoom = 120;
 
 std::map<wxString, wxPoint>& lastPlaces() {
     static std::map<wxString, wxPoint> places;
@@ -63,7 +85,7 @@ void placeToolWindow(wxTopLevelWindow* w) {
     const wxWindow* owner = w->GetParent();
     const wxRect area = displayArea(owner ? owner : w);
     wxSize size = w->GetSize();
-    const int titled = w->GetTextExtent(w->GetTitle()).x + kTitleBarRoom;
+    const int titled = titleBarWidth(w);
     wxSize smallest = w->GetMinSize();
     if (titled > size.x) {
         size.x = titled;

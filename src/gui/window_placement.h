@@ -7,6 +7,12 @@ class wxWindow;
 
 namespace hyx::gui {
 
+// The width a title bar needs to show `w`'s whole title: the title in the (bold) caption font and
+// the room its buttons take.
+int titleBarWidth(const wxTopLevelWindow* w);
+// Widens a dialog that is narrower than titleBarWidth() (never beyond the display), so the
+// window manager does not cut its title.
+void widenForTitle(wxTopLevelWindow* w);
 // Shrinks `w` to the display's work area where it is larger and moves it fully onto it.
 void keepOnScreen(wxTopLevelWindow* w);
 // Centres `w` on `parent` (on the screen without one), then keeps it on screen.

@@ -1,32 +1,152 @@
 #include "wx_dialogs.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/failure_text.h"
 #include "app/stage_editor.h"
 #include "button_dialog.h"
 #include "model/value.h"
+#include "support/log.h"
 #include "test_wizard_window.h"
+#include "window_placement.h"
 
 namespace hyx::gui {
 
 namespace {
 
-int box(wxWindow* parent, const std::string& title, const std::string& message, long style) {
-    wxMessageDialog dlg(parent, wxs(message), wxs(title), style | wxCENTRE);
+// The program's message box: icon, message and buttons laid out by sizers, at least as wide as
+// its title (a native GTK box is only as wide as its text, so the window manager cuts a longer
+// title) and centred on its parent, wholly on the display. To whoever watches modal dialogs it is
+// a wxMessageDialog with the usual message and style; underneath it is an ordinary dialog with
+// its own controls, so the base class's native box is never made.
+class MessageBox : public wxMessageDialog {
+public:
+    MessageBox(wxWindow* parent, const wxString& message, const wxString& title, long style)
+        : wxMessageDialog(parent, message, title, style) {
+        // The window it was asked for, also while that window is still being mapped (a box
+        // raised while the program starts); the base class would take another top window then.
+        if (parent) SetParent(wxGetTopLevelParent(parent));
+        wxDialog::Create(GetParent(), wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                         wxDEFAULT_DIALOG_STYLE);
+        build();
+    }
+
+    int ShowModal() override { return wxDialog::ShowModal(); }
+    bool Show(bool show = true) override { return wxDialog::Show(show); }
+
+protected:
+    // The native box ignores sizes and moves; this one is a real window.
+    void DoSetSize(int x, int y, int width, int height, int flags) override {
+        wxDialog::DoSetSize(x, y, width, height, flags);
+    }
+    void DoMoveWindow(int x, int y, int width, int height) override {
+        wxDialog::DoMoveWindow(x, y, width, height);
+    }
+
+private:
+    void build() {
+        const long style = GetMessageDialogStyle();
+        auto* body = new wxBoxSizer(wxHORIZONTAL);
+        if (const wxArtID art = artFor(GetEffectiveIcon()); !art.empty())
+            body->Add(new wxStaticBitmap(this, wxID_ANY,
+                                         wxArtProvider::GetBitmapBundle(art, wxART_MESSAGE_BOX)),
+                      0, wxRIGHT | wxALIGN_TOP, FromDIP(12));
+        auto* text = new wxStaticText(this, wxID_ANY, GetFullMessage());
+        text->Wrap(FromDIP(440));
+        // The lines' own extent: a label asked before it is realized (a box raised while the
+        // program starts) can report the height of a single line.
+        {
+            wxClientDC dc(text);
+            dc.SetFont(text->GetFont());
+            const wxSize lines = dc.GetMultiLineTextExtent(text->GetLabel());
+            text->SetMinSize(wxSize(std::max(lines.x, text->GetBestSize().x),
+                                    std::max(lines.y, text->GetBestSize().y)));
+        }
+        body->Add(text, 1, wxALIGN_CENTRE_VERTICAL);
+
+        auto* buttons = new wxStdDialogButtonSizer;
+        const bool yesNo = (style & wxYES_NO) != 0;
+        for (wxWindowID id : {wxID_YES, wxID_NO, wxID_OK, wxID_CANCEL}) {
+            const bool wanted = id == wxID_YES || id == wxID_NO ? yesNo
+                                : id == wxID_OK                 ? !yesNo
+                                                                : (style & wxCANCEL) != 0;
+            if (!wanted) continue;
+            auto* button = new wxButton(this, id);
+            buttons->AddButton(button);
+            button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { EndModal(id); });
+        }
+        buttons->Realize();
+        // Escape answers Cancel where there is one, else No (a question), else OK (a notice).
+        SetEscapeId((style & wxCANCEL) ? wxID_CANCEL : yesNo ? wxID_NO : wxID_OK);
+        // Return answers the default button: No for an irreversible command, else Yes or OK.
+        const wxWindowID defaultId = (style & wxCANCEL_DEFAULT) ? wxID_CANCEL
+                                     : !yesNo                   ? wxID_OK
+                                     : (style & wxNO_DEFAULT)   ? wxID_NO
+                                                                : wxID_YES;
+        if (auto* button = dynamic_cast<wxButton*>(FindWindow(defaultId))) {
+            button->SetDefault();
+            button->SetFocus();
+        }
+
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        top->Add(body, 1, wxALL | wxEXPAND, FromDIP(12));
+        top->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, FromDIP(12));
+        SetSizer(top);
+        const int area = wxDisplay(GetParent() ? GetParent() : this).GetClientArea().width;
+        top->SetMinSize(wxSize(std::min(titleBarWidth(this), area * 9 / 10), -1));
+        Fit();
+        placeOverParent(this, GetParent());
+        // While the program starts, the parent may have no place yet and the window manager's
+        // frame size is still a guess: once the box is up, it is fitted and placed again.
+        Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+            e.Skip();
+            if (!e.IsShown()) return;
+            CallAfter([this] {
+                Fit();
+                placeOverParent(this, GetParent());
+            });
+        });
+    }
+
+    static wxArtID artFor(long icon) {
+        switch (icon) {
+            case wxICON_ERROR:
+                return wxART_ERROR;
+            case wxICON_WARNING:
+                return wxART_WARNING;
+            case wxICON_QUESTION:
+                return wxART_QUESTION;
+            case wxICON_INFORMATION:
+                return wxART_INFORMATION;
+            default:
+                return {};
+        }
+    }
+};
+
+}  // namespace
+
+int messageBox(wxWindow* parent, const std::string& title, const std::string& message, long style) {
+    MessageBox dlg(parent, wxs(message), wxs(title), style);
     return dlg.ShowModal();
 }
+
+namespace {
 
 long iconStyle(app::Icon icon) {
     switch (icon) {
@@ -107,8 +227,7 @@ private:
     void onOk(wxCommandEvent& e) {
         std::string problem = validateConfigureChoice(choice());
         if (!problem.empty()) {
-            wxMessageDialog(this, wxs(problem), "Error", wxOK | wxICON_ERROR | wxCENTRE)
-                .ShowModal();
+            messageBox(this, "Error", problem, wxOK | wxICON_ERROR);
             return;  // the form stays open
         }
         e.Skip();
@@ -121,22 +240,32 @@ private:
 }  // namespace
 
 void WxDialogs::showinfo(const std::string& t, const std::string& m) {
-    box(parent, t, m, wxOK | wxICON_INFORMATION);
+    messageBox(parent, t, m, wxOK | wxICON_INFORMATION);
 }
+namespace {
+// A failure's text as a box shows it (app::userFailureText); the technical text, when it was
+// replaced, goes to the run log.
+std::string shownFailure(const std::string& title, const std::string& message) {
+    std::string shown = app::userFailureText(message);
+    if (shown != message) logPrint("\"" + title + "\" shows a user's sentence for: " + message);
+    return shown;
+}
+}  // namespace
+
 void WxDialogs::showwarning(const std::string& t, const std::string& m) {
-    box(parent, t, m, wxOK | wxICON_WARNING);
+    messageBox(parent, t, shownFailure(t, m), wxOK | wxICON_WARNING);
 }
 void WxDialogs::showerror(const std::string& t, const std::string& m) {
-    box(parent, t, m, wxOK | wxICON_ERROR);
+    messageBox(parent, t, shownFailure(t, m), wxOK | wxICON_ERROR);
 }
 bool WxDialogs::askyesno(const std::string& t, const std::string& m, app::Icon icon) {
-    return box(parent, t, m, wxYES_NO | iconStyle(icon)) == wxID_YES;
+    return messageBox(parent, t, m, wxYES_NO | iconStyle(icon)) == wxID_YES;
 }
 bool WxDialogs::askyesnoDefaultNo(const std::string& t, const std::string& m, app::Icon icon) {
-    return box(parent, t, m, wxYES_NO | wxNO_DEFAULT | iconStyle(icon)) == wxID_YES;
+    return messageBox(parent, t, m, wxYES_NO | wxNO_DEFAULT | iconStyle(icon)) == wxID_YES;
 }
 std::optional<bool> WxDialogs::askyesnocancel(const std::string& t, const std::string& m) {
-    int r = box(parent, t, m, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
+    int r = messageBox(parent, t, m, wxYES_NO | wxCANCEL | wxICON_INFORMATION);
     if (r == wxID_YES) return true;
     if (r == wxID_NO) return false;
     return std::nullopt;
@@ -192,7 +321,8 @@ void showAllChoices(wxDialog& dlg) {
     const int height = std::min(limit, (rows + 1) * rowHeight);
     w->SetMinSize(wxSize(std::max(w->GetBestSize().x, dlg.FromDIP(260)), height));
     dlg.Fit();
-    dlg.CentreOnParent();
+    widenForTitle(&dlg);
+    placeOverParent(&dlg, dlg.GetParent());
 }
 }  // namespace
 

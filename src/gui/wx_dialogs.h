@@ -8,6 +8,10 @@
 
 namespace hyx::gui {
 
+// Shows the program's message box (laid out for its title, centred on `parent`) with the
+// wxMessageDialog style flags (buttons, icon, wxNO_DEFAULT); the id of the button pressed.
+int messageBox(wxWindow* parent, const std::string& title, const std::string& message, long style);
+
 class WxDialogs : public app::Dialogs, public app::FeatureForms {
 public:
     wxWindow* parent = nullptr;  // boxes are centred on it (or on the screen)

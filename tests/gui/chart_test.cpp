@@ -174,9 +174,10 @@ TEST(ChartWindow, HintsModelCurvesAndColours) {
     frame->dt.commands.run(hyx::app::CommandId::ToggleModelCurves);
     EXPECT_TRUE(shell->controller.view.modelCurves);
     EXPECT_EQ(shell->controller.settings.value("modelCurves", false), true);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"% Moisture Content: DLP model (sample)",
-                                                 "% Moisture Content: GAB model (sample)",
-                                                 "% Moisture Content: BET model (sample)"}));
+    // The sample test is on a wet basis.
+    EXPECT_EQ(lines(), (std::vector<std::string>{"% Moisture Content (wb): DLP model (sample)",
+                                                 "% Moisture Content (wb): GAB model (sample)",
+                                                 "% Moisture Content (wb): BET model (sample)"}));
     const int item = frame->GetMenuBar()->FindMenuItem("View", "Model Curves");
     ASSERT_NE(item, wxNOT_FOUND);
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(item));

@@ -18,6 +18,11 @@ cmake --install "$build" --prefix "$prefix" >"$stage/install.log" || {
     cat "$stage/install.log" >&2
     fail "cmake --install"
 }
+# The install step ends with how to register the file types and where the udev rule goes.
+grep -qF "update-mime-database $prefix/share/mime" "$stage/install.log" ||
+    fail "the installation does not say how to register the file types"
+grep -qF "/etc/udev/rules.d/" "$stage/install.log" ||
+    fail "the installation does not say where the udev rule goes"
 for f in bin/hygrana bin/hyxtool bin/hyx-sim \
     share/hygrana/resources/hyxdownloader.htb share/hygrana/samples/sample.hyx \
     share/doc/hygrana/README.md share/man/man1/hyxtool.1.gz share/man/man1/hyx-sim.1.gz \

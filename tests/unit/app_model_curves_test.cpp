@@ -96,7 +96,7 @@ TEST(ModelCurves, AnIsothermDrawsItsStoredModels) {
     chart::ChartContent content = chart::buildChartContent(data, view);
     const chart::PlotGraphics* moisture = nullptr;
     for (const auto& a : content.list.axes)
-        if (a.yLabel == "% Moisture Content") moisture = &a;
+        if (a.yLabel == "% Moisture Content (db)") moisture = &a;  // no basis recorded
     ASSERT_NE(moisture, nullptr);
     ASSERT_EQ(moisture->objects.size(), 1 + data.modelCurves.size());
     EXPECT_FALSE(moisture->objects.front()->attr.isLine());

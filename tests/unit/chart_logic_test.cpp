@@ -15,6 +15,7 @@
 #include "chart/ticks.h"
 #include "model/quantities.h"
 #include "model/time_base.h"
+#include "tools/isotherm_file.h"
 
 using namespace hyx;
 using namespace hyx::chart;
@@ -289,7 +290,8 @@ TEST(ChartLayout, AxesFromMeasuredTextOnNarrowCharts) {
         double width;
         int axes;
         bool time;
-    } cases[] = {{800, 6, false}, {480, 6, false}, {320, 6, true}, {300, 1, false}, {510, 2, true}};
+    } cases[] = {{800, 6, false}, {480, 6, false}, {320, 6, true},
+                 {300, 1, false}, {510, 2, true},  {240, 1, false}};
     for (const auto& k : cases) {
         std::vector<std::vector<TracePtr>> axes;
         for (int a = 0; a < k.axes; ++a) axes.push_back({trace({{0, 0.5}, {90000, 9.5}})});
@@ -327,6 +329,14 @@ TEST(ChartLayout, AxesFromMeasuredTextOnNarrowCharts) {
         EXPECT_GE(hi.y - L.top, 2.5) << name;
         // Several x ticks, also for 25 hours of absolute time on about 500 pixels.
         EXPECT_GE(L.xTicks.size(), k.width >= 480 ? 4u : 3u) << name;
+        // Neighbouring numeric x tick labels never touch.
+        for (std::size_t i = 1; i < L.xTicks.size() && !k.time; ++i) {
+            const double gap = (L.xTicks[i].value - L.xTicks[i - 1].value) * L.xScale;
+            const double halves = (measure(tick, L.xTicks[i].label).width +
+                                   measure(tick, L.xTicks[i - 1].label).width) /
+                                  2;
+            EXPECT_GT(gap, halves) << name << " tick " << i;
+        }
         // The last x tick label is not cut at the right edge.
         if (!L.xTicks.empty() && !k.time) {
             const Tick& last = L.xTicks.back();
@@ -706,6 +716,31 @@ TEST(ChartContentTest, ModelCurvesShareOneAxis) {
             EXPECT_EQ(c.list.axes.back().objects.size(), k.modelTraces);
             // The model axis takes the colour of the first model series.
             EXPECT_EQ(c.axisColours[c.list.axes.size() - 1], colourFromName("red"));
+        }
+    }
+}
+
+TEST(ChartContentTest, MoistureAxisCarriesTheIsothermsBasis) {
+    // The desktop chart, its saved images and hyxtool chart all draw this content.
+    const std::string dry = TEST_DATA_DIR "/isotherm/numpy_written.isotherm";  // no basis key
+    const std::string wet = TEST_DATA_DIR "/isotherm/wet_basis.isotherm";
+    const std::map<std::string, ValuePtr> open = {{dry, GetData(dry)}, {wet, GetData(wet)}};
+    ViewState view;
+    view.principalAxis = "Water Activity";
+    view.setAxisSelections({WATERACT, PERMC});
+    const struct {
+        std::string current;
+        bool multiple;
+        const char* label;
+    } cases[] = {{wet, false, "% Moisture Content (wb)"},
+                 {dry, false, "% Moisture Content (db)"},
+                 {wet, true, "% Moisture Content (wb/db)"}};
+    for (const auto& k : cases) {
+        view.viewMultipleIsotherms = k.multiple;
+        const RefreshData data = buildTableAndSeries(open, k.current, view);
+        EXPECT_EQ(yLabels(buildChartContent(data, view)).back(), k.label) << k.current;
+        if (!k.multiple) {
+            EXPECT_EQ(data.labels[7], k.label);  // the grid says the same
         }
     }
 }

@@ -342,6 +342,18 @@ TEST(ExportWorkbook, LongTableContinuesOnFurtherSheets) {
     EXPECT_EQ(book[1]["rows"]["34465"][0][1], 99999.0);
     checkTable(built->table, book[1], 65535, kDefaultDateFormat);
 
+    // A table used up as its sheet is made gives the same workbook and is left empty.
+    TableRows used = built->table;
+    writeTableExport(built->table, false, "Dry Basis", dir.file("kept.xls"), ExportFormat::Xls, {});
+    writeTableExport(std::move(used), false, "Dry Basis", dir.file("used.xls"), ExportFormat::Xls,
+                     {});
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(dir.file("used.xls")), bytes(dir.file("kept.xls")));
+    EXPECT_TRUE(used.columns.empty());  // NOLINT(bugprone-use-after-move)
+
     // An .xlsx sheet holds these rows on one sheet.
     names = BuildExcelFile(dir.file("big.xlsx"), {sheet}, headerStyle(), WorkbookFormat::Xlsx, {});
     EXPECT_EQ(names, std::vector<std::string>{"HYX Export"});

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "isotherm_fixtures.h"
+#include "model/object_stream.h"
+#include "model/object_stream_compare.h"
 #include "model/processing.h"
 #include "model/test_document.h"
 #include "support/resources.h"
+#include "temp_dir.h"
 #include "tools/isotherm_compare.h"
 #include "tools/standard_check.h"
 
@@ -96,6 +99,53 @@ TEST(IsothermGeneration, SourceRefusals) {
     ValuePtr without = testDoc({rec(0, 0, 0.3, 1000, 3, 0, 1)}, std::nullopt);
     const auto rows2 = isothermRowsFromTest(*without, true, typed, false);
     EXPECT_NEAR(rows2->items()[0]->items()[isorow::moisture]->asDouble(), 10.0, 1e-12);
+}
+
+// A test file's source (its records read straight from the file) holds the rows, method and
+// basis made from the document read whole, and refuses what that refuses, with its words.
+TEST(IsothermGeneration, FileSourceIsTheDocumentsSource) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* what;
+        ValuePtr doc;
+    };
+    const std::vector<Case> cases = {
+        {"DVS", dvsTest(4)},
+        {"DDI with a pre-test",
+         testDoc({rec(0, 0, 0.2, 1000, 12, 0, 1), rec(1, 60, 0.3, 1010, 3, 0, 1),
+                  rec(2, 120, 0.4, 1020, 3, 0, 0)},
+                 4.0)},
+        {"an empty weight", testDoc({"0,0,0,0.3000,,0,,25,3,0,1,0,0,0,0,0,0,10,0"}, 4.0)},
+        {"no DDI records", testDoc({rec(0, 0, 0.3, 1000, 5, 1, 1)}, 4.0)},
+        {"no moisture settings", testDoc({rec(0, 0, 0.3, 1000, 3, 0, 1)}, std::nullopt)},
+    };
+    const MoistureInput input;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("t.hyx");
+        writeTestFile(path, c.doc);
+        std::string fromFile, fromDoc;
+        IsothermSource source;
+        ValuePtr rows;
+        try {
+            source = readIsothermSource(path, std::nullopt, input);
+        } catch (const IsothermGenerationError& e) {
+            fromFile = e.what();
+        }
+        const ValuePtr doc = readObjectStreamFile(path);
+        const bool ddi = recordsMethodIsDDI(*doc);
+        try {
+            rows = isothermRowsFromTest(*doc, ddi, input, true);
+        } catch (const IsothermGenerationError& e) {
+            fromDoc = e.what();
+        }
+        EXPECT_EQ(fromFile, fromDoc);
+        if (!rows) continue;
+        ASSERT_TRUE(source.rows);
+        EXPECT_EQ(source.useDDI, ddi);
+        EXPECT_EQ(source.basis, testMoistureBasis(*doc, input));
+        EXPECT_TRUE(sameContent(*source.rows, *rows));
+    }
 }
 
 TEST(IsothermGeneration, SelectionWindowRefusals) {

@@ -506,6 +506,72 @@ TEST(ObjectStreamReader, ProbeInputsRoundTrip) {
     EXPECT_THAT(writeObjectStream(doc, LineEnd::LF), HasSubstr("VInitial \\udfff Weight\n"));
 }
 
+// A test's record texts read apart from the document: the document with the texts put back is
+// the one read as usual; where keeping them apart would change what it holds, the stream is
+// read as usual and no records are apart.
+TEST(ObjectStreamReader, RecordsApartKeepTheDocument) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t apart;  // records kept apart (0: read as usual)
+    };
+    const std::vector<Case> cases = {
+        {"remembered texts",
+         "(dp0\nS'data'\np1\n(lp2\nS'r1'\np3\naS'r2'\naS'r3'\np4\nas"
+         "S'name'\np5\nS'x'\np6\ns.",
+         3},
+        {"CR LF", "(dp0\r\nS'data'\r\n(lS'r1'\r\np1\r\naS'r2'\r\nas.", 2},
+        {"a record recalled", "(dp0\nS'data'\np1\n(lp2\nS'r1'\np3\naS'r2'\nasS'name'\ng3\ns.", 0},
+        {"an escaped record", "(dp0\nS'data'\n(lS'r1'\naS'r\\'2'\nas.", 0},
+        {"an item that is no text", "(dp0\nS'data'\n(lS'r1'\naI5\nas.", 0},
+        {"a wide record", "(dp0\nS'data'\n(lS'r1'\naVr2\nas.", 0},
+        {"the list met twice", "(dp0\nS'data'\n(lp1\nS'r1'\nasS'copy'\ng1\ns.", 0},
+        {"the list replaced", "(dp0\nS'data'\n(lS'r1'\nasS'data'\n(lS'r2'\nas.", 0},
+        {"a text dropped", "(dp0\nS'data'\n(lS'r1'\n0S'r2'\nas.", 0},
+        {"records in a nested map", "(l(dS'data'\n(lS'r1'\nasa.", 0},
+        {"no records", "(dS'data'\n(lsS'name'\nS'x'\ns.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string_view> records;
+        const ValuePtr apart = readObjectStreamRecordsApart(c.bytes, records);
+        const ValuePtr usual = readObjectStream(c.bytes);
+        ASSERT_EQ(records.size(), c.apart);
+        if (!records.empty()) {
+            ValuePtr data = apart->get("data");
+            ASSERT_TRUE(data && data->items().empty());
+            for (auto r : records) data->items().push_back(Value::text(std::string(r)));
+        }
+        EXPECT_TRUE(sameContent(*apart, *usual));
+    }
+
+    // A broken stream gives the reason the usual reading gives.
+    const std::string broken = "(dp0\nS'data'\n(lS'r1'\naS'r2'\nap";
+    std::vector<std::string_view> records;
+    std::string usual, apart;
+    try {
+        readObjectStream(broken);
+    } catch (const ObjectStreamError& e) {
+        usual = e.what();
+    }
+    try {
+        readObjectStreamRecordsApart(broken, records);
+    } catch (const ObjectStreamError& e) {
+        apart = e.what();
+    }
+    EXPECT_THAT(usual, HasSubstr("invalid object stream"));
+    EXPECT_EQ(apart, usual);
+
+    // A shipped test file: every record apart, as the usual reading holds them.
+    const TestFileRecords test =
+        readTestFileRecordsApart(TEST_DATA_DIR "/../../resources/samples/sample.hyx");
+    const ValuePtr doc = readObjectStreamFile(TEST_DATA_DIR "/../../resources/samples/sample.hyx");
+    const auto& items = doc->get("data")->items();
+    ASSERT_EQ(test.records.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(test.records[i], items[i]->asText()) << i;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files.
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/object_stream.h"
 #include "model/records.h"
 
 using namespace hyx;
@@ -278,6 +279,55 @@ TEST(TestBuilder, DocumentsWithoutRecordsOrWithBadRecords) {
     auto notList = testDoc(dvsRecords());
     notList->set("data", Value::text("0,1,2"));
     EXPECT_THROW(genPlotAndTableData(*notList, ViewState{}), ProcessingError);
+}
+
+// The table built without chart series, also from records read apart from their file, holds
+// the cells of the table built with them.
+TEST(TestBuilder, TableWithoutSeriesIsTheSameTable) {
+    auto sameCells = [](const TableRows& a, const TableRows& b) {
+        ASSERT_EQ(a.columns.size(), b.columns.size());
+        ASSERT_EQ(a.rowCount(), b.rowCount());
+        for (std::size_t c = 0; c < a.columns.size(); ++c)
+            for (std::size_t r = 0; r < a.rowCount(); ++r)
+                ASSERT_EQ(cellText(a.columns[c], r), cellText(b.columns[c], r)) << r << "," << c;
+    };
+    struct Case {
+        const char* what;
+        ValuePtr doc;
+        HiddenRecords hidden;
+    };
+    const Case cases[] = {
+        {"wet basis", testDoc(dvsRecords()), {}},
+        {"dry basis, hidden records", testDoc(dvsRecords(), "Dry Basis", 4.0), {11, 14}},
+        {"initial-weight row", testDoc(dvsRecords(), "Wet Basis", 4.0, {}, 950.0), {9}},
+        {"no moisture settings", testDoc(dvsRecords(), nullptr, {}, {}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto full = genPlotAndTableData(*c.doc, ViewState{}, c.hidden);
+        const auto table = genTableData(analyzeFileData(*c.doc), c.hidden);
+        ASSERT_TRUE(full && table);
+        sameCells(full->table, *table);
+        if (!c.hidden.empty()) continue;
+        const auto byKey = buildDocumentTable("t.hyx", *c.doc, ViewState{});
+        ASSERT_TRUE(byKey);
+        sameCells(full->table, *byKey);
+    }
+    EXPECT_FALSE(genTableData(analyzeFileData(*testDoc({}))));
+    EXPECT_FALSE(buildDocumentTable("t.hyx", *testDoc({}), ViewState{}));
+
+    const std::string root = TEST_DATA_DIR "/../../resources/";
+    for (const std::string& file : {root + "samples/sample.hyx", root + "samples/sample-ddi.hyx",
+                                    root + "HYX MCC Standard Check.hyx"}) {
+        SCOPED_TRACE(file);
+        TestFileRecords test = readTestFileRecordsApart(file);
+        ASSERT_TRUE(test.recordsApart());
+        const auto table = genTableData(
+            analyzeFileData(*test.document, [&] { return processData(test.records); }));
+        const auto full = genPlotAndTableData(*readObjectStreamFile(file), ViewState{});
+        ASSERT_TRUE(full && table);
+        sameCells(full->table, *table);
+    }
 }
 
 TEST(IsothermBuilder, ColumnsAreFormattedByTheirOwnQuantity) {

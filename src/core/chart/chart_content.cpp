@@ -135,7 +135,7 @@ ChartContent buildChartContent(const RefreshData& data, const ViewState& view) {
             g.objects = std::move(own);
             g.title = "Graph Title";
             g.xLabel = principal;
-            g.yLabel = name;
+            g.yLabel = name == kMoistureAxis ? moistureLabel(data.plots) : name;
             g.format = getFormatFromDescription(name);
             out.list.axes.push_back(std::move(g));
         } else if (name == "BET") {

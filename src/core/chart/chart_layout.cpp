@@ -82,8 +82,21 @@ std::vector<Tick> xTicksOf(const ChartLayout& L, const LayoutRequest& r, const F
             out.push_back({t, r.timeFormat ? r.timeFormat(secs) : std::to_string(secs)});
         }
     } else {
-        for (const auto& t : numericTicks(L.x))
-            if (onFrame(t.value)) out.push_back({t.value, formatTickValue("%.2f", t.value)});
+        std::vector<Tick> all;
+        double widest = 0;
+        for (const auto& t : numericTicks(L.x)) {
+            if (!onFrame(t.value)) continue;
+            all.push_back({t.value, formatTickValue("%.2f", t.value)});
+            widest = std::max(widest, measure(tickFont, all.back().label).width);
+        }
+        // On a narrow plot every k-th tick, so neighbouring labels never touch.
+        std::size_t k = 1;
+        if (all.size() > 1) {
+            const double spacing = std::fabs(all[1].value - all[0].value) * L.xScale;
+            if (spacing > 0) k = static_cast<std::size_t>(std::ceil((widest + 8) / spacing));
+        }
+        for (std::size_t i = 0; i < all.size(); i += std::max<std::size_t>(k, 1))
+            out.push_back(all[i]);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 #include "export/locale_format.h"
 #include "model/processing.h"
@@ -60,8 +61,12 @@ std::optional<std::string> moistureBasisLine(bool isotherm,
     return *basis == kWetBasis ? "(wb)" : "(db)";
 }
 
-ExcelSheet tableSheet(const TableRows& table, const std::optional<std::string>& moistureLine,
-                      const std::string& dateFormat) {
+namespace {
+
+// The sheet of a table; done(column) is told when a table column has been copied into it.
+ExcelSheet sheetOf(const TableRows& table, const std::optional<std::string>& moistureLine,
+                   const std::string& dateFormat,
+                   const std::function<void(const TableColumn&)>& done) {
     ExcelSheet sheet;
     sheet.name = kExportSheetName;
     const std::size_t rows = table.rowCount();
@@ -85,7 +90,30 @@ ExcelSheet tableSheet(const TableRows& table, const std::optional<std::string>& 
             }
         }
         sheet.columns.push_back(std::move(out));
+        if (done) done(*col);
     }
+    return sheet;
+}
+
+}  // namespace
+
+ExcelSheet tableSheet(const TableRows& table, const std::optional<std::string>& moistureLine,
+                      const std::string& dateFormat) {
+    return sheetOf(table, moistureLine, dateFormat, {});
+}
+
+ExcelSheet tableSheet(TableRows&& table, const std::optional<std::string>& moistureLine,
+                      const std::string& dateFormat) {
+    ExcelSheet sheet = sheetOf(table, moistureLine, dateFormat, [&](const TableColumn& done) {
+        // The column is one of table's own: it is given up once copied.
+        for (TableColumn& c : table.columns) {
+            if (&c != &done) continue;
+            std::vector<double>().swap(c.values);
+            std::vector<std::string>().swap(c.texts);
+            std::vector<std::uint8_t>().swap(c.nulls);
+        }
+    });
+    table.columns.clear();
     return sheet;
 }
 
@@ -109,10 +137,13 @@ std::string tableCsv(const TableRows& table, const std::optional<std::string>& m
     return out;
 }
 
-std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
-                                          const std::optional<std::string>& basis,
-                                          const std::string& path, ExportFormat format,
-                                          const StatusCallback& status) {
+namespace {
+
+// sheet: makes the workbook's one sheet (called only for the workbook formats).
+std::vector<std::string> writeExport(
+    const TableRows& table, bool isotherm, const std::optional<std::string>& basis,
+    const std::string& path, ExportFormat format, const StatusCallback& status,
+    const std::function<ExcelSheet(const std::optional<std::string>&)>& sheet) {
     const auto moisture = moistureBasisLine(isotherm, basis);
     if (format == ExportFormat::Csv) {
         auto publish = [&](double p, const std::string& t) {
@@ -133,10 +164,30 @@ std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
         return {kExportSheetName};
     }
     std::vector<ExcelSheet> sheets;
-    sheets.push_back(tableSheet(table, moisture, getLocaleFormat()));
+    sheets.push_back(sheet(moisture));
     return BuildExcelFile(path, sheets, headerStyle(),
                           format == ExportFormat::Xls ? WorkbookFormat::Xls : WorkbookFormat::Xlsx,
                           status);
+}
+
+}  // namespace
+
+std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
+                                          const std::optional<std::string>& basis,
+                                          const std::string& path, ExportFormat format,
+                                          const StatusCallback& status) {
+    return writeExport(table, isotherm, basis, path, format, status, [&](const auto& moisture) {
+        return tableSheet(table, moisture, getLocaleFormat());
+    });
+}
+
+std::vector<std::string> writeTableExport(TableRows&& table, bool isotherm,
+                                          const std::optional<std::string>& basis,
+                                          const std::string& path, ExportFormat format,
+                                          const StatusCallback& status) {
+    return writeExport(table, isotherm, basis, path, format, status, [&](const auto& moisture) {
+        return tableSheet(std::move(table), moisture, getLocaleFormat());
+    });
 }
 
 std::string exportSuccessText(const std::string& path, const std::vector<std::string>& sheets) {

@@ -30,6 +30,10 @@ std::optional<std::string> moistureBasisLine(bool isotherm,
 // date column's number format (getLocaleFormat()).
 ExcelSheet tableSheet(const TableRows& table, const std::optional<std::string>& moistureLine,
                       const std::string& dateFormat);
+// The same sheet from a table that is used up: each column is freed once copied (a long
+// test's sheet takes about twice its table).
+ExcelSheet tableSheet(TableRows&& table, const std::optional<std::string>& moistureLine,
+                      const std::string& dateFormat);
 
 // The same columns as CSV (UTF-8, lines ending in CR LF): a header row with the line breaks
 // of the headers as blanks, then every row's texts as the grid shows them.
@@ -42,6 +46,11 @@ enum class ExportFormat { Xls, Xlsx, Csv };
 // written (one name for .csv). Throws when the file could not be written; nothing at path
 // changes then.
 std::vector<std::string> writeTableExport(const TableRows& table, bool isotherm,
+                                          const std::optional<std::string>& basis,
+                                          const std::string& path, ExportFormat format,
+                                          const StatusCallback& status);
+// The same for a table that is used up as the sheet is made (the table is left empty).
+std::vector<std::string> writeTableExport(TableRows&& table, bool isotherm,
                                           const std::optional<std::string>& basis,
                                           const std::string& path, ExportFormat format,
                                           const StatusCallback& status);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/value.h"
 #include "support/error.h"
@@ -25,6 +27,31 @@ enum class LineEnd { CRLF, LF };
 ValuePtr readObjectStream(std::string_view bytes);
 // Reads a file whole and parses it; file errors raise ObjectStreamError too.
 ValuePtr readObjectStreamFile(const std::filesystem::path& path);
+
+// As readObjectStream, except that the texts of the top-level map's "data" list (a test's
+// records) are not made values: they are left as views into `bytes`, in order, and the list
+// stays empty. Where that would change what the document holds (a record text shared or
+// recalled, escapes, other items in the list), the whole stream is read as usual and
+// `records` is left empty.
+ValuePtr readObjectStreamRecordsApart(std::string_view bytes,
+                                      std::vector<std::string_view>& records);
+
+// The bytes of a whole file.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+// A test file read for processing: the document (its record list empty when the records were
+// kept apart) and the record texts as views into `bytes`.
+struct TestFileRecords {
+    ValuePtr document;
+    std::vector<std::string_view> records;
+    FileBytes bytes;
+    bool recordsApart() const { return !records.empty(); }
+};
+TestFileRecords readTestFileRecordsApart(const std::filesystem::path& path);
 
 // Writes a value following this program's writing rules (remember numbering from 1,
 // shared values recalled, texts as S, wide texts as V, floats as %.17g).

@@ -120,12 +120,20 @@ std::string printable(char c) {
     return std::string("\\x") + hex[u >> 4] + hex[u & 15];
 }
 
+// Thrown when record texts cannot be kept apart from the document without changing what the
+// document means (a record text shared, escaped or recalled): the stream is then read again
+// with every text in the document.
+struct RecordsNotDetachable {};
+
 class Reader {
 public:
-    explicit Reader(std::string_view in)
+    // records: when given, the texts of the top-level map's "data" list are not made values but
+    // kept as views into the input, in order, and the list stays empty.
+    explicit Reader(std::string_view in, std::vector<std::string_view>* records = nullptr)
         : in_(in),
           budget_(8 * in.size() + 100000),
-          memoryLeft_(kMemoryPerByte * in.size() + kMemorySlack) {}
+          memoryLeft_(kMemoryPerByte * in.size() + kMemorySlack),
+          records_(records) {}
 
     ValuePtr run();
 
@@ -147,6 +155,18 @@ private:
     std::size_t memoryLeft_;  // estimated bytes the values may still take
     ValuePtr none_, true_, false_;
     std::vector<ValuePtr> smallInts_;
+    // Records kept apart: the map and list they belong to, the text read and not yet appended
+    // (its stand-in on the stack) and the memo numbers given to such texts, as ranges.
+    std::vector<std::string_view>* records_;
+    ValuePtr recordMap_, recordList_, recordStandIn_;
+    std::string_view pendingRecord_;
+    bool recordPending_ = false;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> recordMemos_;
+
+    bool takesRecordText();
+    void rememberRecord(std::uint64_t n);
+    void appendRecord();
+    void checkRecordsApart(const ValuePtr& result) const;
 
     [[noreturn]] void fail(const std::string& why) const;
     std::string_view line();
@@ -407,7 +427,55 @@ ValuePtr Reader::recall(std::uint64_t n) const {
     if (n < memo_.size() && memo_[n]) return memo_[n];
     auto it = sparseMemo_.find(n);
     if (it != sparseMemo_.end()) return it->second;
+    for (const auto& [first, last] : recordMemos_)
+        if (n >= first && n <= last) throw RecordsNotDetachable{};
     fail("recall of unknown memo " + std::to_string(n));
+}
+
+// True when the text about to be read is the next record of the document's "data" list: the
+// stack holds just the top-level map, the key "data" and the list.
+bool Reader::takesRecordText() {
+    if (!records_ || !marks_.empty() || stack_.size() != 3) return false;
+    if (recordList_) return stack_[2] == recordList_;
+    const Value& map = *stack_[0];
+    const Value& key = *stack_[1];
+    const ValuePtr& list = stack_[2];
+    if (map.kind() != Kind::Map || !key.isText() || key.asText() != "data" ||
+        list->kind() != Kind::List || !list->items().empty() || aliased_.count(list.get()))
+        return false;
+    recordMap_ = stack_[0];
+    recordList_ = list;
+    recordStandIn_ = Value::none();
+    return true;
+}
+
+void Reader::rememberRecord(std::uint64_t n) {
+    if (n < memo_.size()) memo_[n] = nullptr;
+    if (!sparseMemo_.empty()) sparseMemo_.erase(n);
+    if (!recordMemos_.empty() && recordMemos_.back().second + 1 == n) {
+        recordMemos_.back().second = n;
+    } else {
+        hold(kIndexBytes);
+        recordMemos_.emplace_back(n, n);
+    }
+}
+
+void Reader::appendRecord() {
+    if (stack_.back() != recordStandIn_) throw RecordsNotDetachable{};
+    stack_.pop_back();
+    if (records_->size() == records_->capacity())
+        hold((records_->capacity() + 1) * sizeof(std::string_view));
+    records_->push_back(pendingRecord_);
+    recordPending_ = false;
+}
+
+// The records kept apart must be those of the result's "data" list, which holds nothing else
+// and is not met anywhere else in the stream.
+void Reader::checkRecordsApart(const ValuePtr& result) const {
+    if (!recordList_) return;
+    if (result != recordMap_ || result->get("data") != recordList_ ||
+        !recordList_->items().empty() || aliased_.count(recordList_.get()))
+        throw RecordsNotDetachable{};
 }
 
 std::uint32_t Reader::depthOf(const Value& v) const {
@@ -538,6 +606,7 @@ ValuePtr Reader::container(Kind kind, Value::List items) {
 
 void Reader::append(const ValuePtr& list, ValuePtr item) {
     if (list->kind() != Kind::List) fail(std::string("append to a ") + list->kindName());
+    if (list == recordList_) throw RecordsNotDetachable{};
     beforeAdding(list, *item);
     hold(kSlotBytes);
     const Value& ref = *item;
@@ -624,6 +693,8 @@ ValuePtr Reader::run() {
         }
         opStart_ = pos_;
         char op = in_[pos_++];
+        // A record text kept apart is only remembered and appended.
+        if (recordPending_ && op != 'p' && op != 'a') throw RecordsNotDetachable{};
         switch (op) {
             case '(':
                 hold(2 * sizeof(std::size_t));
@@ -632,6 +703,7 @@ ValuePtr Reader::run() {
             case '.': {
                 need(1, op);
                 ValuePtr result = pop();
+                checkRecordsApart(result);
                 return result;
             }
             case '0':
@@ -680,7 +752,12 @@ ValuePtr Reader::run() {
                     fail("text not in quotes");
                 if (a.size() < 2 || a.back() != a.front()) fail("unterminated text");
                 std::string_view body = a.substr(1, a.size() - 2);
-                if (std::memchr(body.data(), '\\', body.size()))
+                const bool escaped = std::memchr(body.data(), '\\', body.size()) != nullptr;
+                if (!escaped && takesRecordText()) {
+                    pendingRecord_ = body;
+                    recordPending_ = true;
+                    push(recordStandIn_);
+                } else if (escaped)
                     push(fresh(Value::text(decodeText(body))));
                 else
                     push(fresh(Value::text(std::string(body))));
@@ -711,6 +788,10 @@ ValuePtr Reader::run() {
             }
             case 'a': {
                 need(2, op);
+                if (recordPending_) {
+                    appendRecord();
+                    break;
+                }
                 ValuePtr v = pop();
                 append(stack_.back(), std::move(v));
                 break;
@@ -739,7 +820,10 @@ ValuePtr Reader::run() {
             case 'p': {
                 std::uint64_t n = parseMemoIndex(line());
                 need(1, op);
-                remember(n, stack_.back());
+                if (recordPending_)
+                    rememberRecord(n);
+                else
+                    remember(n, stack_.back());
                 break;
             }
             case 'g': {
@@ -790,6 +874,19 @@ ValuePtr Reader::run() {
 ValuePtr readObjectStream(std::string_view bytes) {
     Reader reader(bytes);
     return reader.run();
+}
+
+ValuePtr readObjectStreamRecordsApart(std::string_view bytes,
+                                      std::vector<std::string_view>& records) {
+    records.clear();
+    try {
+        Reader reader(bytes, &records);
+        return reader.run();
+    } catch (const RecordsNotDetachable&) {
+        records.clear();
+        records.shrink_to_fit();
+    }
+    return readObjectStream(bytes);
 }
 
 }  // namespace hyx

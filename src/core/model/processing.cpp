@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -327,7 +328,10 @@ void insertInitialWeightRow(RecordColumns& c, double initWt) {
 
 }  // namespace
 
-ProcessedData analyzeFileData(const Value& filedata) {
+namespace {
+
+// parse: gives the columns of records read apart from the document; null: the document's own.
+ProcessedData analyze(const Value& filedata, const std::function<RecordColumns()>* parse) {
     if (filedata.kind() != Kind::Map) {
         throw ProcessingError("The file does not hold a test document.");
     }
@@ -340,7 +344,10 @@ ProcessedData analyzeFileData(const Value& filedata) {
     ProcessedData out;
     out.settings = readMoistureSettings(filedata);
     ValuePtr data = filedata.get("data");
-    if (!data->isNone()) out.columns = processData(*data);
+    if (parse)
+        out.columns = (*parse)();
+    else if (!data->isNone())
+        out.columns = processData(*data);
     auto& c = out.columns;
     if (c.size() > 0 && out.settings.refWeightType == kRefInitialWeight && out.settings.init_wt) {
         insertInitialWeightRow(c, *out.settings.init_wt);
@@ -358,6 +365,17 @@ ProcessedData analyzeFileData(const Value& filedata) {
     }
     out.weightChange = calculateWeightChange(c.weights, c.stageIndices, out.settings);
     return out;
+}
+
+}  // namespace
+
+ProcessedData analyzeFileData(const Value& filedata) {
+    return analyze(filedata, nullptr);
+}
+
+ProcessedData analyzeFileData(const Value& filedata,
+                              const std::function<RecordColumns()>& parseRecords) {
+    return analyze(filedata, &parseRecords);
 }
 
 ConfigureChoice configureChoiceFromDocument(const Value* doc) {

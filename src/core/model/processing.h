@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,11 @@ struct ProcessedData {
 // `basis`, `init_mc_percent`, `dry_weight` or `dtype` (a stored null counts as present), or
 // when a record cannot be parsed.
 ProcessedData analyzeFileData(const Value& filedata);
+// The same for a document whose records were read apart from it (readObjectStreamRecordsApart):
+// parseRecords gives their columns (processData of the record texts) when the document's
+// entries have been checked, and may free the texts before the rest is computed.
+ProcessedData analyzeFileData(const Value& filedata,
+                              const std::function<RecordColumns()>& parseRecords);
 
 // --- Configure dialog ---------------------------------------------------------------------
 

@@ -172,21 +172,36 @@ const std::vector<double>* SeriesMap::find(std::string_view key) const {
     return it == series.end() ? nullptr : &it->second;
 }
 
-std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view,
-                                                const HiddenRecords& hidden) {
-    if (!documentRows(filedata)) return std::nullopt;
-    ProcessedData pd = analyzeFileData(filedata);
+namespace {
+
+// A column's values as doubles; the column itself is given up (a long test's columns are
+// large, and each is needed once).
+template <typename T>
+std::vector<double> takeDoubles(std::vector<T>& v) {
+    std::vector<double> out = toDoubles(v);
+    std::vector<T>().swap(v);
+    return out;
+}
+
+template <typename T>
+void release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+// The table of a processed test and, when seriesView is given, its chart series as that view
+// draws them. The processed data is used up as the table is filled.
+PlotAndTable buildTest(ProcessedData pd, const ViewState* seriesView, const HiddenRecords& hidden) {
     RecordColumns& c = pd.columns;
     const std::size_t n = c.size();
-    if (n == 0) return std::nullopt;
 
     // Rows drawn in the chart: not hidden, and on an isotherm axis only the isotherm's rows.
-    const bool prune = view.isothermAxis();
+    const bool prune = seriesView && seriesView->isothermAxis();
     std::vector<std::uint8_t> isHidden(n, 0);
     std::vector<std::uint32_t> drawn;
-    drawn.reserve(n);
+    if (seriesView) drawn.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         isHidden[i] = !hidden.empty() && hidden.count(c.indices[i]) != 0;
+        if (!seriesView) continue;
         // The initial-weight row has no water activity: it is no point of an isotherm axis.
         const bool initialRow = i == 0 && pd.hasInitialWeightRow;
         if (!isHidden[i] &&
@@ -196,43 +211,52 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
 
     // Columns are filled one at a time: cheap streaming loops even for 100,000 rows.
     const double start = static_cast<double>(c.timestamps[0]);
-    std::vector<double> hours(n), rates(n), timestamps = toDoubles(c.timestamps);
+    std::vector<double> hours(n), rates(n), timestamps = takeDoubles(c.timestamps);
+    release(c.pump_durations);
     for (std::size_t i = 0; i < n; ++i) {
         hours[i] = (timestamps[i] - start) / 3600.0;
         rates[i] = std::fabs(c.wtchange_rates[i]);
     }
+    release(c.wtchange_rates);
     std::vector<double> moisture;
     std::vector<std::uint8_t> moistureNulls;
     if (pd.water.hasValues()) {
-        moisture = pd.settings.basis == std::string(kWetBasis) ? pd.water.wet_mc_percent
-                                                               : pd.water.dry_mc_percent;
+        moisture = std::move(pd.settings.basis == std::string(kWetBasis) ? pd.water.wet_mc_percent
+                                                                         : pd.water.dry_mc_percent);
         moisture.resize(n, 0.0);
     } else {
         moisture.assign(n, 0.0);
         moistureNulls.assign(n, 1);
     }
+    release(pd.water.wet_mc_percent);
+    release(pd.water.dry_mc_percent);
+    release(pd.water.dry_m);
 
     PlotAndTable out;
-    const auto& axes = axisList();
-    auto& s = out.series.series;
-    const auto& weights = c.weights;
-    auto gapNegative = [&](const std::vector<double>& v) {
-        std::vector<double> r(drawn.size());
-        for (std::size_t k = 0; k < drawn.size(); ++k)
-            r[k] = weights[drawn[k]] < 0 ? kGap : v[drawn[k]];
-        return r;
-    };
-    s[axes[WATERACT]] = pick(c.aws, drawn);
-    s[axes[MPASCALS]] = pick(c.mpas, drawn);
-    s[axes[WEIGHTMG]] = gapNegative(weights);
-    s[axes[PERWTCHANGE]] = gapNegative(pd.weightChange);
-    if (pd.hasMoistureSeries() && pd.water.hasValues()) s[axes[PERMC]] = pick(moisture, drawn);
-    s[axes[PERDMDT]] = gapNegative(rates);
-    s[std::string(kSeriesCtimes)] = pick(hours, drawn);
-    s[std::string(kSeriesTimestamps)] = pick(timestamps, drawn);
+    if (seriesView) {
+        const auto& axes = axisList();
+        auto& s = out.series.series;
+        const auto& weights = c.weights;
+        auto gapNegative = [&](const std::vector<double>& v) {
+            std::vector<double> r(drawn.size());
+            for (std::size_t k = 0; k < drawn.size(); ++k)
+                r[k] = weights[drawn[k]] < 0 ? kGap : v[drawn[k]];
+            return r;
+        };
+        s[axes[WATERACT]] = pick(c.aws, drawn);
+        s[axes[MPASCALS]] = pick(c.mpas, drawn);
+        s[axes[WEIGHTMG]] = gapNegative(weights);
+        s[axes[PERWTCHANGE]] = gapNegative(pd.weightChange);
+        if (pd.hasMoistureSeries() && pd.water.hasValues()) s[axes[PERMC]] = pick(moisture, drawn);
+        s[axes[PERDMDT]] = gapNegative(rates);
+        s[std::string(kSeriesCtimes)] = pick(hours, drawn);
+        s[std::string(kSeriesTimestamps)] = pick(timestamps, drawn);
+        release(drawn);
+    }
 
     std::vector<double> stages(n);
     for (std::size_t i = 0; i < n; ++i) stages[i] = static_cast<double>(c.stageIndices[i]) + 1;
+    release(c.stageIndices);
     auto& cols = out.table.columns;
     cols.reserve(std::size(kTestColumns));
     auto add = [&](Column id, std::vector<double> values, std::vector<std::uint8_t> nulls = {}) {
@@ -240,8 +264,8 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
         cols.back().values = std::move(values);
         cols.back().nulls = std::move(nulls);
     };
-    add(Column::Mark, toDoubles(isHidden));
-    add(Column::Record, toDoubles(c.indices));
+    add(Column::Mark, takeDoubles(isHidden));
+    add(Column::Record, takeDoubles(c.indices));
     add(Column::DateTime, std::move(timestamps));
     add(Column::CumulativeTime, std::move(hours));
     // The initial-weight row's water activity and water potential cells are empty (no
@@ -257,14 +281,29 @@ std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const Vie
     add(Column::WeightChange, std::move(pd.weightChange));
     add(Column::MoistureContent, std::move(moisture), std::move(moistureNulls));
     add(Column::Temperature, std::move(c.Tsamples));
-    add(Column::DataType, toDoubles(c.record_types));
-    add(Column::Method, toDoubles(c.methods));
-    add(Column::Sorption, toDoubles(c.sorption_types));
+    add(Column::DataType, takeDoubles(c.record_types));
+    add(Column::Method, takeDoubles(c.methods));
+    add(Column::Sorption, takeDoubles(c.sorption_types));
     add(Column::Stage, std::move(stages));
-    add(Column::Sensor, toDoubles(c.sensor_types));
-    add(Column::Flags, toDoubles(c.flags));
+    add(Column::Sensor, takeDoubles(c.sensor_types));
+    add(Column::Flags, takeDoubles(c.flags));
     add(Column::DmDt, std::move(rates));
     return out;
+}
+
+}  // namespace
+
+std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view,
+                                                const HiddenRecords& hidden) {
+    if (!documentRows(filedata)) return std::nullopt;
+    ProcessedData pd = analyzeFileData(filedata);
+    if (pd.columns.size() == 0) return std::nullopt;
+    return buildTest(std::move(pd), &view, hidden);
+}
+
+std::optional<TableRows> genTableData(ProcessedData processed, const HiddenRecords& hidden) {
+    if (processed.columns.size() == 0) return std::nullopt;
+    return buildTest(std::move(processed), nullptr, hidden).table;
 }
 
 std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
@@ -458,34 +497,50 @@ std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& fil
     return genPlotAndTableData(filedata, view, hidden);
 }
 
+std::optional<TableRows> buildDocumentTable(std::string_view key, const Value& filedata,
+                                            const ViewState& view) {
+    const HiddenRecords hidden = view.hiddenSet(key);
+    if (isIsothermPath(key)) {
+        auto built = genPlotAndTableDataForIsotherm(filedata, view, hidden);
+        if (!built) return std::nullopt;
+        return std::move(built->table);
+    }
+    if (!documentRows(filedata)) return std::nullopt;
+    return genTableData(analyzeFileData(filedata), hidden);
+}
+
 std::optional<std::string> documentBasis(std::string_view key, const Value& filedata) {
     if (isIsothermPath(key)) return isothermBasis(filedata);
     if (filedata.kind() != Kind::Map) return std::nullopt;
     return readMoistureSettings(filedata).basis;
 }
 
+std::string moistureLabel(const std::optional<std::string>& basis) {
+    const std::string& label = labels()[static_cast<std::size_t>(Column::MoistureContent)];
+    return label + (basis == std::string(kWetBasis) ? " (wb)" : " (db)");
+}
+
+std::string moistureLabel(const std::vector<DrawnDocument>& plots) {
+    if (plots.empty()) return moistureLabel(std::nullopt);
+    const std::string first = moistureLabel(plots.front().basis);
+    for (const DrawnDocument& d : plots)
+        if (moistureLabel(d.basis) != first)
+            return labels()[static_cast<std::size_t>(Column::MoistureContent)] + " (wb/db)";
+    return first;
+}
+
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata) {
     const auto& all = labels();
-    const std::string& moistureLabel = all[static_cast<std::size_t>(Column::MoistureContent)];
+    const bool isotherm = isIsothermPath(currentKey);
+    const std::string moisture =
+        moistureLabel(filedata ? documentBasis(currentKey, *filedata) : std::nullopt);
     std::vector<std::string> out;
-    if (!isIsothermPath(currentKey)) {
-        bool wet = false;
-        if (filedata && filedata->kind() == Kind::Map)
-            wet = readMoistureSettings(*filedata).basis == std::string(kWetBasis);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            auto id = static_cast<Column>(i);
-            if (id == Column::Dlp || id == Column::Gab || id == Column::Bet) continue;
-            out.push_back(id == Column::MoistureContent ? moistureLabel + (wet ? " (wb)" : " (db)")
-                                                        : all[i]);
-        }
-    } else {
-        const bool wet = filedata && isothermBasis(*filedata) == std::string(kWetBasis);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            auto id = static_cast<Column>(i);
-            if (id == Column::WeightChange || id == Column::DmDt) continue;
-            out.push_back(id == Column::MoistureContent ? moistureLabel + (wet ? " (wb)" : " (db)")
-                                                        : all[i]);
-        }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto id = static_cast<Column>(i);
+        const bool skipped = isotherm ? id == Column::WeightChange || id == Column::DmDt
+                                      : id == Column::Dlp || id == Column::Gab || id == Column::Bet;
+        if (skipped) continue;
+        out.push_back(id == Column::MoistureContent ? moisture : all[i]);
     }
     return out;
 }
@@ -504,7 +559,7 @@ RefreshData buildTableAndSeries(const std::map<std::string, ValuePtr>& openFiles
         auto built = buildDocument(key, *doc, view);
         if (!built) continue;
         if (key == currentOpen) currentTable = std::move(built->table);
-        result.plots.push_back({key, std::move(built->series)});
+        result.plots.push_back({key, std::move(built->series), documentBasis(key, *doc)});
     }
     if (!currentTable) {
         result.plots.clear();

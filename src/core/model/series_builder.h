@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/document_kind.h"
+#include "model/processing.h"
 #include "model/table_data.h"
 #include "model/value.h"
 #include "model/view_state.h"
@@ -43,6 +44,8 @@ using HiddenRecords = std::unordered_set<std::int64_t>;
 // carry the hidden mark in the table and are left out of every series.
 std::optional<PlotAndTable> genPlotAndTableData(const Value& filedata, const ViewState& view,
                                                 const HiddenRecords& hidden = {});
+// The same table of a processed test, without chart series; empty optional without rows.
+std::optional<TableRows> genTableData(ProcessedData processed, const HiddenRecords& hidden = {});
 // Isotherm document: 18 columns. Hand-entered rows (first row's first value null) are
 // passed on to genPlotAndTableDataForIsothermManualData.
 std::optional<PlotAndTable> genPlotAndTableDataForIsotherm(const Value& filedata,
@@ -55,9 +58,17 @@ std::optional<PlotAndTable> genPlotAndTableDataForIsothermManualData(
 std::optional<PlotAndTable> buildDocument(std::string_view key, const Value& filedata,
                                           const ViewState& view);
 
+// The rows of the same document without its chart series (a test's are not made).
+std::optional<TableRows> buildDocumentTable(std::string_view key, const Value& filedata,
+                                            const ViewState& view);
+
 // The basis of a document's moisture column: a test's own (absent when it has none), an
 // isotherm file's recorded one ("Dry Basis" when the file records none).
 std::optional<std::string> documentBasis(std::string_view key, const Value& filedata);
+
+// The moisture column's and the chart's moisture axis's label: "% Moisture Content (wb)" on a
+// wet basis, "(db)" on a dry one and when no basis is recorded.
+std::string moistureLabel(const std::optional<std::string>& basis);
 
 // Column labels for the current document (key and content decide which columns it has).
 std::vector<std::string> genTableLabels(std::string_view currentKey, const Value* filedata);
@@ -66,7 +77,11 @@ std::vector<std::string> genTableLabels(std::string_view currentKey, const Value
 struct DrawnDocument {
     std::string key;
     SeriesMap series;
+    std::optional<std::string> basis;  // documentBasis()
 };
+// The moisture axis's label over the drawn documents: their moistureLabel() when they share a
+// basis, "% Moisture Content (wb/db)" when they mix them.
+std::string moistureLabel(const std::vector<DrawnDocument>& plots);
 // A fitted isotherm model of a drawn document evaluated at fine water-activity steps.
 struct ModelCurve {
     std::string key;    // the document

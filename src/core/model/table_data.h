@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/quantities.h"
@@ -140,6 +141,8 @@ public:
 
     const std::vector<std::string>& colLabels() const { return colLabels_; }
     const TableRows& rows() const { return rows_; }
+    // Gives the rows up; the table is left without rows.
+    TableRows takeRows() { return std::exchange(rows_, {}); }
     // The column with the given identity, or nullptr.
     const TableColumn* findColumn(Column id) const;
     // The number behind a cell (nullopt for null, text cells and positions outside).

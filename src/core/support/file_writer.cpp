@@ -122,7 +122,9 @@ void replaceRegular(const fs::path& shown, const fs::path& target, const struct 
     if (fd.get() < 0) throw FileWriteError(shown, FileWriteError::Problem::System, err);
     if (existing) {
         (void)::fchmod(fd.get(), existing->st_mode & 07777);
-        if (::geteuid() == 0) (void)::fchown(fd.get(), existing->st_uid, existing->st_gid);
+        // Keeping the owner is a courtesy of root's writes; the file is written either way.
+        if (::geteuid() == 0 && ::fchown(fd.get(), existing->st_uid, existing->st_gid) != 0) {
+        }
     }
     try {
         err = writeContent(fd.get());

@@ -44,6 +44,24 @@ std::filesystem::path executableDir() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+// A program run from a CMake build tree (the programs at its top, the tests and benchmarks a
+// few folders down) also uses the build's own resources and the source tree's, which the
+// build links in as "source-resources". Installed programs have neither beside them.
+void addBuildTreeFolders(const std::filesystem::path& exeDir,
+                         std::vector<std::filesystem::path>& candidates) {
+    std::error_code ec;
+    std::filesystem::path dir = exeDir;
+    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
+        if (std::filesystem::is_regular_file(dir / "CMakeCache.txt", ec) &&
+            std::filesystem::is_directory(dir / "source-resources", ec)) {
+            if (up > 0) candidates.push_back(dir / "resources");
+            candidates.push_back(dir / "source-resources");
+            return;
+        }
+        if (dir == dir.root_path()) return;
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& resourceNames() {
@@ -98,10 +116,8 @@ std::vector<std::filesystem::path> resourceFolders() {
     if (const auto exeDir = executableDir(); !exeDir.empty()) {
         candidates.push_back(exeDir / "resources");
         candidates.push_back(exeDir.parent_path() / "share" / "hygrana" / "resources");
+        addBuildTreeFolders(exeDir, candidates);
     }
-#ifdef HYX_RESOURCE_DIR
-    candidates.emplace_back(HYX_RESOURCE_DIR);
-#endif
     std::vector<std::filesystem::path> folders;
     std::error_code ec;
     for (const auto& c : candidates) {

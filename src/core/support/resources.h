@@ -1,6 +1,7 @@
 // The program's resource files (icons, pictures, the standard-check test file). They are
 // looked up by name in the resource folder: $HYX_RESOURCE_DIR, "resources" beside the
-// executable, ../share/hygrana/resources from it, or the source tree's resources folder.
+// executable, ../share/hygrana/resources from it, and for a program run from its build tree,
+// the build's and the source tree's resources folders.
 // Copies handed out as files live in the private temporary folder and are deleted at exit.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "tools/isotherm_file.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -243,6 +244,21 @@ ValuePtr fieldValue(double v) {
 }  // namespace
 
 ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
+    return IsothermRowMaker().row(record, moisture);
+}
+
+ValuePtr IsothermRowMaker::shared(double v) {
+    constexpr std::size_t kMostNodes = 1 << 16;  // values that never repeat stop here
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (auto it = nodes_.find(bits); it != nodes_.end()) return it->second;
+    ValuePtr node = fieldValue(v);
+    if (nodes_.size() < kMostNodes) nodes_.emplace(bits, node);
+    return node;
+}
+
+ValuePtr IsothermRowMaker::row(std::string_view record, double moisture) {
+    // The record id and the times differ from row to row; readings repeat in a long test.
+    constexpr std::size_t kFirstRepeating = 3;
     Value::List row;
     row.reserve(isorow::size);
     std::size_t start = 0;
@@ -261,7 +277,7 @@ ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
                 throw IsothermFileError("Invalid record: field " + std::to_string(row.size() + 1) +
                                         " is not a number.");
             }
-            row.push_back(fieldValue(*v));
+            row.push_back(row.size() >= kFirstRepeating ? shared(*v) : fieldValue(*v));
         }
         if (comma == std::string_view::npos) break;
         start = comma + 1;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/value.h"
@@ -109,6 +110,18 @@ ValuePtr GetData(const std::filesystem::path& fileName);
 // text) and the moisture content as a numeric scalar. Throws IsothermFileError when the line
 // does not have 19 fields or a field is not a number.
 ValuePtr isothermRowFromRecord(std::string_view record, double moisture);
+
+// Makes the rows of one isotherm as isothermRowFromRecord does. Its rows share one node per
+// value met again in the fields after the times (readings, codes and rates repeat from row to
+// row; values are never changed in place), which keeps a long test's rows small.
+class IsothermRowMaker {
+public:
+    ValuePtr row(std::string_view record, double moisture);
+
+private:
+    ValuePtr shared(double v);
+    std::unordered_map<std::uint64_t, ValuePtr> nodes_;  // by the value's bits
+};
 
 // Rows typed in by hand: times and weights may be empty (not entered); otherwise they have
 // one value per water activity, as must wc. Throws IsothermFileError on uneven lengths.

@@ -1,9 +1,11 @@
 #include "tools/isotherm_generation.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "model/document_kind.h"
+#include "model/object_stream.h"
 #include "model/test_document.h"
 
 namespace hyx {
@@ -35,21 +37,30 @@ double round2(double v) {
 
 }  // namespace
 
-ImportedRecords Import(const Value& testDoc, bool useDDI) {
-    ImportedRecords out;
-    const Value::List* records = nullptr;
-    try {
-        records = recordList(testDoc);
-    } catch (const std::exception&) {
-        throw IsothermGenerationError("Invalid file: Missing data!");
-    }
-    if (!records) return out;
-    for (std::size_t i = 0; i < records->size(); ++i) {
-        const auto& item = (*records)[i];
+namespace {
+
+// A test's record texts: the items of its document's list, or the texts read apart from it.
+struct RecordTexts {
+    const Value::List* items = nullptr;
+    const std::vector<std::string_view>* apart = nullptr;
+
+    std::size_t size() const { return items ? items->size() : apart ? apart->size() : 0; }
+    // Record i's text; nullopt when the item is not a text.
+    std::optional<std::string_view> at(std::size_t i) const {
+        if (apart) return (*apart)[i];
+        const auto& item = (*items)[i];
         if (!item || (item->kind() != Kind::Text && item->kind() != Kind::WideText))
-            throw IsothermGenerationError("Invalid file: a record is not text.");
-        const std::string& text = item->asText();
-        const auto fields = splitRecord(text);
+            return std::nullopt;
+        return std::string_view(item->asText());
+    }
+};
+
+ImportedRecords importRecords(const RecordTexts& records, bool useDDI) {
+    ImportedRecords out;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto text = records.at(i);
+        if (!text) throw IsothermGenerationError("Invalid file: a record is not text.");
+        const auto fields = splitRecord(*text);
         if (fields.size() != RECORD_FIELD_COUNT)
             throw IsothermGenerationError("Invalid file: a record does not have 19 fields.");
         const auto weight = fieldNumber(fields[4]);
@@ -59,11 +70,39 @@ ImportedRecords Import(const Value& testDoc, bool useDDI) {
         const bool chosen = useDDI ? (method == 0.0 && type != 12.0)
                                    : (method == 1.0 && (type == 5.0 || type == 4.0 || type == 6.0));
         if (!chosen) continue;
-        out.records.push_back(text);
+        out.records.push_back(*text);
         out.aw.push_back(fieldNumber(fields[3]).value_or(kNaN));
         out.positions.push_back(i);
     }
     return out;
+}
+
+bool methodIsDDI(const RecordTexts& records) {
+    bool dvs = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto text = records.at(i);
+        if (!text) return true;
+        const auto fields = splitRecord(*text);
+        if (fields.size() != RECORD_FIELD_COUNT) return true;
+        const auto method = parseDecimal(fields[9]);
+        const auto type = parseDecimal(fields[8]);
+        if (method == 0.0 && type != 12.0) return true;
+        dvs = dvs || (method == 1.0 && (type == 5.0 || type == 4.0 || type == 6.0));
+    }
+    return !dvs;
+}
+
+}  // namespace
+
+ImportedRecords Import(const Value& testDoc, bool useDDI) {
+    const Value::List* records = nullptr;
+    try {
+        records = recordList(testDoc);
+    } catch (const std::exception&) {
+        throw IsothermGenerationError("Invalid file: Missing data!");
+    }
+    if (!records) return {};
+    return importRecords(RecordTexts{records, nullptr}, useDDI);
 }
 
 std::vector<double> CalcWc(const std::vector<double>& weights, std::optional<double> dryWeight,
@@ -84,8 +123,11 @@ std::vector<double> CalcWc(const std::vector<double>& weights, std::optional<dou
     return out;
 }
 
-ValuePtr isothermRowsFromTest(const Value& doc, bool useDDI, const MoistureInput& input,
-                              bool fromFile) {
+namespace {
+
+// import: the test's records chosen for the method (Import).
+ValuePtr rowsFromTest(const Value& doc, const MoistureInput& input, bool fromFile,
+                      const std::function<ImportedRecords()>& import) {
     std::optional<double> dryWeight, initMc;
     std::string basis = input.basis;
     try {
@@ -99,7 +141,7 @@ ValuePtr isothermRowsFromTest(const Value& doc, bool useDDI, const MoistureInput
         if (!input.value) throw IsothermGenerationError(kMissingMoistureSettings);
         (input.dryWeightChosen ? dryWeight : initMc) = input.value;
     }
-    const ImportedRecords imported = Import(doc, useDDI);
+    const ImportedRecords imported = import();
     bool anyWeight = false;
     for (double w : imported.weights) anyWeight = anyWeight || !std::isnan(w);
     if (!anyWeight) throw IsothermGenerationError("Invalid file: Missing weight data!");
@@ -115,14 +157,22 @@ ValuePtr isothermRowsFromTest(const Value& doc, bool useDDI, const MoistureInput
                                                : "Invalid file: Missing Moisture Content data!");
     Value::List rows;
     rows.reserve(imported.records.size());
+    IsothermRowMaker maker;
     for (std::size_t i = 0; i < imported.records.size(); ++i) {
         try {
-            rows.push_back(isothermRowFromRecord(imported.records[i], wc[imported.positions[i]]));
+            rows.push_back(maker.row(imported.records[i], wc[imported.positions[i]]));
         } catch (const IsothermFileError& e) {
             throw IsothermGenerationError(e.what());
         }
     }
     return Value::list(std::move(rows));
+}
+
+}  // namespace
+
+ValuePtr isothermRowsFromTest(const Value& doc, bool useDDI, const MoistureInput& input,
+                              bool fromFile) {
+    return rowsFromTest(doc, input, fromFile, [&] { return Import(doc, useDDI); });
 }
 
 bool recordsMethodIsDDI(const Value& testDoc) {
@@ -133,17 +183,7 @@ bool recordsMethodIsDDI(const Value& testDoc) {
         return true;  // Import gives the message
     }
     if (!records) return true;
-    bool dvs = false;
-    for (const auto& item : *records) {
-        if (!item || !item->isText()) return true;
-        const auto fields = splitRecord(item->asText());
-        if (fields.size() != RECORD_FIELD_COUNT) return true;
-        const auto method = parseDecimal(fields[9]);
-        const auto type = parseDecimal(fields[8]);
-        if (method == 0.0 && type != 12.0) return true;
-        dvs = dvs || (method == 1.0 && (type == 5.0 || type == 4.0 || type == 6.0));
-    }
-    return !dvs;
+    return methodIsDDI(RecordTexts{records, nullptr});
 }
 
 bool rowsMethodIsDDI(const Value::List& rows) {
@@ -175,25 +215,45 @@ IsothermSource readIsothermSource(const std::string& path, std::optional<bool> u
     const bool isotherm = path.ends_with(".isotherm");
     if (!isotherm && !path.ends_with(".hyx"))
         throw IsothermGenerationError("Invalid file: Must be a .hyx or .isotherm file!");
-    ValuePtr root;
-    try {
-        root = GetData(path);
-    } catch (const std::exception& e) {
-        throw IsothermGenerationError(std::string("Invalid file: ") + e.what());
-    }
-    const ValuePtr data = root->get("data");
-    if (!data) throw IsothermGenerationError("Invalid file: Missing data!");
-    IsothermSource out;
     if (isotherm) {
-        if (!data->isSequence()) throw IsothermGenerationError("Invalid file: Missing data!");
+        ValuePtr root;
+        try {
+            root = GetData(path);
+        } catch (const std::exception& e) {
+            throw IsothermGenerationError(std::string("Invalid file: ") + e.what());
+        }
+        const ValuePtr data = root->get("data");
+        if (!data || !data->isSequence())
+            throw IsothermGenerationError("Invalid file: Missing data!");
+        IsothermSource out;
         out.useDDI = useDDI ? *useDDI : rowsMethodIsDDI(data->items());
         out.basis = isothermBasis(*root);
         out.rows = data;
         return out;
     }
-    out.useDDI = useDDI ? *useDDI : recordsMethodIsDDI(*root);
-    out.basis = testMoistureBasis(*root, input);
-    out.rows = isothermRowsFromTest(*root, out.useDDI, input, true);
+    // A test's records are read straight from the file's bytes: only the rows made of them
+    // stay.
+    TestFileRecords test;
+    try {
+        test = readTestFileRecordsApart(path);
+    } catch (const ValueError&) {
+        test.document = Value::map();  // as GetData: content that does not fit together
+    } catch (const std::exception& e) {
+        throw IsothermGenerationError(std::string("Invalid file: ") + e.what());
+    }
+    if (!test.document || test.document->kind() != Kind::Map) test = {Value::map(), {}, {}};
+    const Value& root = *test.document;
+    if (!root.get("data")) throw IsothermGenerationError("Invalid file: Missing data!");
+    IsothermSource out;
+    out.basis = testMoistureBasis(root, input);
+    if (!test.recordsApart()) {
+        out.useDDI = useDDI ? *useDDI : recordsMethodIsDDI(root);
+        out.rows = isothermRowsFromTest(root, out.useDDI, input, true);
+        return out;
+    }
+    const RecordTexts records{nullptr, &test.records};
+    out.useDDI = useDDI ? *useDDI : methodIsDDI(records);
+    out.rows = rowsFromTest(root, input, true, [&] { return importRecords(records, out.useDDI); });
     return out;
 }
 

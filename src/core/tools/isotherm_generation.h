@@ -25,14 +25,15 @@ public:
 
 // The records of a test document that form an isotherm (`Import`).
 struct ImportedRecords {
-    std::vector<std::string> records;    // the chosen record texts, in record order
-    std::vector<double> aw;              // their water activities (NaN when the field is empty)
-    std::vector<double> weights;         // the weight of every record (NaN when empty)
-    std::vector<std::size_t> positions;  // the chosen records' positions among all records
+    std::vector<std::string_view> records;  // the chosen record texts (views), in record order
+    std::vector<double> aw;                 // their water activities (NaN when the field is empty)
+    std::vector<double> weights;            // the weight of every record (NaN when empty)
+    std::vector<std::size_t> positions;     // the chosen records' positions among all records
 };
 
 // DDI: records of method 0 that are not pre-test (type 12); DVS: records of method 1 of type
-// 5, 4 or 6. Throws IsothermGenerationError when a record is malformed.
+// 5, 4 or 6. Throws IsothermGenerationError when a record is malformed. The texts are views
+// into the document's own.
 ImportedRecords Import(const Value& testDoc, bool useDDI);
 
 // Moisture content of every weight: an initial moisture content (non-zero; on the basis given,
