@@ -354,7 +354,8 @@ void AuditTrailFrame::show(const Found& found) {
 // --- Catalog settings ----------------------------------------------------------------------
 
 CatalogSettingsDialog::CatalogSettingsDialog(wxWindow* owner, app::HYXDownloader& dt)
-    : wxDialog(owner, wxID_ANY, "Catalog"), dt_(dt) {
+    : wxDialog(owner, wxID_ANY, "Catalog"), dt_(dt), tester_(makeWxJobRunner()) {
+    runsDetached(tester_);
     auto* top = new wxBoxSizer(wxVERTICAL);
     local = new wxRadioButton(this, wxID_ANY, "Local catalog in the data folder", wxDefaultPosition,
                               wxDefaultSize, wxRB_GROUP);
@@ -411,11 +412,22 @@ std::string CatalogSettingsDialog::chosenLocation() const {
 }
 
 void CatalogSettingsDialog::test() {
+    std::string location;
     try {
-        result->SetLabel(wx(app::testCatalogLocation(chosenLocation())));
+        location = chosenLocation();
     } catch (const std::exception& e) {
-        result->SetLabel(wx(e.what()));
+        showResult(e.what());
+        return;
     }
+    showResult("Testing...");
+    // The test opens the catalog, which a server that does not answer makes wait.
+    tester_.start([location](Progress&) { return app::testCatalogLocation(location); },
+                  [this](std::string text) { showResult(text); },
+                  [this](std::exception_ptr failure) { showResult(failureText(failure)); });
+}
+
+void CatalogSettingsDialog::showResult(const std::string& text) {
+    result->SetLabel(wx(text));
     result->Wrap(420);
     Layout();
     Fit();

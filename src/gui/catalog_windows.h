@@ -101,6 +101,7 @@ public:
     // The location as chosen (empty: the local default); throws CatalogError for one that may
     // not be stored.
     std::string chosenLocation() const;
+    // Tests the chosen location in the background ("Testing..." until it answers).
     void test();
     // Stores the choice; false (with the reason shown) when it may not be stored.
     bool apply();
@@ -111,7 +112,9 @@ public:
     wxStaticText* result;
 
 private:
+    void showResult(const std::string& text);
     app::HYXDownloader& dt_;
+    BackgroundTask<std::string> tester_;
 };
 
 }  // namespace hyx::gui

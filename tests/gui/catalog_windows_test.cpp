@@ -183,6 +183,8 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
         EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
         dialog.address->SetValue("postgresql://anna@127.0.0.1:1/lab");
         dialog.test();
+        EXPECT_EQ(dialog.result->GetLabel(), "Testing...");
+        ASSERT_TRUE(guitest::pumpUntil([&] { return dialog.result->GetLabel() != "Testing..."; }));
         wxString result = dialog.result->GetLabel();
         result.Replace("\n", " ");
         EXPECT_TRUE(
