@@ -12,20 +12,21 @@
 
 namespace hyxtool {
 
-void ProgressBar::update(double percent, const std::string& text) {
+void ProgressBar::show(const hyx::Status& status) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!checked_) {
         tty_ = ::isatty(2) != 0;
         checked_ = true;
     }
-    if (text == "Ready") {
+    if (!status.busy) {
         if (open_ && tty_) std::fputs("\n", stderr);
         open_ = false;
         lastTenth_ = -1;
         lastWord_.clear();
         return;
     }
-    int p = static_cast<int>(std::clamp(percent, 0.0, 100.0));
+    const std::string& text = status.text;
+    int p = static_cast<int>(std::clamp(status.percent, 0.0, 100.0));
     if (tty_) {
         std::string bar(20, ' ');
         std::fill(bar.begin(), bar.begin() + p / 5, '#');

@@ -14,14 +14,11 @@
 
 namespace hyxtool {
 
-// Draws "[####      ]  40%  text" on standard error; "Ready" ends the line. Thread-safe.
+// Draws "[####      ]  40%  text" on standard error for a busy status; the ready state ends
+// the line. Thread-safe.
 class ProgressBar {
 public:
-    void update(double percent, const std::string& text);
-    // A status of the connection: busy ones draw, the ready state ends the line.
-    void show(const hyx::Status& status) {
-        update(status.percent, status.busy ? status.text : std::string("Ready"));
-    }
+    void show(const hyx::Status& status);
 
 private:
     std::mutex mutex_;

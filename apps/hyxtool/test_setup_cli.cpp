@@ -69,8 +69,8 @@ int startAndWait(hyx::SerialCommHYX& comm, const hyx::WizTestSettings& test,
     }
     ProgressBar bar;
     auto refused = hyx::sendAndStartTest(comm, test, stages, false,
-                                         [&](int p, const std::string& t) { bar.update(p, t); });
-    bar.update(100, "Ready");
+                                         [&](const hyx::Status& s) { bar.show(s); });
+    bar.show(hyx::Status::ready());
     if (refused) {
         std::cerr << refused->title << ": " << refused->text << "\n";
         return 1;

@@ -42,10 +42,11 @@ public:
         sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
         sizer->Add(text, 0, wxEXPAND | wxALL, 4);
     }
-    void showProgress(int percent, const std::string& t) {
+    // The ready state shows an empty line under the gauge.
+    void showProgress(const Status& status) {
         if (!gauge) return;
-        gauge->SetValue(std::clamp(percent, 0, 100));
-        text->SetLabel(wxs(t == "Ready" ? std::string() : t));
+        gauge->SetValue(std::clamp(static_cast<int>(status.percent), 0, 100));
+        text->SetLabel(wxs(status.busy ? status.text : std::string()));
         gauge->Update();
         text->Update();
     }
@@ -176,12 +177,11 @@ void WxWizardWindows::run(app::TestWizard& tw, bool standard) {
         if (wxWindow* b = wiz->FindWindow(wxID_FORWARD)) b->Enable(on);
         if (wxWindow* b = wiz->FindWindow(wxID_BACKWARD)) b->Enable(on);
     };
-    tw.progress = [current](int p, const std::string& t) {
-        if (WizardPage* page = current()) page->showProgress(p, t);
+    auto showProgress = [current](const Status& s) {
+        if (WizardPage* page = current()) page->showProgress(s);
     };
-    Subscription status(topics::publishWizStatus, [current](const StatusUpdate& u) {
-        if (WizardPage* page = current()) page->showProgress(static_cast<int>(u.percent), u.text);
-    });
+    tw.progress = showProgress;
+    Subscription status(topics::publishWizStatus, showProgress);
     tw.finish = [wiz] {
         if (wiz->IsModal()) wiz->EndModal(wxID_OK);
     };

@@ -61,10 +61,10 @@ TEST(KineticsView, OfferedForDvsReadingsOnly) {
     try {
         analyzeKineticsDocument(*ddi, std::nullopt);
         FAIL();
-    } catch (const std::runtime_error& e) {
+    } catch (const KineticsError& e) {
         EXPECT_STREQ(e.what(), kKineticsNeedsDvs);
     }
-    EXPECT_THROW(analyzeKineticsDocument(*twoSteps(true), 0.0), std::runtime_error);
+    EXPECT_THROW(analyzeKineticsDocument(*twoSteps(true), 0.0), KineticsError);
     ValuePtr broken = createEmptyData();
     broken->set("data", Value::text("not a list"));
     EXPECT_FALSE(hasDvsReadings(*broken));
@@ -119,7 +119,7 @@ TEST(KineticsView, BackgroundFitReportsEachStepAndStopsWhenCancelled) {
         void report(const JobProgress& p) override { texts.push_back(p.text); }
         bool cancelled() const override { return texts.size() >= cancelAfter; }
     };
-    EXPECT_THROW(kineticsInput(twoSteps(true), 0.0), std::runtime_error);
+    EXPECT_THROW(kineticsInput(twoSteps(true), 0.0), KineticsError);
     const KineticsInput input = kineticsInput(twoSteps(true), 0.5);
     Recorded all;
     const KineticsView view = fitKineticsInput(input, all);

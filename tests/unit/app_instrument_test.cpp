@@ -92,7 +92,7 @@ TEST_F(InstrumentWorkflowTest, KeepAliveDownloadsNewRecordsAndShowsTheStage) {
     EXPECT_EQ(records(kKey), 3);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(win.connectionText, "My Test\nStage 2 of 5 (DVS)");
-    EXPECT_EQ(dt.currentTestStage, 1);
+    EXPECT_EQ(dt.currentTestStage(), 1);
     EXPECT_TRUE(win.toolbar.button("stop").enabled);
     EXPECT_EQ(win.statuses.back(), "Ready");
     EXPECT_TRUE(dt.comm()->keepAliveWanted());
@@ -106,7 +106,7 @@ TEST_F(InstrumentWorkflowTest, KeepAliveDownloadsNewRecordsAndShowsTheStage) {
 
     ping(-1, 0);
     EXPECT_EQ(win.connectionText, "Not Running\nHYX 1.52.20 - HYX1067");
-    EXPECT_FALSE(dt.currentTestStage);
+    EXPECT_FALSE(dt.currentTestStage());
     EXPECT_FALSE(win.toolbar.button("stop").enabled);
     ping(-1, 0);
     EXPECT_EQ(finished, 1);

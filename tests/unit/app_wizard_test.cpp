@@ -65,6 +65,16 @@ protected:
     void ping(int stage) {
         messageBus().publish(topics::updateRecords, RecordsUpdate{stage, 0, 1});
     }
+    // What the wizard's pages show: its own progress and the transfer's, in order.
+    void recordProgress(TestWizard& w) {
+        w.progress = [this](const Status& s) { progress.push_back(s); };
+        progressTopic = Subscription(topics::publishWizStatus,
+                                     [this](const Status& s) { progress.push_back(s); });
+    }
+    bool shown(const std::string& text) const {
+        return std::any_of(progress.begin(), progress.end(),
+                           [&](const Status& s) { return s.busy && s.text == text; });
+    }
 
     hyx::testsupport::TempDir tmp{"hyx-appwizard"};
     FakeHyx fake;
@@ -72,6 +82,8 @@ protected:
     HYXDownloader dt{dialogs};
     FakeWindow win{dt};
     ScriptedWizardWindows windows;
+    std::vector<Status> progress;
+    Subscription progressTopic;
 };
 
 }  // namespace
@@ -89,7 +101,13 @@ TEST_F(AppWizardTest, SetsUpThreeStagesStartsAndClosesWhenRunning) {
     connect();
     dt.docs.select("HYX1067-Untitled.hyx");
     windows.script = [&](TestWizard& w) {
+        recordProgress(w);
         ASSERT_TRUE(w.activateSetupStages());
+        // Reading the stages is shown as busy and ends in the ready state.
+        EXPECT_TRUE(shown("Getting Stages..."));
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), Status::ready());
+        progress.clear();
         EXPECT_EQ(w.editor.name, "My Test");  // "_" comes back as a blank
         EXPECT_EQ(w.editor.imc, "4.0");
         ASSERT_EQ(w.editor.stages.size(), 2u);
@@ -101,6 +119,9 @@ TEST_F(AppWizardTest, SetsUpThreeStagesStartsAndClosesWhenRunning) {
         ASSERT_TRUE(w.editor.nextAllowed());
         ASSERT_TRUE(w.leaveSetupStages(true));
         ASSERT_TRUE(w.activateComplete());
+        EXPECT_TRUE(shown("Setting Stages..."));
+        EXPECT_TRUE(shown("Finishing..."));
+        EXPECT_EQ(progress.back(), Status::ready());
         EXPECT_TRUE(w.waiting());
         ping(-1);
         EXPECT_FALSE(windows.finished);
@@ -121,7 +142,11 @@ TEST_F(AppWizardTest, RefusedStageLocksTheLastPage) {
     fake.overrides["set -wizstage 1 6144 0.0300 0.9500 25.00 0.0100 -1 100.0 -1"] = {"ERROR"};
     windows.script = [&](TestWizard& w) {
         ASSERT_TRUE(w.activateSetupStages());
+        recordProgress(w);
         EXPECT_FALSE(w.activateComplete());
+        // A refused stage leaves the page ready, not busy.
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), Status::ready());
         EXPECT_FALSE(w.completeLoaded);
         ping(0);
         EXPECT_FALSE(windows.finished);

@@ -1,6 +1,11 @@
 // The HYX command set: wire encodings, stage writing, the packet-wise record download and
 // the download into a test document.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 
 #include "comm/record_download.h"
 #include "comm/serial_comm_hyx.h"
@@ -8,6 +13,8 @@
 #include "comm_fake_hyx.h"
 #include "model/object_stream.h"
 #include "model/test_document.h"
+#include "support/support_error.h"
+#include "temp_dir.h"
 
 using namespace hyx;
 using namespace hyx::testsupport;
@@ -481,3 +488,34 @@ TEST_F(HyxTest, ConflictCheckComparesTheFirstRecord) {
 }
 
 }  // namespace
+
+// The download's backup folder is refused, with the reason shown to the user, unless it is a
+// private folder of this user; a private one is used.
+TEST(DownloadBackup, OnlyAPrivateFolderIsUsed) {
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto runtime = saved("XDG_RUNTIME_DIR"), tmpdir = saved("TMPDIR");
+    TempDir tmp("hyx-backup");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const auto dir = tmp.path() / ("hygrana-" + std::to_string(::getuid()));
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    try {
+        backupPath();
+        ADD_FAILURE() << "a folder others can read was used";
+    } catch (const SupportError& e) {
+        EXPECT_EQ(std::string(e.what()), "The temporary folder " + dir.string() +
+                                             " is not a private folder of this user.");
+    }
+    ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
+    EXPECT_EQ(backupPath(), dir / "backup.hyx");
+    for (const auto& [name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, {"TMPDIR", tmpdir}}) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+}

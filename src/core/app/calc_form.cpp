@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "support/data_dirs.h"
+#include "support/support_error.h"
 
 namespace hyx::app {
 
@@ -97,7 +98,7 @@ void CalcLog::append(const std::string& text) const {
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     std::ofstream out(path_, std::ios::binary | std::ios::app);
     if (out) out << text;
-    if (!out) throw std::runtime_error("Cannot write the calculation log " + path_.string());
+    if (!out) throw SupportError("Cannot write the calculation log " + path_.string());
 }
 
 void CalcLog::opened(const std::string& title) const {

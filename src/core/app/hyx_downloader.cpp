@@ -1,6 +1,7 @@
 #include "app/hyx_downloader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -8,7 +9,7 @@
 #include "app/catalog_service.h"
 #include "app/features.h"
 #include "app/model_curves.h"
-#include "comm/record_download.h"
+#include "comm/stage_codec.h"
 #include "model/file_messages.h"
 #include "model/processing.h"
 #include "model/quantities.h"
@@ -20,20 +21,24 @@
 
 namespace hyx::app {
 
-HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
-    callAfter = [](std::function<void()> work) { work(); };
-    session_.setEnvironmentSetup([this](const std::string& key) { setupEnvironment(key); });
-    session_.setRecordsDownloaded([this](SerialCommHYX& comm, long held) {
-        for (const auto& key : docs.sortedKeys()) {
-            const ValuePtr doc = docs.document(key);
-            if (doc && doc->kind() == Kind::Map && static_cast<long>(recordCount(*doc)) >= held &&
-                recordCount(*doc) > 0 && !deviceHasOtherData(comm, *doc))
-                return true;
-        }
-        return false;
-    });
-    session_.setStatusSink([this](const Status& status) { window().showStatus(status); });
-    session_.setStoreDefaultPort([this](const std::string& name) {
+namespace {
+
+// "Wet Basis" or "Dry Basis" from whatever form the document holds.
+std::string basisText(const Value* basis) {
+    if (!basis || basis->isNone()) {
+        logPrint("Warning: missing basis information!!!");
+        return "Dry Basis";
+    }
+    if (basis->isNumber()) return basis->asDouble() == 0 ? "Wet Basis" : "Dry Basis";
+    std::string text = basis->isText() ? basis->asText() : std::string();
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("wet") != std::string::npos ? "Wet Basis" : "Dry Basis";
+}
+
+}  // namespace
+
+HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d) {
+    session().setStoreDefaultPort([this](const std::string& name) {
         settings["defaultPort"] = name;
         if (!saveSettings) return;
         try {
@@ -42,49 +47,16 @@ HYXDownloader::HYXDownloader(Dialogs& d) : dialogs(d), session_(d) {
             logPrint(std::string("Failed to write the settings file: ") + e.what());
         }
     });
-    // The keep-alive reports a lost line from inside the communicator; closing it has to
-    // wait until that report has returned.
-    lostSubscription_ = Subscription(
-        topics::lostConnection, [this](const NoData&) { callAfter([this] { lostConnection(); }); });
-    usbSubscription_ = Subscription(topics::usbDeviceConnectionChange,
-                                    [this](const NoData&) { OnUsbDeviceConnectionChange(); });
     // The chart's hover search asks for a label; the main window builds and shows it.
     tooltipSubscription_ =
         Subscription(chart::topics::buildTooltip,
                      [this](const chart::TooltipRequest& r) { buildTooltip(window(), r); });
-    recordsSubscription_ = Subscription(topics::updateRecords,
-                                        [this](const RecordsUpdate& msg) { updateRecords(msg); });
 }
 
 HYXDownloader::~HYXDownloader() {
-    lostSubscription_.reset();
-    usbSubscription_.reset();
     tooltipSubscription_.reset();
-    recordsSubscription_.reset();
-    standardSubscription_.reset();
-    session_.disconnect();
-}
-
-bool HYXDownloader::isTestRunning() {
-    if (!session_.comm()) return false;
-    bool running = false;
-    try {
-        running = session_.comm()->isTestRunning();
-    } catch (const std::exception& e) {
-        logPrint(std::string("Could not ask whether a test is running: ") + e.what());
-        return false;
-    }
-    noteTestState(running);
-    return running;
-}
-
-void HYXDownloader::noteTestState(bool running) {
-    bool finished = testWasRunning_ && !running;
-    testWasRunning_ = running;
-    if (finished) {
-        logPrint("Test Finished!");
-        messageBus().publish(topics::testFinished);
-    }
+    standardCheck.disarm();
+    instrument.shutdown();
 }
 
 void HYXDownloader::principalaxis() {
@@ -150,11 +122,29 @@ void HYXDownloader::calculateMoistureContent() {
     ViewDefaultLayout();
 }
 
-// --- Refresh and status -----------------------------------------------------------------------
-
-void HYXDownloader::updateMenuAndToolbar(std::optional<bool> hasTestRunning) {
-    refreshCommands(hasTestRunning ? *hasTestRunning : isTestRunning());
+void HYXDownloader::OnViewStages() {
+    ValuePtr doc = docs.current();
+    const Value* stages = doc ? doc->get(key::stages).get() : nullptr;
+    if (!stages || !stages->isSequence() || stages->items().empty()) {
+        dialogs.showinfo("No Stages", "No Stages are available");
+        return;
+    }
+    StageViewData data;
+    data.name = getDocText(*doc, key::name);
+    data.basis = basisText(doc->get(key::basis).get());
+    const Value* mc = doc->get(key::initMcPercent).get();
+    if (mc && mc->isNumber()) {
+        data.initialMC = formatQuotient(mc->asDouble());
+    } else if (mc && mc->isText()) {
+        data.initialMC = mc->asText();
+    } else {
+        data.initialMC = "1.0";
+    }
+    data.stages = doc->get(key::stages);
+    if (forms) forms->showStageInformation(data);
 }
+
+// --- Refresh and status -----------------------------------------------------------------------
 
 void HYXDownloader::refreshCommands(bool testRunning) {
     commands.show(commandState(testRunning), buildMenuList(docs.sortedKeys(), docs.currentOpen()),
@@ -199,178 +189,6 @@ void HYXDownloader::toggleTable() {
     gridShown = !gridShown;
     window().showGrid(gridShown);
     updateMenuAndToolbar();
-}
-
-// --- Instrument link ---------------------------------------------------------------------------
-
-void HYXDownloader::ToggleConnection() {
-    std::exception_ptr failure;
-    try {
-        if (hasLink())
-            disconnect();
-        else
-            connect();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    bool running = isTestRunning();
-    updateMenuAndToolbar(running);
-    updatePlotAndTable();
-    statusReady();
-    if (failure) std::rethrow_exception(failure);
-}
-
-bool HYXDownloader::connect() {
-    std::string port = window().getSelectedPort();
-    bool ok = false;
-    try {
-        ok = session_.connect(port);
-    } catch (...) {
-        docs.setConnected(std::nullopt);
-        throw;
-    }
-    if (!session_.comm()) docs.setConnected(std::nullopt);
-    return ok;
-}
-
-void HYXDownloader::setupEnvironment(const std::string& key) {
-    if (!docs.isOpen(key)) docs.put(key, createEmptyData());
-    docs.setConnected(key);
-    docs.select(key);
-    afterDocumentChange(true);
-}
-
-void HYXDownloader::disconnect() {
-    session_.disconnect();
-    docs.setConnected(std::nullopt);
-    testWasRunning_ = false;
-    currentTestStage.reset();
-    window().setConnectionText("");
-}
-
-void HYXDownloader::lostConnection() {
-    if (!session_.comm()) return;
-    dialogs.showinfo("Connection Lost",
-                     "The connection has been lost. Please check the\nphysical connection to the "
-                     "device and try again.");
-    disconnect();
-    updateMenuAndToolbar(false);
-    statusReady();
-}
-
-void HYXDownloader::OnUsbDeviceConnectionChange() {
-    window().RefreshCommPortChoice();
-    if (!session_.comm() || usbPingRunning_) return;
-    usbPingRunning_ = true;
-    try {
-        session_.comm()->doPing();
-    } catch (const std::exception& e) {
-        logPrint(std::string("Error in OnUsbDeviceConnectionChange: Problem with 'doPing': ") +
-                 e.what());
-    }
-    usbPingRunning_ = false;
-}
-
-bool HYXDownloader::shouldDownloadContinue() {
-    logPrint("Checking Device Data against Stored Data...");
-    if (!docs.currentConnected()) return true;
-    const std::string key = *docs.currentConnected();
-    const ValuePtr old = docs.document(key);
-    // A saved document is checked too: after an erase and a new test the instrument's
-    // records would otherwise be appended to another test's.
-    if (!old || !session_.comm() || !deviceHasOtherData(*session_.comm(), *old)) return true;
-    auto answer = dialogs.askyesnocancel(kConflictTitle, kConflictMessage);
-    if (!answer) return false;
-    const std::string untitled =
-        instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix);
-    if (*answer) {
-        docs.select(key);
-        afterDocumentChange(false);
-        if (neverSaved(key))
-            OnSaveAsFile(true);
-        else if (isDirty(*old))
-            saveAndReport(key);
-        // Records that were not saved are never thrown away: a cancelled or failed save
-        // stops the download instead.
-        if (isDirty(*old)) return false;
-        if (neverSaved(key) && docs.document(key) == old) return false;
-    }
-    // A saved document stays open as it is (its file holds its records); the instrument's
-    // data set goes into a new untitled document.
-    docs.put(untitled, createEmptyData());
-    docs.setConnected(untitled);
-    docs.select(untitled);
-    afterDocumentChange(true);
-    updateMenuAndToolbar();
-    return true;
-}
-
-void HYXDownloader::OnDownload() {
-    bool running = isTestRunning();
-    if (running && comm()) comm()->doPing();
-    download();
-    updateMenuAndToolbar(running);
-}
-
-void HYXDownloader::download() {
-    try {
-        doDownload();
-    } catch (const std::exception& e) {
-        logFailure("download", e);
-        statusReady();
-        dialogs.showerror("download Failed", e.what());
-        reportIfLineLost();
-    }
-    // Whenever the link stays up the keep-alive runs: it downloads new readings, shows the
-    // stage and notices a pulled cable, whatever became of this download.
-    if (session_.comm() && !session_.comm()->lineLost()) session_.comm()->startTimer();
-}
-
-void HYXDownloader::reportIfLineLost() {
-    if (session_.comm() && session_.comm()->lineLost()) {
-        logPrint("The line to the instrument is gone");
-        lostConnection();
-    }
-}
-
-void HYXDownloader::doDownload() {
-    if (!session_.comm()) throw ConnectionError("No instrument is connected.");
-    if (!shouldDownloadContinue()) {
-        logPrint("User cancelled download...");
-        return;
-    }
-    if (!docs.currentConnected())
-        docs.setConnected(instrumentDocumentKey(session_.comm()->getSerial(), kUntitledSuffix));
-    const std::string key = *docs.currentConnected();
-    if (!docs.isOpen(key)) {
-        docs.put(key, createEmptyData());
-        docs.select(key);
-        afterDocumentChange(true);
-    }
-    ValuePtr doc = docs.document(key);
-    SerialCommHYX& comm = *session_.comm();
-    comm.stopTimer();
-    DownloadResult result;
-    session_.runLineJob("Downloading...", [&](Progress&) { result = downloadInto(comm, doc); });
-    if (result.added == 0) {
-        dialogs.showinfo("Nothing to Download", "No new records are available for download.");
-        return;
-    }
-    std::filesystem::path backup = docs.backupFile().empty() ? backupPath() : docs.backupFile();
-    writeBackup(doc, backup);
-    // The new records are unsaved whatever happens below.
-    setDirty(*doc, true);
-    if (session_.comm()) session_.comm()->startTimer();
-    if (docs.currentOpen() == key) {
-        open(backup.string(), key);
-        setDirty(*docs.document(key), true);
-    }
-    statusReady();
-    if (!result.note().empty()) {
-        logPrint("Download of " + std::to_string(result.added) + " records: " + result.note());
-        window().setStatusNote(result.note());
-        if (!result.unreadValues.empty()) dialogs.showwarning("Download Incomplete", result.note());
-    }
 }
 
 // --- Start-up and shutdown --------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// The application controller: owns the open documents, the view state, the settings and the
-// instrument's connection session, asks the user through Dialogs and keeps the main window
-// in step. Runs on the user-interface thread.
+// The application controller: the facade the commands, the windows and the tests talk to. It
+// owns the open documents, the view state and the settings, and the flows of one idea each
+// that do the work: documents (DocumentFlow), the instrument (InstrumentFlow) and the
+// standard check. Each flow gets the services it needs, never the controller; the operations
+// here of the flows' names forward to them. Runs on the user-interface thread.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +18,9 @@
 #include "app/document_flow.h"
 #include "app/document_manager.h"
 #include "app/feature_forms.h"
+#include "app/instrument_flow.h"
 #include "app/main_window.h"
+#include "app/standard_check_flow.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
 #include "support/bus_topics.h"
@@ -44,6 +48,13 @@ public:
     DocumentManager docs;
     // The commands of menus, tool bar and keys, and what they show.
     CommandDispatcher commands{*this};
+
+private:
+    // Declared before the flows, which show through it until they have shut down.
+    MainWindow* window_ = nullptr;
+    MainWindow nullWindow_;
+
+public:
     // The desktop window, or a window that shows nothing.
     MainWindow& window() { return window_ ? *window_ : nullWindow_; }
     // The window attaches itself when it is built and detaches (nullptr) when it goes.
@@ -58,6 +69,13 @@ public:
     // through); none in tests that do not ask for one.
     std::shared_ptr<CatalogService> catalog;
 
+    // Runs work after the current event has been handled (the desktop program queues it on
+    // its event loop); by default it runs at once. Used where the work would otherwise
+    // destroy the object that is reporting, such as the communicator that lost its line.
+    std::function<void(std::function<void()>)> callAfter = [](std::function<void()> work) {
+        work();
+    };
+
     // Opening, saving, closing and switching documents, and the view refresh; the operations
     // below of the same names are this flow's.
     DocumentFlow documents{dialogs,
@@ -71,47 +89,55 @@ public:
                                else
                                    refreshCommands(knownTestRunning());
                            }};
-
-    // Runs work after the current event has been handled (the desktop program queues it on
-    // its event loop); by default it runs at once. Used where the work would otherwise
-    // destroy the object that is reporting, such as the communicator that lost its line.
-    std::function<void(std::function<void()>)> callAfter;
+    // Connecting, the keep-alive, downloading, stop, erase, the clock, the information record
+    // and the screen; the instrument operations below are this flow's.
+    InstrumentFlow instrument{dialogs,
+                              docs,
+                              documents,
+                              [this]() -> MainWindow& { return window(); },
+                              [this](bool testRunning) { refreshCommands(testRunning); },
+                              callAfter};
+    // The standard check: armed by the standard-test wizard, run when its test ends; the
+    // standard-check operations below are this flow's.
+    StandardCheckFlow standardCheck{
+        dialogs,  docs, documents, view, catalog, [this] { refreshCommands(knownTestRunning()); },
+        callAfter};
 
     // The instrument connection: link, busy state, port list, jobs.
-    ConnectionController& session() { return session_; }
-    const ConnectionController& session() const { return session_; }
-    SerialCommHYX* comm() { return session_.comm(); }
-    const std::string& connectedPort() const { return session_.connectedPort(); }
-    std::vector<std::string> getPortOptions() { return session_.getPortOptions(); }
+    ConnectionController& session() { return instrument.session(); }
+    const ConnectionController& session() const { return instrument.session(); }
+    SerialCommHYX* comm() { return instrument.comm(); }
+    const std::string& connectedPort() const { return session().connectedPort(); }
+    std::vector<std::string> getPortOptions() { return session().getPortOptions(); }
     // The port choice read afresh, keeping current (what it shows now) or else preselecting
     // the last port connected to ("defaultPort") or the HYX cable.
     PortChoice getPortChoice(const std::string& current) {
         auto it = settings.find("defaultPort");
-        return session_.getPortChoice(current, it != settings.end() && it->is_string()
-                                                   ? it->get<std::string>()
-                                                   : std::string());
+        return session().getPortChoice(current, it != settings.end() && it->is_string()
+                                                    ? it->get<std::string>()
+                                                    : std::string());
     }
     // "Status:  <message>" with the gauge at percent: the program is busy until statusReady.
     void updateStatus(double percent, const std::string& message) {
-        session_.updateStatus(percent, message);
+        session().updateStatus(percent, message);
     }
-    void statusReady() { session_.statusReady(); }
-    void setStatus(const Status& status) { session_.setStatus(status); }
-    Status status() { return session_.status(); }
-    std::string statusText() { return session_.statusText(); }
+    void statusReady() { session().statusReady(); }
+    void setStatus(const Status& status) { session().setStatus(status); }
+    Status status() { return session().status(); }
+    std::string statusText() { return session().statusText(); }
 
     // --- State queries ---
-    bool hasLink() const { return session_.hasLink(); }
+    bool hasLink() const { return instrument.hasLink(); }
     // Asks the instrument (false without a link or when the question fails). The first answer
     // "not running" after a "running" one logs "Test Finished!" and publishes "testFinished".
-    bool isTestRunning();
+    bool isTestRunning() { return instrument.isTestRunning(); }
     bool hasViewableData() const { return docs.hasViewableData(); }
     bool hasStages() const { return docs.hasStages(); }
     std::optional<std::string> getOpenName() const { return docs.getOpenName(); }
     std::optional<std::string> getOpenFullName() const { return docs.getOpenFullName(); }
     std::string windowTitle() const { return documents.windowTitle(); }
     // The test state last seen (by the keep-alive or a question to the instrument).
-    bool knownTestRunning() const { return testWasRunning_; }
+    bool knownTestRunning() const { return instrument.knownTestRunning(); }
     // What the enable rules read, with the test state the caller knows.
     CommandState commandState(bool testRunning) const;
     // Default file name for the current document: name-23Dec2024-1433 + ext.
@@ -178,67 +204,48 @@ public:
     // --- Refresh and status ---
     // The one refresh entry after any change of connection, test state or documents: tool
     // bar, Isotherms menu and menus. Without a test state the instrument is asked.
-    void updateMenuAndToolbar(std::optional<bool> hasTestRunning = std::nullopt);
+    void updateMenuAndToolbar(std::optional<bool> hasTestRunning = std::nullopt) {
+        instrument.updateMenuAndToolbar(hasTestRunning);
+    }
     // The same refresh with the test state the caller knows; never asks the instrument.
     void refreshCommands(bool testRunning);
 
-    // --- Instrument link ---
-    // Connects to the port chosen in the main window, or disconnects; then refreshes menus,
-    // tool bar and views and sets the status to "Ready". A device that is not an HYX is
-    // reported by throwing ConnectionError, after the refresh.
-    void ToggleConnection();
-    bool connect();
-    // Closes the link; the documents stay open.
-    void disconnect();
-    // Erase Data: asks, erases, reports.
-    void eraseData() { session_.eraseData(); }
-    // The keep-alive gave up: tell the user, close the link, refresh.
-    void lostConnection();
-    // A USB device came or went: refresh the port list; while connected, ping once.
-    void OnUsbDeviceConnectionChange();
-    // Downloads the new records into the connected document; every failure is shown as
-    // "download Failed" with its reason and the status returns to "Ready".
-    void download();
-    // Download Data: pings first when a test runs, then downloads and refreshes.
-    void OnDownload();
-    // False when the user cancelled the conflict question.
-    bool shouldDownloadContinue();
-
-    // --- Instrument workflow (keep-alive reports, stop, clock, information, screen) ---
-    // The keep-alive's report: downloads new readings into the connected document and
-    // shows the test state ("Not Running" or the stage) in the connection caption.
-    void updateRecords(const RecordsUpdate& msg);
-    // Stop Test: asks, stops, refreshes.
-    void stop();
-    // Set Date/Time: sets the instrument clock; quiet shows nothing on success.
-    void setdatetime(bool quiet = false);
-    // Device Information: reads the information record and shows it.
-    void getinfo();
-    // Device Screen: the live screen at 115200 baud, back to 9600 baud when it closes.
-    void viewScreen();
+    // --- Instrument workflow (InstrumentFlow) ---
+    void ToggleConnection() { instrument.ToggleConnection(); }
+    bool connect() { return instrument.connect(); }
+    void disconnect() { instrument.disconnect(); }
+    void eraseData() { instrument.eraseData(); }
+    void lostConnection() { instrument.lostConnection(); }
+    void OnUsbDeviceConnectionChange() { instrument.OnUsbDeviceConnectionChange(); }
+    void download() { instrument.download(); }
+    void OnDownload() { instrument.OnDownload(); }
+    bool shouldDownloadContinue() { return instrument.shouldDownloadContinue(); }
+    void updateRecords(const RecordsUpdate& msg) { instrument.updateRecords(msg); }
+    void stop() { instrument.stop(); }
+    void setdatetime(bool quiet = false) { instrument.setdatetime(quiet); }
+    void getinfo() { instrument.getinfo(); }
+    void viewScreen() { instrument.viewScreen(); }
+    const std::optional<int>& currentTestStage() const { return instrument.currentTestStage(); }
+    // Files the instrument's document under key (an empty test document when none is open
+    // there) and makes it the connected and the current document.
+    void setupEnvironment(const std::string& key) { instrument.setupEnvironment(key); }
     // Downloaded Stages: the current document's stages in the read-only viewer.
     void OnViewStages();
-    // The stage the instrument runs, or absent when no test runs.
-    std::optional<int> currentTestStage;
 
-    // --- Standard check (against the carried reference test) ---
-    // Runs compareStandards once, when the next test seen running has ended.
-    void armStandardComparison();
-    bool standardComparisonArmed() const { return standardArmed_; }
-    // The whole check on the current document: disarms itself, closes the other documents
-    // (asking first about unsaved changes), opens the reference, compares, stores the offset
-    // in the test, keeps a copy of the test in the data folder and writes the report.
-    void compareStandards();
-    // Reference = the current document, test = the first other one. The offset and RMS error,
-    // or nothing after the failure was shown (control points that differ in number).
-    std::optional<StandardComparison> compareIsotherms();
-    // Asks for the PDF name and writes the report; the name written, or nothing when the
-    // user cancelled or the file could not be written (shown).
-    std::optional<std::string> generateCalibrationComparisonReport(double error);
-    // "Standard Comparison...": the open dialog, then the check on the current document.
-    void OnStandardComparison();
-    // The data-folder copy the last check wrote (empty before one).
-    const std::filesystem::path& lastStandardCopy() const { return lastStandardCopy_; }
+    // --- Standard check against the carried reference test (StandardCheckFlow) ---
+    void armStandardComparison() { standardCheck.armStandardComparison(); }
+    bool standardComparisonArmed() const { return standardCheck.standardComparisonArmed(); }
+    void compareStandards() { standardCheck.compareStandards(); }
+    std::optional<StandardComparison> compareIsotherms() {
+        return standardCheck.compareIsotherms();
+    }
+    std::optional<std::string> generateCalibrationComparisonReport(double error) {
+        return standardCheck.generateCalibrationComparisonReport(error);
+    }
+    void OnStandardComparison() { standardCheck.OnStandardComparison(); }
+    const std::filesystem::path& lastStandardCopy() const {
+        return standardCheck.lastStandardCopy();
+    }
 
     // --- Start-up and shutdown ---
     // Opens every argument that names a test or isotherm file (".hyx" or ".isotherm" in any
@@ -252,34 +259,12 @@ public:
     // The window place to open at, from the settings (minimum 640 x 480, -1 = centre).
     WindowPlace placeFromSettings() const;
 
-    // Files the instrument's document under key (an empty test document when none is open
-    // there) and makes it the connected and the current document.
-    void setupEnvironment(const std::string& key);
-
 private:
     void afterDocumentChange(bool defaultLayout) { documents.afterDocumentChange(defaultLayout); }
     bool openAndReport(const std::string& fname) { return documents.openAndReport(fname); }
     bool saveAndReport(const std::string& path) { return documents.saveAndReport(path); }
-    void doDownload();
-    // After a failed instrument command: a line that is gone is reported as lost at once
-    // (the keep-alive is stopped after a failed download and would never notice).
-    void reportIfLineLost();
-    // Remembers the test state; the first "not running" after "running" ends the test.
-    void noteTestState(bool running);
-    // The check from its second step on (what "Standard Comparison..." runs).
-    void runStandardCheck();
-    // The key of the standard check's test: the first open document that is not current.
-    std::optional<std::string> standardTestKey() const;
 
-    MainWindow* window_ = nullptr;
-    MainWindow nullWindow_;
-    ConnectionController session_;
-    bool testWasRunning_ = false;
-    bool usbPingRunning_ = false;
-    Subscription lostSubscription_, usbSubscription_, tooltipSubscription_, recordsSubscription_;
-    Subscription standardSubscription_;
-    bool standardArmed_ = false;
-    std::filesystem::path lastStandardCopy_;
+    Subscription tooltipSubscription_;
 };
 
 }  // namespace hyx::app

@@ -88,9 +88,9 @@ namespace {
 
 std::vector<KineticStep> checkedSteps(const Value& testDocument,
                                       std::optional<double> thicknessMm) {
-    if (thicknessMm && !(*thicknessMm > 0)) throw std::runtime_error(kKineticsThicknessPositive);
+    if (thicknessMm && !(*thicknessMm > 0)) throw KineticsError(kKineticsThicknessPositive);
     std::vector<KineticStep> steps = kineticSteps(testDocument);
-    if (steps.empty()) throw std::runtime_error(kKineticsNeedsDvs);
+    if (steps.empty()) throw KineticsError(kKineticsNeedsDvs);
     return steps;
 }
 

@@ -10,6 +10,7 @@
 
 #include "chart/plot_model.h"
 #include "model/value.h"
+#include "support/error.h"
 #include "tools/kinetics.h"
 
 namespace hyx {
@@ -32,9 +33,15 @@ struct KineticsView {
     bool hasMoisture = false;
 };
 
+// A test that cannot be analysed; the message is shown to the user.
+class KineticsError : public HyxError {
+public:
+    using HyxError::HyxError;
+};
+
 // Every step of the test with the single and double exponential, and the diffusion model when
-// a thickness (mm, above 0) is given. Throws std::runtime_error with the message shown
-// (kKineticsNeedsDvs, a record that cannot be read, a thickness not above 0).
+// a thickness (mm, above 0) is given. Throws one of our errors with the message shown
+// (KineticsError: kKineticsNeedsDvs or a thickness not above 0; a record that cannot be read).
 KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<double> thicknessMm);
 
 // The same in two parts, for the window: the steps are read at once (with the same refusals),

@@ -28,23 +28,23 @@ TestWizard::~TestWizard() {
     dismiss_.reset();
 }
 
-void TestWizard::report(int percent, const std::string& text) {
-    if (progress) progress(percent, text == "Ready" ? std::string() : text);
+void TestWizard::report(const Status& status) {
+    if (progress) progress(status);
 }
 
 bool TestWizard::activateSetupStages() {
     setupLoaded = false;
     SerialCommHYX* comm = dt.comm();
     if (!comm) return false;
-    report(0, "Getting Stages...");
+    report(Status::working("Getting Stages..."));
     try {
         editor.doRefresh(*comm);
     } catch (const std::exception& e) {
         logPrint(std::string("Failed to read the instrument's test set-up: ") + e.what());
-        report(0, "Ready");
+        report(Status::ready());
         return false;
     }
-    report(0, "Ready");
+    report(Status::ready());
     setupLoaded = true;
     return true;
 }
@@ -58,16 +58,16 @@ bool TestWizard::activateComplete() {
     try {
         if (standard) {
             refused = sendAndStartTest(*comm, standardTest(), *standardStages(), false,
-                                       [this](int p, const std::string& t) { report(p, t); });
+                                       [this](const Status& s) { report(s); });
         } else {
             editor.stages.extraData = editor.extraData();
             refused =
                 sendAndStartTest(*comm, editor.testSettings(), *Value::list(editor.stages.items()),
-                                 skipNext, [this](int p, const std::string& t) { report(p, t); });
+                                 skipNext, [this](const Status& s) { report(s); });
         }
     } catch (const std::exception& e) {
         logPrint(std::string("Failed to send the test: ") + e.what());
-        report(0, "Ready");
+        report(Status::ready());
         return false;
     }
     if (refused) {
@@ -86,7 +86,7 @@ bool TestWizard::activateComplete() {
         if (finish) finish();
     });
     completeLoaded = true;
-    report(0, "Ready");
+    report(Status::ready());
     return true;
 }
 

@@ -45,8 +45,8 @@ public:
     bool setupLoaded = true, completeLoaded = true;
     // Set by the window: close the wizard as finished.
     std::function<void()> finish;
-    // Progress of the page being filled or sent; "Ready" is shown as empty text.
-    std::function<void(int percent, const std::string& text)> progress;
+    // Progress of the page being filled or sent, ending in the ready state.
+    std::function<void(const Status& status)> progress;
 
     // Setup Stages became current: refresh from the instrument. False (logged, page stays
     // not loaded) when a query fails.
@@ -63,7 +63,7 @@ public:
     bool started() const { return started_; }
 
 private:
-    void report(int percent, const std::string& text);
+    void report(const Status& status);
 
     Subscription dismiss_;
     bool waiting_ = false;

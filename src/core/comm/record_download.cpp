@@ -10,6 +10,7 @@
 #include "model/stage_config.h"
 #include "model/test_document.h"
 #include "support/log.h"
+#include "support/support_error.h"
 
 namespace hyx {
 
@@ -180,14 +181,14 @@ std::filesystem::path backupPath() {
               ("hygrana-" + std::to_string(::getuid()));
     }
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("Cannot create the folder " + dir.string() + ": " +
-                                 std::strerror(errno));
+        throw SupportError("Cannot create the folder " + dir.string() + ": " +
+                           std::strerror(errno));
     // Refuse a folder someone else made for us (a shared /tmp).
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & 077) != 0)
-        throw std::runtime_error("The temporary folder " + dir.string() +
-                                 " is not a private folder of this user.");
+        throw SupportError("The temporary folder " + dir.string() +
+                           " is not a private folder of this user.");
     return dir / "backup.hyx";
 }
 

@@ -35,7 +35,7 @@ double toDouble(const std::string& word) {
 
 void publishWizStatus(long percent, const char* text) {
     messageBus().publish(topics::publishWizStatus,
-                         StatusUpdate{static_cast<double>(percent), text});
+                         Status::working(text, static_cast<double>(percent)));
 }
 
 // A value that would change the command it is put into (blanks split fields, CR ends it).
@@ -253,7 +253,7 @@ ValuePtr SerialCommHYX::getStages(bool wizard, std::vector<std::string>* unreada
             unreadable->push_back("stage " + std::to_string(i + 1) + " of " + std::to_string(*n));
         }
     }
-    publishWizStatus(0, "Ready");
+    messageBus().publish(topics::publishWizStatus, Status::ready());
     return list;
 }
 

@@ -20,18 +20,21 @@ std::optional<StageMessage> sendAndStartTest(SerialCommHYX& comm, const WizTestS
                                              const Value& stages, bool skipNext,
                                              const WizardProgress& progress) {
     auto report = [&](int percent, const char* text) {
-        if (progress) progress(percent, text);
+        if (progress) progress(Status::working(text, percent));
+    };
+    auto ready = [&] {
+        if (progress) progress(Status::ready());
     };
     report(10, "Set Wiz Test...");
     const std::string testAnswer = comm.setWizTest(test);
     if (trimmed(testAnswer) != "OK") {
-        report(0, "Ready");
+        ready();
         return StageMessage{kSetTestFailedTitle, "Set Wizard Test failed with: " + testAnswer};
     }
     report(15, "Set Wiz Test...");
     const std::string stageAnswer = comm.setWizStages(stages);
     if (trimmed(stageAnswer) != "OK") {
-        report(0, "Ready");
+        ready();
         return StageMessage{kSetStageFailedTitle, "Set Wizard Stage Failed with: " + stageAnswer};
     }
     report(90, "Set Wiz Test...");

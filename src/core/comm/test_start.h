@@ -9,6 +9,7 @@
 #include "comm/serial_comm_hyx.h"
 #include "model/stage_config.h"
 #include "model/stage_rules.h"
+#include "support/status.h"
 
 namespace hyx {
 
@@ -21,8 +22,8 @@ inline constexpr const char* kSetTestFailedTitle = "Set test failed";
 inline constexpr const char* kSetStageFailedTitle = "Set stage failed";
 inline constexpr const char* kWaitingText = "Please see instructions on device to begin test.";
 
-// Progress of the transfer: percent and text ("Ready" ends it).
-using WizardProgress = std::function<void(int percent, const std::string& text)>;
+// Progress of the transfer; the ready state ends it.
+using WizardProgress = std::function<void(const Status& status)>;
 
 // Writes the test description and the stages, then sends the start command ("run -nextstage"
 // with skipNext while a test runs, "run" while one runs, "run -wizard" otherwise). Absent on

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "chart/chart_error.h"
+
 namespace hyx {
 
 namespace {
@@ -33,7 +35,7 @@ std::vector<ComparisonPlot> comparisonPlots(
         else
             y = nextYAxis(y);
     }
-    throw std::runtime_error("The isotherms hold no quantities to compare");
+    throw chart::ChartError("The isotherms hold no quantities to compare");
 }
 
 chart::GraphicsList comparisonGraphics(const std::vector<ComparisonPlot>& plots,

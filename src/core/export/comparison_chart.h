@@ -23,7 +23,7 @@ struct ComparisonPlot {
 
 // The points of every entry, moving an axis along its fallback order while some entry lacks
 // its quantity; `missing` is called once per move (the window shows its message there).
-// Throws std::runtime_error when no choice of axes has data for every entry.
+// Throws chart::ChartError when no choice of axes has data for every entry.
 std::vector<ComparisonPlot> comparisonPlots(
     const std::vector<std::pair<std::string, const IsothermEntry*>>& entries, std::string& x,
     std::string& y, const std::function<void()>& missing);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/message_bus.h"
+#include "support/status.h"
 
 namespace hyx {
 
@@ -15,18 +16,13 @@ struct RecordsUpdate {
     int direction = 0;
 };
 
-// Progress of the wizard's stage transfer: percent (0 to 100) and the status text.
-struct StatusUpdate {
-    double percent = 0;
-    std::string text;
-};
-
 namespace topics {
 
 inline constexpr Topic<RecordsUpdate> updateRecords{"updateRecords"};
 inline constexpr Topic<NoData> lostConnection{"lostConnection"};
 inline constexpr Topic<NoData> testFinished{"testFinished"};
-inline constexpr Topic<StatusUpdate> publishWizStatus{"publishWizStatus"};
+// Progress of the wizard's stage transfer, ending in the ready state.
+inline constexpr Topic<Status> publishWizStatus{"publishWizStatus"};
 inline constexpr Topic<NoData> usbDeviceConnectionChange{"UsbDeviceConnectionChange"};
 // Asks the main window to come to the front (restored when minimised, else focused).
 inline constexpr Topic<NoData> bringToFront{"BringToFront"};
