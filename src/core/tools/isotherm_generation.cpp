@@ -338,7 +338,7 @@ IsothermRowSource readIsothermRowSource(const std::string& path, std::optional<b
     return out;
 }
 
-std::string dataTypeName(std::optional<double> code) {
+std::string_view dataTypeName(std::optional<double> code) {
     static const char* const kNames[] = {
         "Error",        "Quick Dry", "Quick Wet",  "DDI",    "Equilibration Point",
         "DVS",          "Endpoint",  "Weight Cal", "aw Cal", "Weight Cal Reset",
@@ -377,11 +377,7 @@ std::vector<SelectionRow> tableOf(const IsothermRowSequence& rows, bool useDDI, 
         r.minutes = t && t0 ? round2((*t - *t0) / 60.0) : 0.0;
         r.aw = cellNumber(cells, isorow::aw).value_or(kNaN);
         r.moisture = round2(cellNumber(cells, isorow::moisture).value_or(kNaN));
-        if (auto w = cellNumber(cells, isorow::weight)) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%g", *w);
-            r.weight = buf;
-        }
+        r.weight = cellNumber(cells, isorow::weight);
         r.temperature = cellNumber(cells, isorow::temperature).value_or(kNaN);
         r.type = dataTypeName(type);
         const auto dir = cellNumber(cells, isorow::sorption);

@@ -96,19 +96,19 @@ bool rowsMethodIsDDI(const Value::List& isothermRows);
 struct SelectionRow {
     ValuePtr source;           // the isotherm row (null in a table of a row sequence)
     std::size_t position = 0;  // the row's position among the source's rows
-    bool use = false;
     double minutes = 0;
     double aw = 0;
     double moisture = 0;  // two decimals
-    std::string weight;
     double temperature = 0;
-    std::string type;       // "Equilibration Point", "DDI", ...
-    std::string direction;  // "Adsorption", "Desorption" or empty
+    std::optional<double> weight;  // empty when the row has none
+    std::string_view type;         // "Equilibration Point", "DDI", ... (names that last)
+    std::string_view direction;    // "Adsorption", "Desorption" or empty
     int stage = 0;
+    bool use = false;
 };
 
 // Name of a data-type code 0..12, empty for anything else.
-std::string dataTypeName(std::optional<double> code);
+std::string_view dataTypeName(std::optional<double> code);
 
 // The table of the selection window. Throws IsothermGenerationError with the window's
 // refusal ("Cannot create isotherm. ...") when the rows cannot form an isotherm.
