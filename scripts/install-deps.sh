@@ -6,7 +6,7 @@ packages=(
   libwxgtk3.2-dev libudev-dev libcminpack-dev libgsf-1-dev zlib1g-dev libcairo2-dev
   libjpeg62-turbo-dev
   nlohmann-json3-dev libutf8proc-dev fonts-dejavu-core zip ccache
-  libsqlite3-dev libpq-dev libssl-dev postgresql
+  libsqlite3-dev libpq-dev libssl-dev postgresql libcurl4-openssl-dev xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps python3 python3-numpy python3-scipy python3-xlrd poppler-utils
   libreoffice-calc-nogui

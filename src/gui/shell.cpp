@@ -152,6 +152,7 @@ Shell::Shell(const ShellOptions& options) {
     usbWatch_ = std::make_unique<UsbWatch>();
     controller.updateMenuAndToolbar();
     controller.statusReady();
+    startOnlineServices(options.screenshot.empty() && !options.benchOpen);
     if (options.benchOpen)
         startOpenBenchmark(options.files, options.benchFit);
     else
@@ -201,6 +202,26 @@ void Shell::startCatalog() {
         {privateTempDir(), getSettingsFile(APP_NAME), getPrefsDir(app::kTitle)});
     // Work a catalog that could not be reached left at the last quit is done now.
     controller.catalog->keepPendingIn(getDataDir(APP_NAME) / "catalog-pending.json");
+}
+
+// No address is built in: the update check and the feedback form use what the preferences
+// file names. With check_updates set (and an address) a quiet check runs shortly after start
+// (once the window has found its place, so a box opens over it), which speaks up only about a
+// newer version.
+void Shell::startOnlineServices(bool checkAtStart) {
+    onlineForms_.parent = frame;
+    controller.online.forms = &onlineForms_;
+    controller.online.runner = makeWxJobRunner();
+    controller.online.updateUrl = applicationPref(prefs, "update_url");
+    controller.online.supportAddress = applicationPref(prefs, "support_address");
+    if (checkAtStart && applicationFlag(prefs, "check_updates", false) &&
+        !controller.online.updateUrl.empty()) {
+        updateCheckTimer_ = std::make_unique<wxTimer>();
+        updateCheckTimer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            controller.online.checkSoftware(controller, true);
+        });
+        updateCheckTimer_->StartOnce(1500);
+    }
 }
 
 // Prints the seconds from opening the files to a painted grid; with `fit`, instead the seconds

@@ -12,6 +12,7 @@ class wxSplashScreen;
 
 #include "app/hyx_downloader.h"
 #include "model/value.h"
+#include "online_dialogs.h"
 #include "wx_dialogs.h"
 #include "wx_hooks.h"
 
@@ -49,6 +50,10 @@ private:
     void takeScreenshot(const std::string& path);
     void startOpenBenchmark(const std::vector<std::string>& files, bool fit);
     void startCatalog();
+    // The online services: their forms, their worker and the addresses of the preferences.
+    void startOnlineServices(bool checkAtStart);
+    WxOnlineForms onlineForms_;
+    std::unique_ptr<wxTimer> updateCheckTimer_;
     int instanceSocket_ = -1;
     std::unique_ptr<UsbWatch> usbWatch_;
     std::unique_ptr<wxTimer> screenshotTimer_;

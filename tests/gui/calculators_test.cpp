@@ -1,6 +1,6 @@
 // What every calculator window shares: grids that copy their selected block, and the Tools menu
 // opening the built windows (owned by the main window, any number of copies, each with its own
-// log section) while the rest say they are not available yet. Each family's windows have their
+// log section). Each family's windows have their
 // own test program (calc_*_test.cpp).
 #include <gtest/gtest.h>
 #include <wx/wx.h>

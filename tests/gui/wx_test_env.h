@@ -13,10 +13,12 @@
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell.h"
@@ -104,6 +106,20 @@ inline void paintFor(int ms) {
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
     timer.StartOnce(ms);
     loop.Run();
+}
+
+// Runs the event loop until `done` holds (work a window posted back from its worker thread),
+// giving up after a generous `limitSeconds`; true when it held.
+template <class Done>
+bool pumpUntil(Done done, int limitSeconds = 120) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // Saves a window's contents, once it has painted, as a PNG file; false when it could not.

@@ -91,9 +91,10 @@ TEST_F(CommandsTest, CommandsReachTheirFeature) {
     } cases[] = {
         {CommandId::ExportTable, {"info:Nothing to export"}, {}},
         {CommandId::CopyChart, {}, {"copyChart"}},
-        {CommandId::TestWizard, {"info:Not Available"}, {}},
-        {CommandId::FromFile, {"info:Not Available"}, {}},
-        {CommandId::GlassTransition, {"info:Not Available"}, {}},
+        {CommandId::TestWizard, {"info:No Window"}, {}},
+        {CommandId::FromFile, {"info:No Window"}, {}},
+        {CommandId::GlassTransition, {"info:No Window"}, {}},
+        {CommandId::SoftwareUpdates, {"info:Software Updates"}, {}},
         {CommandId::Copy, {}, {"copy"}},
         {CommandId::ExitProgram, {}, {"close"}},
         {CommandId::SuiteHelp, {}, {"help"}},

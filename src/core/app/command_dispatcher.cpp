@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "app/command_registry.h"
+#include "app/features.h"
 #include "app/hyx_downloader.h"
 #include "support/error.h"
 #include "support/log.h"
@@ -42,6 +43,10 @@ ToolbarState toolbarFor(const CommandState& state) {
 }
 
 CommandDispatcher::CommandDispatcher(HYXDownloader& dt) : toolbar(toolbarFor(state)), dt_(dt) {}
+
+void showNoWindow(HYXDownloader& dt) {
+    dt.dialogs.showinfo(kNoWindowTitle, kNoWindowText);
+}
 
 std::string failureTitle(const Command& command) {
     std::string label = stripMnemonic(command.label);

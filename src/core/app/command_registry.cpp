@@ -20,7 +20,7 @@ const std::vector<const std::vector<Command>*>& allCommandLists() {
     static const std::vector<const std::vector<Command>*> lists = {
         &documentCommands(), &viewCommands(),    &instrumentCommands(), &chartCommands(),
         &wizardCommands(),   &exportCommands(),  &toolCommands(),       &isothermCompareCommands(),
-        &comingCommands(),   &catalogCommands(),
+        &onlineCommands(),   &catalogCommands(),
     };
     return lists;
 }

@@ -45,14 +45,15 @@ const std::vector<Command>& exportCommands();
 // The Tools menu's windows, declared from the tool table (tool_table.h).
 const std::vector<Command>& toolCommands();
 const std::vector<Command>& isothermCompareCommands();
-const std::vector<Command>& comingCommands();
+const std::vector<Command>& onlineCommands();
 const std::vector<Command>& catalogCommands();
 
 // The title of a command's failure box: its label and " Failed".
 std::string failureTitle(const Command& command);
 
-// The shared answer of commands whose feature is not in the program yet.
-inline constexpr const char* kNotAvailableTitle = "Not Available";
-inline constexpr const char* kNotAvailableText = "This feature is not available yet.";
+// The answer of a command that opens a window where there is none (no desktop).
+inline constexpr const char* kNoWindowTitle = "No Window";
+inline constexpr const char* kNoWindowText =
+    "This command opens a window, which only the desktop program has.";
 
 }  // namespace hyx::app

@@ -10,7 +10,7 @@ namespace {
 
 Command window(CommandId id, const char* name, const char* label, CatalogWindow which) {
     return {.id = id, .name = name, .label = label, .handler = [which](CommandContext& c) {
-                if (!c.win.openCatalogWindow(which)) showNotAvailable(c.dt);
+                if (!c.win.openCatalogWindow(which)) showNoWindow(c.dt);
             }};
 }
 

@@ -32,7 +32,7 @@ const std::vector<Command>& toolCommands() {
                              opened = c.win.openAnalysis(key);
                              break;
                      }
-                     if (!opened) showNotAvailable(c.dt);
+                     if (!opened) showNoWindow(c.dt);
                  }});
         }
         return list;

@@ -18,7 +18,7 @@ const std::vector<Command>& wizardCommands() {
                  if (WizardWindows* w = c.win.wizardWindows())
                      OnWizard(c.dt, *w);
                  else
-                     showNotAvailable(c.dt);
+                     showNoWindow(c.dt);
              },
          .tool = ToolSlot{"wizard", "wand.png",
                           [](const CommandState& s) {
@@ -37,7 +37,7 @@ const std::vector<Command>& wizardCommands() {
                  if (WizardWindows* w = c.win.wizardWindows())
                      OnStandardsWizard(c.dt, *w);
                  else
-                     showNotAvailable(c.dt);
+                     showNoWindow(c.dt);
              }},
     };
     return commands;

@@ -1,6 +1,5 @@
 // Helpers shared by the feature modules (feature_*.cpp), which declare the commands (see
-// command.h). A feature that is not in the program yet declares its commands with the shared
-// "not available" handler, so that adding it later only replaces its module.
+// command.h).
 #pragma once
 
 #include <optional>
@@ -32,7 +31,7 @@ void plotDoubleClick(HYXDownloader& dt, MainWindow& win, chart::PointD at);
 // and unit, x value by the x-axis type) and shows it on the window's chart.
 void buildTooltip(MainWindow& win, const chart::TooltipRequest& request);
 
-// Shows "Not Available" / "This feature is not available yet.".
-void showNotAvailable(HYXDownloader& dt);
+// Shows "No Window": a command that opens a window was run without a desktop.
+void showNoWindow(HYXDownloader& dt);
 
 }  // namespace hyx::app

@@ -20,6 +20,7 @@
 #include "app/feature_forms.h"
 #include "app/instrument_flow.h"
 #include "app/main_window.h"
+#include "app/online_services.h"
 #include "app/standard_check_flow.h"
 #include "comm/connection_controller.h"
 #include "model/view_state.h"
@@ -246,6 +247,9 @@ public:
     const std::filesystem::path& lastStandardCopy() const {
         return standardCheck.lastStandardCopy();
     }
+
+    // --- Online services (Help menu): update checks and feedback ---
+    OnlineServices online;
 
     // --- Start-up and shutdown ---
     // Opens every argument that names a test or isotherm file (".hyx" or ".isotherm" in any

@@ -15,6 +15,8 @@ ValuePtr defaultPrefs() {
     ValuePtr app = Value::map();
     app->set("detailed_log", Value::boolean(true));
     app->set("check_updates", Value::boolean(false));
+    app->set("update_url", Value::text(""));
+    app->set("support_address", Value::text(""));
     ValuePtr prefs = Value::map();
     prefs->set("Application", app);
     return prefs;
@@ -58,6 +60,35 @@ ValuePtr loadPrefs(std::string_view title, const ValuePtr& defaults,
         }
         return withLocale(defaults ? defaults->clone() : defaultPrefs());
     }
+}
+
+namespace {
+
+ValuePtr applicationEntry(const ValuePtr& prefs, std::string_view key) {
+    if (!prefs || prefs->kind() != Kind::Map) return nullptr;
+    for (const char* group : {"application", "Application"}) {
+        ValuePtr g = prefs->get(group);
+        if (g && g->kind() == Kind::Map && g->has(key)) return g->get(key);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string applicationPref(const ValuePtr& prefs, std::string_view key) {
+    ValuePtr v = applicationEntry(prefs, key);
+    if (!v || !v->isText()) return {};
+    std::string text = v->asText();
+    // Blanks around an address typed into the file are not part of it.
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool applicationFlag(const ValuePtr& prefs, std::string_view key, bool fallback) {
+    ValuePtr v = applicationEntry(prefs, key);
+    if (!v || v->kind() != Kind::Bool) return fallback;
+    return v->asBool();
 }
 
 }  // namespace hyx
