@@ -54,8 +54,9 @@ int runIsotherm(const std::vector<std::string>& args) {
     if (!method.empty()) useDDI = method == "ddi";
 
     try {
-        const hyx::IsothermSource source = hyx::readIsothermSource(file, useDDI, input);
-        auto table = hyx::selectionRows(source.rows->items(), source.useDDI);
+        // The rows are made from the test's records whenever they are needed, never all held.
+        const hyx::IsothermRowSource source = hyx::readIsothermRowSource(file, useDDI, input);
+        auto table = hyx::selectionRows(source.rows, source.useDDI);
         if (rows == "all") {
             hyx::selectAll(table, true);
         } else if (rows == "adsorption") {
@@ -74,10 +75,10 @@ int runIsotherm(const std::vector<std::string>& args) {
                                           std::to_string(table.size() - 1)};
             for (std::size_t i = 0; i < table.size(); ++i) table[i].use = i >= first && i <= last;
         }
-        const hyx::Value::List ticked = hyx::tickedRows(table);
+        const hyx::IsothermRowSequence ticked = hyx::tickedRows(source.rows, table);
         const hyx::ModelResults models = hyx::resultsModels(ticked, true);
         const std::string written = hyx::exportIsotherm(out, ticked, models, source.basis);
-        std::cout << written << ": " << ticked.size() << " rows; DLP "
+        std::cout << written << ": " << ticked.count << " rows; DLP "
                   << (models.dlp ? "fitted" : "not fitted") << ", GAB fitted, BET "
                   << (models.bet ? "fitted" : "not fitted") << "\n";
     } catch (const hyx::IsothermGenerationError& e) {

@@ -20,7 +20,8 @@ namespace hyx::gui {
 class CalcFrame;
 
 // name is the document's display name (for the title and the export's file name). Throws
-// std::runtime_error with the message to show when there is nothing to analyse.
+// std::runtime_error with the message to show when there is nothing to analyse. The window
+// opens at once; its fits run in the background and fill it when they are done.
 CalcFrame* openKinetics(wxWindow* owner, Dialogs& dialogs, ValuePtr testDocument,
                         const std::string& name);
 CalcFrame* openModelLibrary(wxWindow* owner, Dialogs& dialogs, const TableData& table, int first,
@@ -36,5 +37,7 @@ void copyToClipboard(Dialogs& dialogs, const std::string& text);
 void addResultButtons(wxWindow* panel, wxWindow* frame, Dialogs& dialogs,
                       const std::string& copyTip, const std::string& fileName,
                       std::function<std::string()> csv);
+// Copy and Export... of that row on or off (off until the first results have arrived).
+void enableResultButtons(wxWindow* frame, bool enable);
 
 }  // namespace hyx::gui

@@ -14,6 +14,7 @@
 #include "support/log.h"
 #include "support/settings.h"
 #include "window_placement.h"
+#include "wx_hooks.h"
 
 namespace hyx::gui {
 
@@ -35,15 +36,21 @@ void addRow(wxListCtrl* list, const std::vector<std::string>& cells) {
         list->SetItem(row, static_cast<long>(c), wx(cells[c]));
 }
 
-std::unique_ptr<Catalog> openCatalog(app::HYXDownloader& dt, wxStaticText* status) {
-    try {
-        if (dt.catalog) return dt.catalog->openForQueries();
-        return Catalog::open(app::desktopCatalogLocation(dt.settings));
-    } catch (const std::exception& e) {
-        status->SetLabel(wx(e.what()));
-        return nullptr;
-    }
+// Where the queries go, read on the user-interface thread; the query itself opens its own
+// connection on the worker (connections are never shared between threads).
+std::string queryLocation(app::HYXDownloader& dt) {
+    if (dt.catalog) return dt.catalog->location();
+    return app::desktopCatalogLocation(dt.settings);
 }
+
+// A query's worker may wait for a server that does not answer: a closed window does not
+// wait for it.
+template <class Result>
+void runsDetached(BackgroundTask<Result>& task) {
+    task.setDetachOnDestroy(true);
+}
+
+constexpr const char* kSearching = "Searching...";
 
 wxTextCtrl* field(wxWindow* parent, wxSizer* row, const char* label, int width) {
     row->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
@@ -60,7 +67,9 @@ wxTextCtrl* field(wxWindow* parent, wxSizer* row, const char* label, int width) 
 FindTestsFrame::FindTestsFrame(wxWindow* owner, app::HYXDownloader& dt)
     : wxFrame(owner, wxID_ANY, "Find Tests", wxDefaultPosition, wxSize(1080, 520),
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "FindTests"),
-      dt_(dt) {
+      dt_(dt),
+      query_(makeWxJobRunner()) {
+    runsDetached(query_);
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* filters = new wxBoxSizer(wxHORIZONTAL);
@@ -102,27 +111,35 @@ FindTestsFrame::FindTestsFrame(wxWindow* owner, app::HYXDownloader& dt)
     search();
 }
 
-void FindTestsFrame::search() {
+app::FindTestsQuery FindTestsFrame::typed() const {
     app::FindTestsQuery q;
     q.sample = sample->GetValue().utf8_string();
     q.serial = serial->GetValue().utf8_string();
     q.kind = kind->GetStringSelection().utf8_string();
     q.since = since->GetValue().utf8_string();
     q.until = until->GetValue().utf8_string();
-    rows.clear();
-    auto catalog = openCatalog(dt_, status);
-    if (!catalog) {
-        fill();
-        return;
-    }
-    try {
-        rows = app::findTests(*catalog, q);
-    } catch (const std::exception& e) {
-        rows.clear();
-        fill();
-        status->SetLabel(wx(e.what()));
-        return;
-    }
+    return q;
+}
+
+void FindTestsFrame::search() {
+    const app::FindTestsQuery q = typed();
+    status->SetLabel(kSearching);
+    pruneButton->Enable(false);
+    query_.start(
+        [location = queryLocation(dt_), q](Progress&) {
+            auto catalog = Catalog::open(location);
+            return app::findTests(*catalog, q);
+        },
+        [this](std::vector<app::FoundTest> found) { showRows(std::move(found)); },
+        [this](std::exception_ptr failure) {
+            rows.clear();
+            fill();
+            status->SetLabel(wx(failureText(failure)));
+        });
+}
+
+void FindTestsFrame::showRows(std::vector<app::FoundTest> found) {
+    rows = std::move(found);
     app::sortFoundTests(rows, static_cast<std::size_t>(sortColumn_), ascending_);
     fill();
 }
@@ -171,16 +188,24 @@ void FindTestsFrame::openRow(long row) {
 }
 
 void FindTestsFrame::pruneMissing() {
-    auto catalog = openCatalog(dt_, status);
-    if (!catalog) return;
-    try {
-        for (const auto& r : rows)
-            if (r.missing) catalog->removeEntry(r.entry.path);
-    } catch (const std::exception& e) {
-        status->SetLabel(wx(e.what()));
-        return;
-    }
-    search();
+    std::vector<std::string> missing;
+    for (const auto& r : rows)
+        if (r.missing) missing.push_back(r.entry.path);
+    const app::FindTestsQuery q = typed();
+    status->SetLabel(kSearching);
+    pruneButton->Enable(false);
+    // Removed, then searched again on the same connection.
+    query_.start(
+        [location = queryLocation(dt_), q, missing](Progress&) {
+            auto catalog = Catalog::open(location);
+            for (const auto& path : missing) catalog->removeEntry(path);
+            return app::findTests(*catalog, q);
+        },
+        [this](std::vector<app::FoundTest> found) { showRows(std::move(found)); },
+        [this](std::exception_ptr failure) {
+            fill();
+            status->SetLabel(wx(failureText(failure)));
+        });
 }
 
 // --- Standard Check History ----------------------------------------------------------------
@@ -188,7 +213,9 @@ void FindTestsFrame::pruneMissing() {
 CheckHistoryFrame::CheckHistoryFrame(wxWindow* owner, app::HYXDownloader& dt)
     : wxFrame(owner, wxID_ANY, "Standard Check History", wxDefaultPosition, wxSize(980, 760),
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "StandardCheckHistory"),
-      dt_(dt) {
+      dt_(dt),
+      query_(makeWxJobRunner()) {
+    runsDetached(query_);
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -214,43 +241,57 @@ CheckHistoryFrame::CheckHistoryFrame(wxWindow* owner, app::HYXDownloader& dt)
     top->Add(navigation, 0, wxLEFT | wxBOTTOM, 6);
     panel->SetSizer(top);
 
-    std::vector<std::string> serials;
-    if (auto catalog = openCatalog(dt_, summary)) {
-        try {
-            serials = catalog->checkSerials();
-        } catch (const std::exception& e) {
-            summary->SetLabel(wx(e.what()));
-        }
-    }
-    for (const auto& s : serials) instrument->Append(wx(s));
     instrument->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         showInstrument(instrument->GetStringSelection().utf8_string());
     });
-    if (serials.empty()) {
-        if (summary->GetLabel().empty()) summary->SetLabel("No standard checks are filed yet.");
-        return;
-    }
     // The connected or current test's instrument first, else the first one.
-    int choice = 0;
-    if (auto doc = dt.docs.current()) {
-        const int at = instrument->FindString(wx(getDocText(*doc, key::serial)));
-        if (at != wxNOT_FOUND) choice = at;
-    }
-    instrument->SetSelection(choice);
-    showInstrument(instrument->GetStringSelection().utf8_string());
+    std::string preferred;
+    if (auto doc = dt.docs.current()) preferred = getDocText(*doc, key::serial);
+    summary->SetLabel(kSearching);
+    query_.start(
+        [location = queryLocation(dt_), preferred](Progress&) {
+            auto catalog = Catalog::open(location);
+            Found found;
+            found.serials = catalog->checkSerials();
+            if (found.serials->empty()) return found;
+            found.serial = found.serials->front();
+            for (const auto& s : *found.serials)
+                if (s == preferred) found.serial = s;
+            found.history = app::checkHistory(*catalog, found.serial);
+            return found;
+        },
+        [this](Found found) { show(std::move(found)); },
+        [this](std::exception_ptr failure) { summary->SetLabel(wx(failureText(failure))); });
 }
 
 void CheckHistoryFrame::showInstrument(const std::string& serial) {
     list->DeleteAllItems();
     history = {};
-    auto catalog = openCatalog(dt_, summary);
-    if (!catalog) return;
-    try {
-        history = app::checkHistory(*catalog, serial);
-    } catch (const std::exception& e) {
-        summary->SetLabel(wx(e.what()));
-        return;
+    summary->SetLabel(kSearching);
+    query_.start(
+        [location = queryLocation(dt_), serial](Progress&) {
+            auto catalog = Catalog::open(location);
+            Found found;
+            found.serial = serial;
+            found.history = app::checkHistory(*catalog, serial);
+            return found;
+        },
+        [this](Found found) { show(std::move(found)); },
+        [this](std::exception_ptr failure) { summary->SetLabel(wx(failureText(failure))); });
+}
+
+void CheckHistoryFrame::show(Found found) {
+    if (found.serials) {
+        instrument->Clear();
+        for (const auto& s : *found.serials) instrument->Append(wx(s));
+        if (found.serials->empty()) {
+            summary->SetLabel("No standard checks are filed yet.");
+            return;
+        }
+        instrument->SetStringSelection(wx(found.serial));
     }
+    list->DeleteAllItems();
+    history = std::move(*found.history);
     for (const auto& c : history.checks) addRow(list, app::checkCells(c));
     summary->SetLabel(wx(history.summary));
     if (history.chart)
@@ -264,7 +305,9 @@ void CheckHistoryFrame::showInstrument(const std::string& serial) {
 AuditTrailFrame::AuditTrailFrame(wxWindow* owner, app::HYXDownloader& dt)
     : wxFrame(owner, wxID_ANY, "Audit Trail", wxDefaultPosition, wxSize(1100, 560),
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "AuditTrail"),
-      dt_(dt) {
+      dt_(dt),
+      query_(makeWxJobRunner()) {
+    runsDetached(query_);
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     list = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
@@ -282,30 +325,37 @@ AuditTrailFrame::AuditTrailFrame(wxWindow* owner, app::HYXDownloader& dt)
 }
 
 void AuditTrailFrame::refresh() {
+    list->DeleteAllItems();
+    verdict->SetForegroundColour(GetForegroundColour());
+    verdict->SetLabel(kSearching);
+    query_.start(
+        [location = queryLocation(dt_)](Progress&) {
+            auto catalog = Catalog::open(location);
+            Found found;
+            found.events = catalog->events();
+            found.verdict = app::auditVerdict(*catalog);
+            return found;
+        },
+        [this](Found found) { show(found); },
+        [this](std::exception_ptr failure) { verdict->SetLabel(wx(failureText(failure))); });
+}
+
+void AuditTrailFrame::show(const Found& found) {
     list->Freeze();
     list->DeleteAllItems();
+    for (const auto& e : found.events) addRow(list, app::auditCells(e));
     list->Thaw();
-    auto catalog = openCatalog(dt_, verdict);
-    if (!catalog) return;
-    try {
-        const auto events = catalog->events();
-        list->Freeze();
-        for (const auto& e : events) addRow(list, app::auditCells(e));
-        list->Thaw();
-        if (!events.empty()) list->EnsureVisible(list->GetItemCount() - 1);
-        const std::string text = app::auditVerdict(*catalog);
-        verdict->SetLabel(wx(text));
-        verdict->SetForegroundColour(text.rfind("Audit trail intact", 0) == 0 ? wxColour(0, 110, 0)
-                                                                              : *wxRED);
-    } catch (const std::exception& e) {
-        verdict->SetLabel(wx(e.what()));
-    }
+    if (!found.events.empty()) list->EnsureVisible(list->GetItemCount() - 1);
+    verdict->SetLabel(wx(found.verdict));
+    verdict->SetForegroundColour(
+        found.verdict.rfind("Audit trail intact", 0) == 0 ? wxColour(0, 110, 0) : *wxRED);
 }
 
 // --- Catalog settings ----------------------------------------------------------------------
 
 CatalogSettingsDialog::CatalogSettingsDialog(wxWindow* owner, app::HYXDownloader& dt)
-    : wxDialog(owner, wxID_ANY, "Catalog"), dt_(dt) {
+    : wxDialog(owner, wxID_ANY, "Catalog"), dt_(dt), tester_(makeWxJobRunner()) {
+    runsDetached(tester_);
     auto* top = new wxBoxSizer(wxVERTICAL);
     local = new wxRadioButton(this, wxID_ANY, "Local catalog in the data folder", wxDefaultPosition,
                               wxDefaultSize, wxRB_GROUP);
@@ -362,11 +412,22 @@ std::string CatalogSettingsDialog::chosenLocation() const {
 }
 
 void CatalogSettingsDialog::test() {
+    std::string location;
     try {
-        result->SetLabel(wx(app::testCatalogLocation(chosenLocation())));
+        location = chosenLocation();
     } catch (const std::exception& e) {
-        result->SetLabel(wx(e.what()));
+        showResult(e.what());
+        return;
     }
+    showResult("Testing...");
+    // The test opens the catalog, which a server that does not answer makes wait.
+    tester_.start([location](Progress&) { return app::testCatalogLocation(location); },
+                  [this](std::string text) { showResult(text); },
+                  [this](std::exception_ptr failure) { showResult(failureText(failure)); });
+}
+
+void CatalogSettingsDialog::showResult(const std::string& text) {
+    result->SetLabel(wx(text));
     result->Wrap(420);
     Layout();
     Fit();

@@ -1,6 +1,9 @@
 // The lab catalog's windows: Find Tests, Standard Check History and Audit Trail (tool windows
 // of their own) and the modal Catalog settings dialog. What they show is decided in
-// app/catalog_views.h; these bind it to widgets.
+// app/catalog_views.h; these bind it to widgets. Each query runs in the background on a
+// connection of its own (a server that does not answer may take seconds): the window says it
+// is searching meanwhile, a newer query replaces a running one, and a window closed early
+// drops its result.
 #pragma once
 
 #include <wx/button.h>
@@ -12,11 +15,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/catalog_views.h"
 #include "app/hyx_downloader.h"
 #include "calc_chart.h"
+#include "support/background_task.h"
 
 namespace hyx::gui {
 
@@ -36,10 +42,13 @@ public:
     std::vector<app::FoundTest> rows;
 
 private:
+    app::FindTestsQuery typed() const;
     void fill();
+    void showRows(std::vector<app::FoundTest> found);
     app::HYXDownloader& dt_;
     int sortColumn_ = 4;
     bool ascending_ = true;
+    BackgroundTask<std::vector<app::FoundTest>> query_;
 };
 
 class CheckHistoryFrame : public wxFrame {
@@ -55,7 +64,14 @@ public:
     app::CheckHistory history;
 
 private:
+    struct Found {
+        std::optional<std::vector<std::string>> serials;  // when the instruments were asked for
+        std::string serial;
+        std::optional<app::CheckHistory> history;
+    };
+    void show(Found found);
     app::HYXDownloader& dt_;
+    BackgroundTask<Found> query_;
 };
 
 class AuditTrailFrame : public wxFrame {
@@ -68,7 +84,13 @@ public:
     wxButton* verifyButton;
 
 private:
+    struct Found {
+        std::vector<AuditEvent> events;
+        std::string verdict;
+    };
+    void show(const Found& found);
     app::HYXDownloader& dt_;
+    BackgroundTask<Found> query_;
 };
 
 // Local catalog, or a shared one on a server (its address, tested with Test); OK stores the
@@ -79,6 +101,7 @@ public:
     // The location as chosen (empty: the local default); throws CatalogError for one that may
     // not be stored.
     std::string chosenLocation() const;
+    // Tests the chosen location in the background ("Testing..." until it answers).
     void test();
     // Stores the choice; false (with the reason shown) when it may not be stored.
     bool apply();
@@ -89,7 +112,9 @@ public:
     wxStaticText* result;
 
 private:
+    void showResult(const std::string& text);
     app::HYXDownloader& dt_;
+    BackgroundTask<std::string> tester_;
 };
 
 }  // namespace hyx::gui

@@ -16,6 +16,9 @@
 #include "app/kinetics_view.h"
 #include "calc_chart.h"
 #include "calc_frame.h"
+#include "progress_line.h"
+#include "support/background_task.h"
+#include "wx_hooks.h"
 
 namespace hyx::gui {
 
@@ -73,15 +76,23 @@ void addResultButtons(wxWindow* panel, wxWindow* frame, Dialogs& dialogs,
     panel->GetSizer()->Add(buttons, 0, wxEXPAND | wxALL, 4);
 }
 
+void enableResultButtons(wxWindow* frame, bool enable) {
+    for (const char* name : {"Copy", "Export"})
+        if (wxWindow* button = wxWindow::FindWindowByName(name, frame)) button->Enable(enable);
+}
+
 namespace {
 
+// The fits run in the background: the window stays usable, shows how far they are, and a
+// new Fit while one runs replaces it.
 class KineticsFrame : public CalcFrame {
 public:
-    KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc, const std::string& name,
-                  app::KineticsView view);
+    KineticsFrame(wxWindow* owner, Dialogs& dialogs, const std::string& name,
+                  app::KineticsInput input);
 
 private:
     void refit();
+    void startFit(app::KineticsInput input);
     void fillSteps();
     void showStep(long index);
 
@@ -89,20 +100,22 @@ private:
     std::string name_;
     app::KineticsView view_;
     long step_ = 0;
+    ProgressLine* progress_ = nullptr;
     wxTextCtrl* thickness_ = nullptr;
     wxListCtrl* steps_ = nullptr;
     wxListCtrl* results_ = nullptr;
     wxStaticText* note_ = nullptr;
     CalcChart* chart_ = nullptr;
+    // Last, so that it ends (and drops a result on its way) before the widgets go.
+    BackgroundTask<app::KineticsView> fits_{makeWxJobRunner()};
 };
 
-KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
-                             const std::string& name, app::KineticsView view)
+KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, const std::string& name,
+                             app::KineticsInput input)
     : CalcFrame(owner, dialogs, std::string(app::kKineticsTitle) + " - " + name,
                 app::kKineticsTitle, app::CalcLog(), true),
-      doc_(std::move(doc)),
-      name_(name),
-      view_(std::move(view)) {
+      doc_(input.document),
+      name_(name) {
     wxPanel* p = panel();
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(new wxStaticText(p, wxID_ANY, "Sample thickness (mm):"), 0,
@@ -147,6 +160,9 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
     note_ = new wxStaticText(p, wxID_ANY, "");
     note_->SetName("Note");
     p->GetSizer()->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    progress_ = new ProgressLine(p);
+    p->GetSizer()->Add(progress_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    fits_.setProgressSink([this](const JobProgress& progress) { progress_->show(progress); });
 
     addResultButtons(p, this, this->dialogs(),
                      "Copies the results of every step as comma-separated text.",
@@ -155,10 +171,11 @@ KineticsFrame::KineticsFrame(wxWindow* owner, Dialogs& dialogs, ValuePtr doc,
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(p, 1, wxEXPAND);
     SetSizerAndFit(frameSizer);
+    enableResultButtons(this, false);
     fillSteps();
     sizeToDisplay(0.8, 0.8);
     Layout();
-    showStep(0);  // drawn once the chart has its size
+    startFit(std::move(input));
 }
 
 void KineticsFrame::refit() {
@@ -169,15 +186,32 @@ void KineticsFrame::refit() {
         if (!v) return;
         mm = *v;
     }
+    app::KineticsInput input;
     try {
-        wxBusyCursor busy;  // a long test takes a moment
-        view_ = app::analyzeKineticsDocument(*doc_, mm);
+        input = app::kineticsInput(doc_, mm);
     } catch (const std::exception& e) {
         error(e.what());
         return;
     }
-    fillSteps();
-    showStep(std::min<long>(step_, static_cast<long>(view_.steps.size()) - 1));
+    startFit(std::move(input));
+}
+
+void KineticsFrame::startFit(app::KineticsInput input) {
+    progress_->showBusy("Fitting...");
+    fits_.start([input = std::move(input)](
+                    Progress& progress) { return app::fitKineticsInput(input, progress); },
+                [this](app::KineticsView view) {
+                    progress_->done();
+                    view_ = std::move(view);
+                    enableResultButtons(this, true);
+                    fillSteps();
+                    // The chart is drawn once it has its size.
+                    showStep(std::min<long>(step_, static_cast<long>(view_.steps.size()) - 1));
+                },
+                [this](std::exception_ptr failure) {
+                    progress_->done();
+                    error(failureText(failure));
+                });
 }
 
 void KineticsFrame::fillSteps() {
@@ -208,9 +242,8 @@ void KineticsFrame::showStep(long index) {
 
 CalcFrame* openKinetics(wxWindow* owner, Dialogs& dialogs, ValuePtr testDocument,
                         const std::string& name) {
-    wxBusyCursor busy;  // a long test takes a moment
-    app::KineticsView view = app::analyzeKineticsDocument(*testDocument, std::nullopt);
-    auto* frame = new KineticsFrame(owner, dialogs, std::move(testDocument), name, std::move(view));
+    app::KineticsInput input = app::kineticsInput(std::move(testDocument), std::nullopt);
+    auto* frame = new KineticsFrame(owner, dialogs, name, std::move(input));
     frame->Show();
     return frame;
 }

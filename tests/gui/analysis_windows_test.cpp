@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/kinetics_view.h"
 #include "calc_frame.h"
 #include "calc_window_driver.h"
 #include "main_frame.h"
@@ -73,6 +74,13 @@ TEST(KineticsWindow, StepsResultsThicknessAndExport) {
     auto* steps = widget<wxListCtrl>(frame, "Steps");
     auto* results = widget<wxListCtrl>(frame, "Results");
     ASSERT_TRUE(steps && results);
+    // The fits arrive from the background; meanwhile the window says what it is doing.
+    EXPECT_EQ(
+        widget<wxStaticText>(frame, "ProgressText")->GetLabel().utf8_string().rfind("Fitting", 0),
+        0u);
+    ASSERT_TRUE(pumpUntil([&] { return steps->GetItemCount() > 0; }));
+    EXPECT_FALSE(widget<wxWindow>(frame, "Progress")->IsShown());
+    EXPECT_TRUE(widget<wxWindow>(frame, "Export")->IsEnabled());
     ASSERT_EQ(steps->GetItemCount(), 2);
     EXPECT_EQ(cell(steps, 1, 2), "Desorption");
     EXPECT_EQ(cell(steps, 1, 5), "No, running");
@@ -92,7 +100,11 @@ TEST(KineticsWindow, StepsResultsThicknessAndExport) {
     EXPECT_NE(dialogs.texts.back().find("The thickness must be above 0 mm."), std::string::npos);
     fill(frame, {{"Thickness", "0.8"}});
     press(frame, "Fit");
-    ASSERT_EQ(results->GetItemCount(), 3);
+    // A second Fit while the first runs replaces it; the window keeps answering meanwhile.
+    fill(frame, {{"Thickness", "0.9"}});
+    press(frame, "Fit");
+    ASSERT_TRUE(pumpUntil([&] { return results->GetItemCount() == 3; }));
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(cell(results, 2, 0), "Fickian diffusion");
     int best = 0;
     for (long r = 0; r < 3; ++r) best += cell(results, r, 1) == "★";
@@ -104,8 +116,16 @@ TEST(KineticsWindow, StepsResultsThicknessAndExport) {
     const std::string csv = testsupport::readWholeFile(out + ".csv");
     EXPECT_EQ(csv.rfind("step,stage,direction,aw,complete,points,model,best,error", 0), 0u);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 3);
+    EXPECT_EQ(csv, app::kineticsCsv(app::analyzeKineticsDocument(*runningTest(), 0.9)))
+        << "the second Fit's results";
     screenshot(frame, "kinetics");
     frame->Destroy();
+
+    // Closed while its fits run: the result is dropped with the window.
+    CalcFrame* early = openKinetics(nullptr, dialogs, runningTest(), "closed early");
+    delete early;
+    paintFor(50);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
 
     // A DDI test: nothing to fit, said plainly.
     ValuePtr ddi = createEmptyData();
@@ -132,7 +152,9 @@ TEST(ModelLibraryWindow, RankedTableTickedCurvesAndExport) {
         openModelLibrary(nullptr, dialogs, table, 0, table.GetNumberRows() - 1, false, "sample");
     auto* models = widget<wxListCtrl>(frame, "Models");
     ASSERT_TRUE(models);
+    ASSERT_TRUE(pumpUntil([&] { return models->GetItemCount() > 0; }));
     ASSERT_EQ(models->GetItemCount(), 17);
+    EXPECT_NE(widget<wxStaticText>(frame, "Hysteresis")->GetLabel(), "");
     EXPECT_EQ(cell(models, 0, 0), "1");
     EXPECT_EQ(cell(models, 0, 4), "0.00");  // ΔAICc of the best
     EXPECT_TRUE(models->IsItemChecked(0) && models->IsItemChecked(2));
@@ -176,6 +198,8 @@ TEST(AnalysisWindows, OpenFromTheToolsMenuOfTheRunningProgram) {
     CalcFrame* kinetics = opened("Kinetics of Isotherm - ");
     ASSERT_NE(kinetics, nullptr);
     EXPECT_NE(opened("Isotherm Model Library - "), nullptr);
+    ASSERT_TRUE(
+        pumpUntil([&] { return widget<wxListCtrl>(kinetics, "Steps")->GetItemCount() > 0; }));
     screenshot(kinetics, "kinetics-sample");
     EXPECT_TRUE(boxes.titles.empty());
     boxes.Unregister();

@@ -68,6 +68,11 @@ W* openWindow(HYXDownloaderGUI* frame, app::CommandId id, const char* name) {
     return dynamic_cast<W*>(wxWindow::FindWindowByName(name, frame));
 }
 
+// The windows query in the background and say "Searching..." meanwhile: waits for the answer.
+bool answered(wxStaticText* status) {
+    return guitest::pumpUntil([status] { return status->GetLabel() != "Searching..."; });
+}
+
 // A message box: records its text and presses OK.
 class SeenText : public wxExpectModalBase<wxMessageDialog> {
 public:
@@ -117,6 +122,7 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
 
     auto* find = openWindow<FindTestsFrame>(frame, app::CommandId::FindTests, "FindTests");
     ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(answered(find->status));
     ASSERT_EQ(find->list->GetItemCount(), 3);
     EXPECT_EQ(find->list->GetItemText(0, 0), "Sample DVS");  // first-record time order
     EXPECT_EQ(find->list->GetItemText(2, 6), "(missing) " + tmp.file("gone.hyx"));
@@ -128,10 +134,13 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
 
     find->sample->SetValue("ddi");
     find->search();
+    EXPECT_EQ(find->status->GetLabel(), "Searching...");
+    ASSERT_TRUE(answered(find->status));
     ASSERT_EQ(find->list->GetItemCount(), 2);
     find->openRow(0);  // double-click: the file opens in the main window
     EXPECT_EQ(shell->controller.docs.currentOpen(), tmp.file("ddi.hyx"));
     find->pruneMissing();
+    ASSERT_TRUE(answered(find->status));
     EXPECT_EQ(find->list->GetItemCount(), 1);
     EXPECT_FALSE(find->pruneButton->IsEnabled());
     find->Hide();
@@ -139,6 +148,7 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
     auto* history = openWindow<CheckHistoryFrame>(frame, app::CommandId::StandardCheckHistory,
                                                   "StandardCheckHistory");
     ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(answered(history->summary));
     EXPECT_EQ(history->instrument->GetStringSelection(), "HYX1067");
     EXPECT_EQ(history->list->GetItemCount(), 9);
     ASSERT_TRUE(history->history.chart);
@@ -152,6 +162,7 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
 
     auto* audit = openWindow<AuditTrailFrame>(frame, app::CommandId::AuditTrail, "AuditTrail");
     ASSERT_NE(audit, nullptr);
+    ASSERT_TRUE(answered(audit->verdict));
     EXPECT_GE(audit->list->GetItemCount(), 13);
     EXPECT_TRUE(audit->verdict->GetLabel().StartsWith("Audit trail intact: "))
         << audit->verdict->GetLabel();
@@ -172,6 +183,8 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
         EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
         dialog.address->SetValue("postgresql://anna@127.0.0.1:1/lab");
         dialog.test();
+        EXPECT_EQ(dialog.result->GetLabel(), "Testing...");
+        ASSERT_TRUE(guitest::pumpUntil([&] { return dialog.result->GetLabel() != "Testing..."; }));
         wxString result = dialog.result->GetLabel();
         result.Replace("\n", " ");
         EXPECT_TRUE(
@@ -188,6 +201,21 @@ TEST(CatalogWindows, FindTestsHistoryAuditAndSettings) {
         EXPECT_TRUE(dialog.apply());
         EXPECT_FALSE(shell->controller.settings.contains(app::kCatalogSettingKey));
     }
+
+    // A catalog that cannot be reached: Find Tests says why in its status line; a window
+    // closed while its query runs gets nothing and takes nothing down with it.
+    shell->controller.catalog->setLocation("postgresql://anna@127.0.0.1:1/lab");
+    find->Show();
+    find->search();
+    ASSERT_TRUE(answered(find->status));
+    EXPECT_TRUE(find->status->GetLabel().StartsWith(
+        "Cannot open the catalog postgresql://anna@127.0.0.1:1/lab"))
+        << find->status->GetLabel();
+    EXPECT_EQ(find->list->GetItemCount(), 0);
+    delete new AuditTrailFrame(frame, shell->controller);
+    delete new CheckHistoryFrame(frame, shell->controller);
+    guitest::paintFor(100);
+    shell->controller.catalog->setLocation(location);
 
     ::unsetenv("HYX_CATALOG");
     for (wxWindow* w : {static_cast<wxWindow*>(find), static_cast<wxWindow*>(history),

@@ -25,47 +25,6 @@ namespace {
 guitest::WxEnvironment* env = static_cast<guitest::WxEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_export_test")));
 
-// The save dialog: a name without extension and the second filter (.xlsx). GTK's chooser
-// takes the folder over asynchronously, so the events run until it reports the path.
-class SaveAs : public wxExpectModalBase<wxFileDialog> {
-public:
-    explicit SaveAs(std::string path) : path_(std::move(path)) {}
-
-protected:
-    int OnInvoked(wxFileDialog* dlg) const override {
-        EXPECT_NE(dlg->GetWildcard().Find("*.xlsx"), wxNOT_FOUND);
-        dlg->SetFilterIndex(1);
-        dlg->SetPath(wxString::FromUTF8(path_));
-        for (int i = 0; i < 100 && dlg->GetPath().empty(); ++i) {
-            wxEventLoop loop;
-            wxTimer timer;
-            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-            timer.StartOnce(20);
-            loop.Run();
-        }
-        return wxID_OK;
-    }
-
-private:
-    std::string path_;
-};
-
-class Box : public wxExpectModalBase<wxMessageDialog> {
-public:
-    Box(std::string& title, std::string& text) : title_(title), text_(text) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override {
-        title_ = dlg->GetTitle().utf8_string();
-        text_ = dlg->GetMessage().utf8_string();
-        return wxID_OK;
-    }
-
-private:
-    std::string& title_;
-    std::string& text_;
-};
-
 }  // namespace
 
 TEST(DesktopExport, TableExportWritesTheChosenFormat) {
@@ -89,7 +48,7 @@ TEST(DesktopExport, TableExportWritesTheChosenFormat) {
                 loop.Run();
             }
         },
-        SaveAs(chosen), Box(title, text));
+        guitest::SaveAsAnswer(chosen, "*.xlsx", 1), guitest::SeenBox(title, text));
     EXPECT_EQ(title, "Export Successful");
     EXPECT_EQ(text, "Export to " + chosen + ".xlsx completed successfully!");
     std::ifstream in(chosen + ".xlsx", std::ios::binary);

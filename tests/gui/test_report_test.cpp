@@ -23,46 +23,6 @@ namespace {
 guitest::WxEnvironment* env = static_cast<guitest::WxEnvironment*>(
     ::testing::AddGlobalTestEnvironment(new guitest::WxEnvironment("gui_test_report_test")));
 
-// The save dialog, answered with a name without extension; GTK's chooser takes the folder
-// over asynchronously, so the events run until it reports the path.
-class SaveAs : public wxExpectModalBase<wxFileDialog> {
-public:
-    explicit SaveAs(std::string path) : path_(std::move(path)) {}
-
-protected:
-    int OnInvoked(wxFileDialog* dlg) const override {
-        EXPECT_NE(dlg->GetWildcard().Find("*.pdf"), wxNOT_FOUND);
-        dlg->SetPath(wxString::FromUTF8(path_));
-        for (int i = 0; i < 100 && dlg->GetPath().empty(); ++i) {
-            wxEventLoop loop;
-            wxTimer timer;
-            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-            timer.StartOnce(20);
-            loop.Run();
-        }
-        return wxID_OK;
-    }
-
-private:
-    std::string path_;
-};
-
-class Box : public wxExpectModalBase<wxMessageDialog> {
-public:
-    Box(std::string& title, std::string& text) : title_(title), text_(text) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override {
-        title_ = dlg->GetTitle().utf8_string();
-        text_ = dlg->GetMessage().utf8_string();
-        return wxID_OK;
-    }
-
-private:
-    std::string& title_;
-    std::string& text_;
-};
-
 }  // namespace
 
 TEST(DesktopTestReport, MenuItemWritesTheReport) {
@@ -83,7 +43,7 @@ TEST(DesktopTestReport, MenuItemWritesTheReport) {
             wxCommandEvent click(wxEVT_MENU, id);
             frame->GetEventHandler()->ProcessEvent(click);
         },
-        SaveAs(chosen), Box(title, text));
+        guitest::SaveAsAnswer(chosen, "*.pdf"), guitest::SeenBox(title, text));
     EXPECT_EQ(title, "Export Successful");
     EXPECT_EQ(text, "Export to " + chosen + ".pdf completed successfully!");
     std::ifstream in(chosen + ".pdf", std::ios::binary);

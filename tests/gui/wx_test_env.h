@@ -9,14 +9,19 @@
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell.h"
@@ -69,6 +74,52 @@ private:
     int out_, err_;
 };
 
+// The save dialog, answered with PATH (a name without extension) after checking that its
+// filters offer FILTER and choosing the filter at FILTERINDEX (-1 keeps the default). GTK's
+// chooser takes the folder over asynchronously, so the events run until it reports the path.
+class SaveAsAnswer : public wxExpectModalBase<wxFileDialog> {
+public:
+    SaveAsAnswer(std::string path, std::string filter, int filterIndex = -1)
+        : path_(std::move(path)), filter_(std::move(filter)), filterIndex_(filterIndex) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override {
+        EXPECT_NE(dlg->GetWildcard().Find(wxString::FromUTF8(filter_)), wxNOT_FOUND);
+        if (filterIndex_ >= 0) dlg->SetFilterIndex(filterIndex_);
+        dlg->SetPath(wxString::FromUTF8(path_));
+        for (int i = 0; i < 100 && dlg->GetPath().empty(); ++i) {
+            wxEventLoop loop;
+            wxTimer timer;
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+            timer.StartOnce(20);
+            loop.Run();
+        }
+        return wxID_OK;
+    }
+
+private:
+    std::string path_;
+    std::string filter_;
+    int filterIndex_;
+};
+
+// A message box, answered with OK; its title and text are kept for the test.
+class SeenBox : public wxExpectModalBase<wxMessageDialog> {
+public:
+    SeenBox(std::string& title, std::string& text) : title_(title), text_(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        title_ = dlg->GetTitle().utf8_string();
+        text_ = dlg->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+private:
+    std::string& title_;
+    std::string& text_;
+};
+
 // The desktop program as a user starts it, without the splash, opening `files`; the test's
 // standard streams stay its own.
 inline std::unique_ptr<hyx::gui::Shell> startShell(std::vector<std::string> files = {}) {
@@ -104,6 +155,20 @@ inline void paintFor(int ms) {
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
     timer.StartOnce(ms);
     loop.Run();
+}
+
+// Runs the event loop until `done` holds (work a window posted back from its worker thread),
+// giving up after a generous `limitSeconds`; true when it held.
+template <class Done>
+bool pumpUntil(Done done, int limitSeconds = 120) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // Saves a window's contents, once it has painted, as a PNG file; false when it could not.

@@ -14,6 +14,7 @@
 #include "model/table_data.h"
 #include "model/test_document.h"
 #include "scripted_dialogs.h"
+#include "support/job.h"
 #include "temp_dir.h"
 
 namespace hyx::app {
@@ -107,6 +108,28 @@ TEST(KineticsView, TablesChartAndCsvOfEveryStep) {
     EXPECT_FALSE(dry.hasMoisture);
     EXPECT_EQ(kineticsResultRows(dry.steps[0])[0][6], "");
     EXPECT_EQ(dry.models.size(), 2u);
+}
+
+// The window's background fit: the same results as the direct one, a report before each
+// step, and a stop with the steps done so far once cancelled.
+TEST(KineticsView, BackgroundFitReportsEachStepAndStopsWhenCancelled) {
+    struct Recorded : Progress {
+        std::vector<std::string> texts;
+        std::size_t cancelAfter = 99;
+        void report(const JobProgress& p) override { texts.push_back(p.text); }
+        bool cancelled() const override { return texts.size() >= cancelAfter; }
+    };
+    EXPECT_THROW(kineticsInput(twoSteps(true), 0.0), KineticsError);
+    const KineticsInput input = kineticsInput(twoSteps(true), 0.5);
+    Recorded all;
+    const KineticsView view = fitKineticsInput(input, all);
+    EXPECT_EQ(all.texts,
+              (std::vector<std::string>{"Fitting step 1 of 2...", "Fitting step 2 of 2..."}));
+    EXPECT_EQ(kineticsCsv(view), kineticsCsv(analyzeKineticsDocument(*twoSteps(true), 0.5)));
+
+    Recorded stopped;
+    stopped.cancelAfter = 1;
+    EXPECT_EQ(fitKineticsInput(input, stopped).steps.size(), 1u);
 }
 
 TEST(ModelLibraryView, OfferedWhenTheDocumentCanGiveThreePoints) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,20 +119,31 @@ TEST(IsothermGeneration, FileSourceIsTheDocumentsSource) {
         {"an empty weight", testDoc({"0,0,0,0.3000,,0,,25,3,0,1,0,0,0,0,0,0,10,0"}, 4.0)},
         {"no DDI records", testDoc({rec(0, 0, 0.3, 1000, 5, 1, 1)}, 4.0)},
         {"no moisture settings", testDoc({rec(0, 0, 0.3, 1000, 3, 0, 1)}, std::nullopt)},
+        {"a chosen record with a field that is not a number",
+         testDoc(
+             {rec(0, 0, 0.3, 1000, 3, 0, 1), "1,60,60,0.4000,1010,x,,25,3,0,1,0,0,0,0,0,0,10,0"},
+             4.0)},
     };
     const MoistureInput input;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.file("t.hyx");
         writeTestFile(path, c.doc);
-        std::string fromFile, fromDoc;
+        std::string fromFile, fromDoc, fromSequence;
         IsothermSource source;
+        IsothermRowSource sequence;
         ValuePtr rows;
         try {
             source = readIsothermSource(path, std::nullopt, input);
         } catch (const IsothermGenerationError& e) {
             fromFile = e.what();
         }
+        try {
+            sequence = readIsothermRowSource(path, std::nullopt, input);
+        } catch (const IsothermGenerationError& e) {
+            fromSequence = e.what();
+        }
+        EXPECT_EQ(fromSequence, fromFile);
         const ValuePtr doc = readObjectStreamFile(path);
         const bool ddi = recordsMethodIsDDI(*doc);
         try {
@@ -145,6 +157,47 @@ TEST(IsothermGeneration, FileSourceIsTheDocumentsSource) {
         EXPECT_EQ(source.useDDI, ddi);
         EXPECT_EQ(source.basis, testMoistureBasis(*doc, input));
         EXPECT_TRUE(sameContent(*source.rows, *rows));
+        EXPECT_EQ(sequence.useDDI, ddi);
+        EXPECT_EQ(sequence.basis, source.basis);
+        Value::List made;
+        for (std::size_t i = 0; i < sequence.rows.count; ++i) made.push_back(sequence.rows.at(i));
+        EXPECT_TRUE(sameContent(*Value::list(made), *rows));
+    }
+}
+
+// hyxtool's way (rows made one at a time for the table, the fits and the file) writes the
+// same file as the selection window's (rows held as values), for a test and an isotherm file.
+TEST(IsothermGeneration, RowSequenceExportsTheSameFile) {
+    testsupport::TempDir dir;
+    const std::string test = dir.file("t.hyx");
+    writeTestFile(test, dvsTest(6));
+    const MoistureInput input;
+    auto bytes = [](const std::string& path) { return testsupport::readWholeFile(path); };
+    // The second source is the file the first one gave.
+    for (const std::string& path : {test, dir.file("source.isotherm")}) {
+        SCOPED_TRACE(path);
+        const IsothermSource held = readIsothermSource(path, std::nullopt, input);
+        auto table = selectionRows(held.rows->items(), held.useDDI);
+        selectAll(table, true);
+        const Value::List ticked = tickedRows(table);
+        exportIsotherm(dir.file("held.isotherm"), ticked, resultsModels(ticked, true), held.basis);
+
+        const IsothermRowSource made = readIsothermRowSource(path, std::nullopt, input);
+        auto madeTable = selectionRows(made.rows, made.useDDI);
+        ASSERT_EQ(madeTable.size(), table.size());
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            EXPECT_FALSE(madeTable[i].source);
+            EXPECT_EQ(madeTable[i].position, table[i].position);
+            EXPECT_EQ(madeTable[i].moisture, table[i].moisture);
+            EXPECT_EQ(madeTable[i].type, table[i].type);
+        }
+        selectAll(madeTable, true);
+        const IsothermRowSequence madeTicked = tickedRows(made.rows, madeTable);
+        exportIsotherm(dir.file("made.isotherm"), madeTicked, resultsModels(madeTicked, true),
+                       made.basis);
+        EXPECT_EQ(bytes(dir.file("made.isotherm")), bytes(dir.file("held.isotherm")));
+        std::filesystem::copy_file(dir.file("held.isotherm"), dir.file("source.isotherm"),
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 }
 

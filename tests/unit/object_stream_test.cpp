@@ -335,6 +335,35 @@ TEST(ObjectStreamWriter, GenericObjectsRoundTripExactly) {
     EXPECT_EQ(writeObjectStream(v, LineEnd::LF), file);
 }
 
+// A list whose items are made while it is written reads as the list holding them: values
+// shared inside one item or with the rest of the value are recalled alike, and an item let go
+// never makes a later value look like a recall of it.
+TEST(ObjectStreamWriter, GeneratedListWritesAsTheListOfItsItems) {
+    const ValuePtr outside = Value::text("shared with the map");
+    auto item = [&](std::size_t i) {
+        const ValuePtr inner = Value::text("twice in item " + std::to_string(i % 2));
+        Value::List cells{inner, inner, Value::real(0.5 * static_cast<double>(i)), Value::list()};
+        if (i % 3 == 0) cells.push_back(outside);
+        return Value::list(std::move(cells));
+    };
+    constexpr std::size_t kCount = 50;
+    auto whole = Value::map();
+    whole->set("name", outside);
+    Value::List items;
+    for (std::size_t i = 0; i < kCount; ++i) items.push_back(item(i));
+    whole->set("data", Value::list(std::move(items)));
+    std::string expected;
+    writeObjectStream(whole, LineEnd::CRLF, [&](std::string_view piece) { expected += piece; });
+
+    auto generated = Value::map();
+    generated->set("name", outside);
+    generated->set("data", Value::list());
+    std::string written;
+    writeObjectStream(generated, LineEnd::CRLF, [&](std::string_view piece) { written += piece; },
+                      {generated->get("data").get(), kCount, item});
+    EXPECT_EQ(written, expected);
+}
+
 TEST(ObjectStreamReader, LineEndsAndSpellings) {
     struct Case {
         std::string bytes;

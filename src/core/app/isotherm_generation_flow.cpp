@@ -250,14 +250,18 @@ std::string SelectionModel::cell(std::size_t row, std::size_t col) const {
             return format("%.4f", r.aw);
         case 3:
             return format("%.2f", r.moisture);
-        case 4:
-            return r.weight;
+        case 4: {
+            if (!r.weight) return {};
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g", *r.weight);
+            return buf;
+        }
         case 5:
             return format("%.2f", r.temperature);
         case 6:
-            return r.type;
+            return std::string(r.type);
         case 7:
-            return r.direction;
+            return std::string(r.direction);
         case 8:
             return std::to_string(r.stage);
         default:

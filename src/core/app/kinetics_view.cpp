@@ -12,6 +12,7 @@
 #include "model/records.h"
 #include "model/test_document.h"
 #include "model/value.h"
+#include "support/job.h"
 
 namespace hyx::app {
 
@@ -83,10 +84,18 @@ bool hasDvsReadings(const Value& testDocument) {
     return false;
 }
 
-KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<double> thicknessMm) {
+namespace {
+
+std::vector<KineticStep> checkedSteps(const Value& testDocument,
+                                      std::optional<double> thicknessMm) {
     if (thicknessMm && !(*thicknessMm > 0)) throw KineticsError(kKineticsThicknessPositive);
-    const std::vector<KineticStep> steps = kineticSteps(testDocument);
+    std::vector<KineticStep> steps = kineticSteps(testDocument);
     if (steps.empty()) throw KineticsError(kKineticsNeedsDvs);
+    return steps;
+}
+
+KineticsView fitSteps(const Value& testDocument, const std::vector<KineticStep>& steps,
+                      std::optional<double> thicknessMm, Progress* progress) {
     KineticsView view;
     view.models = {KineticModel::Exponential, KineticModel::Pek};
     if (thicknessMm) view.models.push_back(KineticModel::Fick);
@@ -98,8 +107,39 @@ KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<do
         // Without moisture settings the kinetics stand; only the moisture is left out.
     }
     view.hasMoisture = moisture.dryWeight.has_value();
-    view.steps = analyzeKinetics(steps, view.models, view.thicknessMm, moisture);
+    if (!progress) {
+        view.steps = analyzeKinetics(steps, view.models, view.thicknessMm, moisture);
+        return view;
+    }
+    const long total = static_cast<long>(steps.size());
+    for (long i = 0; i < total && !progress->cancelled(); ++i) {
+        progress->report(
+            {100.0 * static_cast<double>(i) / static_cast<double>(total),
+             "Fitting step " + std::to_string(i + 1) + " of " + std::to_string(total) + "...", i,
+             total});
+        auto one = analyzeKinetics({steps[static_cast<std::size_t>(i)]}, view.models,
+                                   view.thicknessMm, moisture);
+        view.steps.push_back(std::move(one.front()));
+    }
     return view;
+}
+
+}  // namespace
+
+KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<double> thicknessMm) {
+    return fitSteps(testDocument, checkedSteps(testDocument, thicknessMm), thicknessMm, nullptr);
+}
+
+KineticsInput kineticsInput(ValuePtr testDocument, std::optional<double> thicknessMm) {
+    KineticsInput input;
+    input.steps = checkedSteps(*testDocument, thicknessMm);
+    input.document = std::move(testDocument);
+    input.thicknessMm = thicknessMm;
+    return input;
+}
+
+KineticsView fitKineticsInput(const KineticsInput& input, Progress& progress) {
+    return fitSteps(*input.document, input.steps, input.thicknessMm, &progress);
 }
 
 const std::vector<std::string>& kineticsStepColumns() {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "chart/plot_model.h"
+#include "model/value.h"
 #include "support/error.h"
 #include "tools/kinetics.h"
 
 namespace hyx {
-class Value;
+class Progress;
 }
 
 namespace hyx::app {
@@ -42,6 +43,18 @@ public:
 // a thickness (mm, above 0) is given. Throws one of our errors with the message shown
 // (KineticsError: kKineticsNeedsDvs or a thickness not above 0; a record that cannot be read).
 KineticsView analyzeKineticsDocument(const Value& testDocument, std::optional<double> thicknessMm);
+
+// The same in two parts, for the window: the steps are read at once (with the same refusals),
+// and the fits, the long part, run in the background on what was read.
+struct KineticsInput {
+    ValuePtr document;  // read again for the moisture settings; nobody changes it meanwhile
+    std::vector<KineticStep> steps;
+    std::optional<double> thicknessMm;
+};
+KineticsInput kineticsInput(ValuePtr testDocument, std::optional<double> thicknessMm);
+// Reports "Fitting step N of M..." before each step and stops with the steps fitted so far
+// once cancelled.
+KineticsView fitKineticsInput(const KineticsInput& input, Progress& progress);
 
 // The steps list: "Step", "Stage", "Direction", "aw", "Points", "Complete".
 const std::vector<std::string>& kineticsStepColumns();

@@ -61,12 +61,25 @@ RowRange modelLibraryRange(const TableData& table, const GridSelection& selectio
     return {0, table.GetNumberRows() - 1};
 }
 
-ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
-                                  bool isothermDocument) {
+ModelLibraryView modelLibraryPoints(const TableData& table, int first, int last,
+                                    bool isothermDocument) {
     ModelLibraryView view;
     view.points = modelPoints(gridModelRows(table, first, last, isothermDocument));
+    return view;
+}
+
+ModelLibraryView fitModelLibraryView(ModelLibraryView view) {
     view.result = fitModelLibrary(view.points);
     return view;
+}
+
+std::string modelLibraryFittingText() {
+    return "Fitting " + std::to_string(libraryModels().size()) + " models...";
+}
+
+ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
+                                  bool isothermDocument) {
+    return fitModelLibraryView(modelLibraryPoints(table, first, last, isothermDocument));
 }
 
 bool hasModelPoints(const Value& doc, bool isothermDocument) {

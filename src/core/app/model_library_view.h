@@ -39,6 +39,13 @@ RowRange modelLibraryRange(const TableData& table, const GridSelection& selectio
 // number).
 ModelLibraryView modelLibraryView(const TableData& table, int first, int last,
                                   bool isothermDocument);
+// The same in two parts, for the window: the points are taken from the grid at once (with the
+// same refusals; the view has no results yet), and the fits run in the background on them.
+ModelLibraryView modelLibraryPoints(const TableData& table, int first, int last,
+                                    bool isothermDocument);
+ModelLibraryView fitModelLibraryView(ModelLibraryView points);
+// What the window says while the fits run: "Fitting 17 models...".
+std::string modelLibraryFittingText();
 
 // True when the document may give the 3 points the library needs: an isotherm with 3 rows, or
 // a test with moisture settings and 3 DDI readings, Equilibration Points or Endpoints. Reads

@@ -94,10 +94,11 @@ TestFileRecords readTestFileRecordsApart(const fs::path& path) {
 }
 
 void writeObjectStreamFile(const fs::path& path, const ValuePtr& value, LineEnd lineEnd,
-                           const WriteOptions& options) {
+                           const WriteOptions& options, const GeneratedList& generated) {
     try {
         writeFileAtomically(
-            path, [&](const ByteSink& sink) { writeObjectStream(value, lineEnd, sink); }, options);
+            path, [&](const ByteSink& sink) { writeObjectStream(value, lineEnd, sink, generated); },
+            options);
     } catch (const FileWriteError& e) {
         throw ObjectStreamError(e.what());
     }

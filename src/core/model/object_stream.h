@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -53,16 +54,28 @@ struct TestFileRecords {
 };
 TestFileRecords readTestFileRecordsApart(const std::filesystem::path& path);
 
+// A list whose items are made one at a time while it is written: where the value being written
+// holds `placeholder`, the writer writes a list of `count` items, item(i) made just before it
+// is written and let go right after, so a long list is never held whole. The text is the same
+// as for a list holding those items.
+struct GeneratedList {
+    const Value* placeholder = nullptr;
+    std::size_t count = 0;
+    std::function<ValuePtr(std::size_t)> item;
+};
+
 // Writes a value following this program's writing rules (remember numbering from 1,
 // shared values recalled, texts as S, wide texts as V, floats as %.17g).
 std::string writeObjectStream(const ValuePtr& value, LineEnd lineEnd);
 // The same text handed to sink in pieces of about a megabyte (a large file is never held
 // whole in memory).
-void writeObjectStream(const ValuePtr& value, LineEnd lineEnd, const ByteSink& sink);
+void writeObjectStream(const ValuePtr& value, LineEnd lineEnd, const ByteSink& sink,
+                       const GeneratedList& generated = {});
 // Writes the stream with writeFileAtomically (a regular file is replaced only by complete
 // content; pipes and character devices are written into; anything else is refused). Write
 // failures raise ObjectStreamError with the writer's message.
 void writeObjectStreamFile(const std::filesystem::path& path, const ValuePtr& value,
-                           LineEnd lineEnd, const WriteOptions& options = {});
+                           LineEnd lineEnd, const WriteOptions& options = {},
+                           const GeneratedList& generated = {});
 
 }  // namespace hyx

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "model/object_stream.h"
 #include "model/object_stream_forms.h"
@@ -16,7 +17,8 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(LineEnd lineEnd) : eol_(lineEnd == LineEnd::CRLF ? "\r\n" : "\n") {}
+    explicit Writer(LineEnd lineEnd, const GeneratedList* generated = nullptr)
+        : eol_(lineEnd == LineEnd::CRLF ? "\r\n" : "\n"), generated_(generated) {}
 
     std::size_t write(const ValuePtr& v);  // returns the nesting depth of v
     std::string take() { return std::move(out_); }
@@ -41,6 +43,11 @@ private:
     // Nesting depth of every container written so far; kOpen while it is being written.
     static constexpr std::size_t kOpen = SIZE_MAX;
     std::unordered_map<const Value*, std::size_t> nest_;
+    const GeneratedList* generated_ = nullptr;
+    // Values of generated items that are remembered for a recall: kept so that no later value
+    // takes the address of one let go.
+    std::vector<ValuePtr> keptForRecall_;
+    bool inGenerated_ = false;
 
     template <typename T>
     void number(T n) {
@@ -70,6 +77,23 @@ private:
         return true;
     }
 
+    // True for a value that may be remembered for a recall (numbers and short texts never are).
+    static bool remembered(const Value& v) {
+        switch (v.kind()) {
+            case Kind::None:
+            case Kind::Bool:
+            case Kind::Int:
+            case Kind::Float:
+            case Kind::Global:
+                return false;
+            case Kind::Text:
+            case Kind::WideText:
+                return v.asText().size() >= 2;
+            default:
+                return true;
+        }
+    }
+
     void text(std::string_view bytes, const Value* key);
     void wide(std::string_view utf8, const Value* key);
     void real(double d);
@@ -87,6 +111,7 @@ std::size_t Writer::write(const ValuePtr& p) {
     // A value with one owner cannot be met again: it is neither remembered for a recall nor
     // tracked for containing itself, which keeps the writer's tables small for large files.
     const Value* key = p.use_count() > 1 ? &v : nullptr;
+    if (key && inGenerated_ && remembered(v)) keptForRecall_.push_back(p);
     switch (v.kind()) {
         case Kind::None:
             out_ += 'N';
@@ -139,6 +164,17 @@ std::size_t Writer::write(const ValuePtr& p) {
         case Kind::List:
             out_ += "(l";
             put(key);
+            if (generated_ && &v == generated_->placeholder) {
+                const bool outer = inGenerated_;
+                inGenerated_ = true;
+                for (std::size_t i = 0; i < generated_->count; ++i) {
+                    child(generated_->item(i));
+                    out_ += 'a';
+                    if (out_.size() >= kPiece) flush();
+                }
+                inGenerated_ = outer;
+                break;
+            }
             for (const auto& item : v.items()) {
                 child(item);
                 out_ += 'a';
@@ -351,8 +387,9 @@ void Writer::numeric(const Value& v, const Value* key) {
 
 }  // namespace
 
-void writeObjectStream(const ValuePtr& value, LineEnd lineEnd, const ByteSink& sink) {
-    Writer w(lineEnd);
+void writeObjectStream(const ValuePtr& value, LineEnd lineEnd, const ByteSink& sink,
+                       const GeneratedList& generated) {
+    Writer w(lineEnd, generated.placeholder ? &generated : nullptr);
     w.streamTo(&sink);
     w.write(value);
     std::string rest = w.take();

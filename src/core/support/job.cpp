@@ -54,11 +54,18 @@ JobRunner::JobRunner(UiPost post)
 JobRunner::~JobRunner() {
     *alive_ = false;
     cancel_->store(true);
-    joinWorker();
+    endWorker();
 }
 
 void JobRunner::joinWorker() {
     if (worker_.joinable()) worker_.join();
+}
+
+void JobRunner::endWorker() {
+    if (detachOnDestroy_ && worker_.joinable())
+        worker_.detach();
+    else
+        joinWorker();
 }
 
 void JobRunner::start(std::unique_ptr<Job> job) {
@@ -69,8 +76,10 @@ void JobRunner::start(std::unique_ptr<Job> job) {
     auto alive = alive_;
     auto post = post_;
     std::shared_ptr<Job> shared(std::move(job));
-    worker_ = std::thread([this, shared, cancel, alive, post] {
-        WorkerProgress progress(post, &sink_, alive, cancel);
+    ProgressSink* sink = &sink_;
+    // The worker touches the runner only through posted work, which checks that it is alive.
+    worker_ = std::thread([this, shared, cancel, alive, post, sink] {
+        WorkerProgress progress(post, sink, alive, cancel);
         JobOutcome outcome;
         try {
             shared->run(progress);
@@ -123,7 +132,7 @@ HeadlessJobRunner::HeadlessJobRunner(std::shared_ptr<Queue> q)
 
 HeadlessJobRunner::~HeadlessJobRunner() {
     cancel();
-    joinWorker();
+    endWorker();
 }
 
 int HeadlessJobRunner::runPending() {

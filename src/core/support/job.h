@@ -71,7 +71,8 @@ public:
     using ProgressSink = std::function<void(const JobProgress&)>;
 
     explicit JobRunner(UiPost post);
-    // Cancels a running job and waits for its worker; its finish step is dropped.
+    // Cancels a running job and waits for its worker (or lets it end on its own, see
+    // setDetachOnDestroy); its finish step is dropped.
     virtual ~JobRunner();
     JobRunner(const JobRunner&) = delete;
     JobRunner& operator=(const JobRunner&) = delete;
@@ -87,9 +88,15 @@ public:
     void cancel();
     // A job is running or its finish step has not run yet.
     bool busy() const { return busy_.load(); }
+    // For work that cannot be cancelled midway and may take long (a connection attempt to a
+    // server that does not answer): destroying the runner does not wait for the worker, which
+    // ends on its own. Its job must then own everything it uses.
+    void setDetachOnDestroy(bool detach) { detachOnDestroy_ = detach; }
 
 protected:
     void joinWorker();
+    // What the destructors do with a worker still running: join it or let it go.
+    void endWorker();
 
 private:
     class WorkerProgress;
@@ -98,6 +105,7 @@ private:
     std::atomic<bool> busy_{false};
     std::shared_ptr<std::atomic<bool>> cancel_;
     std::shared_ptr<bool> alive_;
+    bool detachOnDestroy_ = false;
     std::thread worker_;
 };
 

@@ -166,7 +166,11 @@ std::optional<CoefficientStats> coefficientStatsOf(const ValuePtr& v) {
     });
 }
 
-void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& contents) {
+namespace {
+
+// generated: the rows of d.data when they are made while written.
+void writeIsoFile(const std::string& fileName, const IsothermFileData& contents,
+                  const IsothermRowSequence* generated) {
     if (fileName.empty()) throw IsothermFileError("Missing file name");
     if (!isIsothermPath(fileName)) throw IsothermFileError("Invalid file name");
     IsothermFileData d = contents;
@@ -179,14 +183,14 @@ void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& con
     for (const auto& [key, value] : extras)
         if (*value && !(*value)->isNone()) map->set(key, *value);
     if (d.basis && !d.basis->isNone()) map->setWide("basis", d.basis);
-    writeObjectStreamFile(fileName, map, LineEnd::CRLF);
+    GeneratedList rows;
+    if (generated) rows = {map->get("data").get(), generated->count, generated->at};
+    writeObjectStreamFile(fileName, map, LineEnd::CRLF, {}, rows);
 }
 
-void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
-                        const ModelResults& models, const std::optional<std::string>& basis) {
+IsothermFileData modelEntries(const ModelResults& models, const std::optional<std::string>& basis) {
     IsothermFileData d;
     if (basis) d.basis = Value::wide(*basis);
-    d.data = rows && !rows->isNone() ? rows : Value::list();
     auto fill = [](const std::optional<ModelFit>& fit, ValuePtr& coef, ValuePtr& err,
                    ValuePtr& values, ValuePtr& coefStats) {
         coef = fit ? coefficientsValue(fit->coef) : Value::none();
@@ -197,7 +201,36 @@ void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
     fill(models.dlp, d.dlpCoef, d.dlpErr, d.dlp, d.dlpCoefStats);
     fill(models.gab, d.gabCoef, d.gabErr, d.gab, d.gabCoefStats);
     fill(models.bet, d.betCoef, d.betErr, d.bet, d.betCoefStats);
-    CreateIsoFileNoAdd(fileName, d);
+    return d;
+}
+
+}  // namespace
+
+void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& contents) {
+    writeIsoFile(fileName, contents, nullptr);
+}
+
+void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
+                        const ModelResults& models, const std::optional<std::string>& basis) {
+    IsothermFileData d = modelEntries(models, basis);
+    d.data = rows && !rows->isNone() ? rows : Value::list();
+    writeIsoFile(fileName, d, nullptr);
+}
+
+void CreateIsoFileNoAdd(const std::string& fileName, const IsothermRowSequence& rows,
+                        const ModelResults& models, const std::optional<std::string>& basis) {
+    IsothermFileData d = modelEntries(models, basis);
+    d.data = Value::list();  // the place the rows are written at
+    writeIsoFile(fileName, d, &rows);
+}
+
+IsothermRowSequence IsothermRowSequence::of(ValuePtr list) {
+    const std::size_t count = list->items().size();
+    return {count, [list = std::move(list)](std::size_t i) { return list->items()[i]; }};
+}
+
+IsothermRowSequence IsothermRowSequence::of(Value::List rows) {
+    return of(Value::list(std::move(rows)));
 }
 
 IsothermFileData ImportIso(const std::string& fileName) {
@@ -241,24 +274,9 @@ ValuePtr fieldValue(double v) {
     return Value::real(v);
 }
 
-}  // namespace
-
-ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
-    return IsothermRowMaker().row(record, moisture);
-}
-
-ValuePtr IsothermRowMaker::shared(double v) {
-    constexpr std::size_t kMostNodes = 1 << 16;  // values that never repeat stop here
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    if (auto it = nodes_.find(bits); it != nodes_.end()) return it->second;
-    ValuePtr node = fieldValue(v);
-    if (nodes_.size() < kMostNodes) nodes_.emplace(bits, node);
-    return node;
-}
-
-ValuePtr IsothermRowMaker::row(std::string_view record, double moisture) {
-    // The record id and the times differ from row to row; readings repeat in a long test.
-    constexpr std::size_t kFirstRepeating = 3;
+// The row of a record; valueOf(v, position) gives the node of field value v.
+template <typename ValueOf>
+ValuePtr makeRow(std::string_view record, double moisture, ValueOf valueOf) {
     Value::List row;
     row.reserve(isorow::size);
     std::size_t start = 0;
@@ -277,7 +295,7 @@ ValuePtr IsothermRowMaker::row(std::string_view record, double moisture) {
                 throw IsothermFileError("Invalid record: field " + std::to_string(row.size() + 1) +
                                         " is not a number.");
             }
-            row.push_back(row.size() >= kFirstRepeating ? shared(*v) : fieldValue(*v));
+            row.push_back(valueOf(*v, row.size()));
         }
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -286,6 +304,29 @@ ValuePtr IsothermRowMaker::row(std::string_view record, double moisture) {
         throw IsothermFileError("Invalid record: fewer than 19 fields.");
     row.push_back(Value::numScalar(NumericData::scalar(moisture, "f8")));
     return Value::list(std::move(row));
+}
+
+}  // namespace
+
+ValuePtr isothermRowFromRecord(std::string_view record, double moisture) {
+    return makeRow(record, moisture, [](double v, std::size_t) { return fieldValue(v); });
+}
+
+ValuePtr IsothermRowMaker::shared(double v) {
+    constexpr std::size_t kMostNodes = 1 << 16;  // values that never repeat stop here
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (auto it = nodes_.find(bits); it != nodes_.end()) return it->second;
+    ValuePtr node = fieldValue(v);
+    if (nodes_.size() < kMostNodes) nodes_.emplace(bits, node);
+    return node;
+}
+
+ValuePtr IsothermRowMaker::row(std::string_view record, double moisture) {
+    // The record id and the times differ from row to row; readings repeat in a long test.
+    constexpr std::size_t kFirstRepeating = 3;
+    return makeRow(record, moisture, [this](double v, std::size_t position) {
+        return position >= kFirstRepeating ? shared(v) : fieldValue(v);
+    });
 }
 
 ValuePtr ImportManualData(const std::vector<double>& aw, const std::vector<double>& wc,
@@ -326,8 +367,14 @@ bool isFittedRow(const Value& row) {
 }
 
 ModelResults fitIsothermRows(const Value::List& rows, bool runBET) {
+    return fitIsothermRows(IsothermRowSequence{rows.size(), [&](std::size_t i) { return rows[i]; }},
+                           runBET);
+}
+
+ModelResults fitIsothermRows(const IsothermRowSequence& rows, bool runBET) {
     std::vector<double> aw, wc;
-    for (const auto& row : rows) {
+    for (std::size_t i = 0; i < rows.count; ++i) {
+        const ValuePtr row = rows.at(i);
         if (!row || !row->isSequence()) throw IsothermFileError("Invalid isotherm row.");
         if (!isFittedRow(*row)) continue;
         aw.push_back(numberAt(row->items(), isorow::aw));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -87,11 +88,25 @@ ValuePtr coefficientStatsValue(const CoefficientStats& stats);
 // Reads that map back; empty optional for null or absent.
 std::optional<CoefficientStats> coefficientStatsOf(const ValuePtr& v);
 
+// Isotherm rows handed out one at a time: taken from a list, or made when asked for (a long
+// test's rows are never held together then).
+struct IsothermRowSequence {
+    std::size_t count = 0;
+    std::function<ValuePtr(std::size_t)> at;
+
+    // The rows of a list (which the sequence keeps).
+    static IsothermRowSequence of(ValuePtr list);
+    static IsothermRowSequence of(Value::List rows);
+};
+
 // Writes the isotherm file: all ten keys, models that were not fitted as null. Replaces an
 // existing file only once the new content is complete. Throws IsothermFileError "Missing file
 // name" for an empty name and "Invalid file name" for one not ending in ".isotherm";
 // ObjectStreamError when the file cannot be written.
 void CreateIsoFileNoAdd(const std::string& fileName, const ValuePtr& rows,
+                        const ModelResults& models, const std::optional<std::string>& basis = {});
+// The same with rows made one at a time while they are written.
+void CreateIsoFileNoAdd(const std::string& fileName, const IsothermRowSequence& rows,
                         const ModelResults& models, const std::optional<std::string>& basis = {});
 // The same from already-built entries (used when entries are carried over unchanged).
 void CreateIsoFileNoAdd(const std::string& fileName, const IsothermFileData& contents);
@@ -141,5 +156,6 @@ bool isFittedRow(const Value& row);
 // moisture content from position 19 rounded to two decimals. BET as in CalculateModels.
 // Throws FitError when no row is fitted, IsothermFileError when a row is malformed.
 ModelResults fitIsothermRows(const Value::List& rows, bool runBET = true);
+ModelResults fitIsothermRows(const IsothermRowSequence& rows, bool runBET = true);
 
 }  // namespace hyx

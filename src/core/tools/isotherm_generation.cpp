@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "model/document_kind.h"
 #include "model/object_stream.h"
@@ -125,9 +126,15 @@ std::vector<double> CalcWc(const std::vector<double>& weights, std::optional<dou
 
 namespace {
 
-// import: the test's records chosen for the method (Import).
-ValuePtr rowsFromTest(const Value& doc, const MoistureInput& input, bool fromFile,
-                      const std::function<ImportedRecords()>& import) {
+// The records of a test that form its isotherm rows, with their moisture contents.
+struct ChosenRecords {
+    std::vector<std::string_view> records;
+    std::vector<double> moisture;
+};
+
+// import: the test's records chosen for the method (Import). Throws IsothermGenerationError.
+ChosenRecords chooseRecords(const Value& doc, const MoistureInput& input, bool fromFile,
+                            const std::function<ImportedRecords()>& import) {
     std::optional<double> dryWeight, initMc;
     std::string basis = input.basis;
     try {
@@ -141,7 +148,7 @@ ValuePtr rowsFromTest(const Value& doc, const MoistureInput& input, bool fromFil
         if (!input.value) throw IsothermGenerationError(kMissingMoistureSettings);
         (input.dryWeightChosen ? dryWeight : initMc) = input.value;
     }
-    const ImportedRecords imported = import();
+    ImportedRecords imported = import();
     bool anyWeight = false;
     for (double w : imported.weights) anyWeight = anyWeight || !std::isnan(w);
     if (!anyWeight) throw IsothermGenerationError("Invalid file: Missing weight data!");
@@ -155,17 +162,31 @@ ValuePtr rowsFromTest(const Value& doc, const MoistureInput& input, bool fromFil
     if (imported.records.empty())
         throw IsothermGenerationError(fromFile ? "Invalid file: Missing data!"
                                                : "Invalid file: Missing Moisture Content data!");
+    ChosenRecords out;
+    out.records = std::move(imported.records);
+    out.moisture.reserve(out.records.size());
+    for (std::size_t position : imported.positions) out.moisture.push_back(wc[position]);
+    return out;
+}
+
+// The rows of chosen records, sharing repeated values.
+ValuePtr rowsOf(const ChosenRecords& chosen) {
     Value::List rows;
-    rows.reserve(imported.records.size());
+    rows.reserve(chosen.records.size());
     IsothermRowMaker maker;
-    for (std::size_t i = 0; i < imported.records.size(); ++i) {
+    for (std::size_t i = 0; i < chosen.records.size(); ++i) {
         try {
-            rows.push_back(maker.row(imported.records[i], wc[imported.positions[i]]));
+            rows.push_back(maker.row(chosen.records[i], chosen.moisture[i]));
         } catch (const IsothermFileError& e) {
             throw IsothermGenerationError(e.what());
         }
     }
     return Value::list(std::move(rows));
+}
+
+ValuePtr rowsFromTest(const Value& doc, const MoistureInput& input, bool fromFile,
+                      const std::function<ImportedRecords()>& import) {
+    return rowsOf(chooseRecords(doc, input, fromFile, import));
 }
 
 }  // namespace
@@ -209,8 +230,23 @@ ValuePtr isothermRowsFromFile(const std::string& path, bool useDDI, const Moistu
     return readIsothermSource(path, useDDI, input).rows;
 }
 
-IsothermSource readIsothermSource(const std::string& path, std::optional<bool> useDDI,
-                                  const MoistureInput& input) {
+namespace {
+
+// A source as read: the rows of an isotherm file or of a test read whole, or the records of a
+// test read apart (with the file's bytes they point into).
+struct ReadSource {
+    ValuePtr rows;
+    struct Records {
+        TestFileRecords test;
+        ChosenRecords chosen;
+    };
+    std::shared_ptr<Records> records;
+    bool useDDI = true;
+    std::string basis;
+};
+
+ReadSource readSource(const std::string& path, std::optional<bool> useDDI,
+                      const MoistureInput& input) {
     if (path.empty()) throw IsothermGenerationError("Missing file to open!");
     const bool isotherm = path.ends_with(".isotherm");
     if (!isotherm && !path.ends_with(".hyx"))
@@ -225,7 +261,7 @@ IsothermSource readIsothermSource(const std::string& path, std::optional<bool> u
         const ValuePtr data = root->get("data");
         if (!data || !data->isSequence())
             throw IsothermGenerationError("Invalid file: Missing data!");
-        IsothermSource out;
+        ReadSource out;
         out.useDDI = useDDI ? *useDDI : rowsMethodIsDDI(data->items());
         out.basis = isothermBasis(*root);
         out.rows = data;
@@ -233,7 +269,8 @@ IsothermSource readIsothermSource(const std::string& path, std::optional<bool> u
     }
     // A test's records are read straight from the file's bytes: only the rows made of them
     // stay.
-    TestFileRecords test;
+    auto records = std::make_shared<ReadSource::Records>();
+    TestFileRecords& test = records->test;
     try {
         test = readTestFileRecordsApart(path);
     } catch (const ValueError&) {
@@ -244,20 +281,64 @@ IsothermSource readIsothermSource(const std::string& path, std::optional<bool> u
     if (!test.document || test.document->kind() != Kind::Map) test = {Value::map(), {}, {}};
     const Value& root = *test.document;
     if (!root.get("data")) throw IsothermGenerationError("Invalid file: Missing data!");
-    IsothermSource out;
+    ReadSource out;
     out.basis = testMoistureBasis(root, input);
     if (!test.recordsApart()) {
         out.useDDI = useDDI ? *useDDI : recordsMethodIsDDI(root);
         out.rows = isothermRowsFromTest(root, out.useDDI, input, true);
         return out;
     }
-    const RecordTexts records{nullptr, &test.records};
-    out.useDDI = useDDI ? *useDDI : methodIsDDI(records);
-    out.rows = rowsFromTest(root, input, true, [&] { return importRecords(records, out.useDDI); });
+    const RecordTexts texts{nullptr, &test.records};
+    out.useDDI = useDDI ? *useDDI : methodIsDDI(texts);
+    records->chosen =
+        chooseRecords(root, input, true, [&] { return importRecords(texts, out.useDDI); });
+    // Only the chosen records' views are needed from here on.
+    test.records = {};
+    test.document.reset();
+    out.records = std::move(records);
     return out;
 }
 
-std::string dataTypeName(std::optional<double> code) {
+}  // namespace
+
+IsothermSource readIsothermSource(const std::string& path, std::optional<bool> useDDI,
+                                  const MoistureInput& input) {
+    ReadSource read = readSource(path, useDDI, input);
+    IsothermSource out;
+    out.rows = read.rows ? read.rows : rowsOf(read.records->chosen);
+    out.useDDI = read.useDDI;
+    out.basis = std::move(read.basis);
+    return out;
+}
+
+IsothermRowSource readIsothermRowSource(const std::string& path, std::optional<bool> useDDI,
+                                        const MoistureInput& input) {
+    ReadSource read = readSource(path, useDDI, input);
+    IsothermRowSource out;
+    out.useDDI = read.useDDI;
+    out.basis = std::move(read.basis);
+    if (read.rows) {
+        out.rows = IsothermRowSequence::of(read.rows);
+        return out;
+    }
+    // Every row is made once here, so that a malformed record is refused as the rows of a
+    // whole document refuse it; after that, making a row cannot fail.
+    const ChosenRecords& chosen = read.records->chosen;
+    for (std::size_t i = 0; i < chosen.records.size(); ++i) {
+        try {
+            isothermRowFromRecord(chosen.records[i], chosen.moisture[i]);
+        } catch (const IsothermFileError& e) {
+            throw IsothermGenerationError(e.what());
+        }
+    }
+    out.rows.count = chosen.records.size();
+    out.rows.at = [records = read.records](std::size_t i) {
+        return isothermRowFromRecord(records->chosen.records[i], records->chosen.moisture[i]);
+    };
+    return out;
+}
+
+std::string_view dataTypeName(std::optional<double> code) {
     static const char* const kNames[] = {
         "Error",        "Quick Dry", "Quick Wet",  "DDI",    "Equilibration Point",
         "DVS",          "Endpoint",  "Weight Cal", "aw Cal", "Weight Cal Reset",
@@ -266,12 +347,16 @@ std::string dataTypeName(std::optional<double> code) {
     return kNames[static_cast<int>(*code)];
 }
 
-std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
+namespace {
+
+// keepRows: the table keeps each row (SelectionRow::source).
+std::vector<SelectionRow> tableOf(const IsothermRowSequence& rows, bool useDDI, bool keepRows) {
     std::vector<SelectionRow> out;
-    out.reserve(rows.size());
+    out.reserve(rows.count);
     std::optional<double> t0;
     bool first = true;
-    for (const auto& row : rows) {
+    for (std::size_t position = 0; position < rows.count; ++position) {
+        const ValuePtr row = rows.at(position);
         if (!row || !row->isSequence())
             throw IsothermGenerationError(
                 "Cannot create isotherm. Required data does not exist. "
@@ -286,16 +371,13 @@ std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
         if (method == 0.0 && type == 12.0) continue;
         if (!useDDI && method == 0.0) continue;
         SelectionRow r;
-        r.source = row;
+        if (keepRows) r.source = row;
+        r.position = position;
         const auto t = cellNumber(cells, isorow::timestamp);
         r.minutes = t && t0 ? round2((*t - *t0) / 60.0) : 0.0;
         r.aw = cellNumber(cells, isorow::aw).value_or(kNaN);
         r.moisture = round2(cellNumber(cells, isorow::moisture).value_or(kNaN));
-        if (auto w = cellNumber(cells, isorow::weight)) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%g", *w);
-            r.weight = buf;
-        }
+        r.weight = cellNumber(cells, isorow::weight);
         r.temperature = cellNumber(cells, isorow::temperature).value_or(kNaN);
         r.type = dataTypeName(type);
         const auto dir = cellNumber(cells, isorow::sorption);
@@ -326,6 +408,17 @@ std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
                 "than 2 equilibration points.");
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI) {
+    return tableOf(IsothermRowSequence{rows.size(), [&](std::size_t i) { return rows[i]; }}, useDDI,
+                   true);
+}
+
+std::vector<SelectionRow> selectionRows(const IsothermRowSequence& rows, bool useDDI) {
+    return tableOf(rows, useDDI, false);
 }
 
 bool isPlottedRow(const SelectionRow& row, bool useDDI) {
@@ -371,15 +464,35 @@ void selectBox(std::vector<SelectionRow>& rows, double awLo, double awHi, double
         r.use = r.aw >= awLo && r.aw <= awHi && r.moisture >= mcLo && r.moisture <= mcHi;
 }
 
+namespace {
+
+void checkTickedCount(std::size_t count) {
+    if (count == 0) throw IsothermGenerationError("No data has been selected to model");
+    if (count < 4)
+        throw IsothermGenerationError(
+            "Invalid Data: More than 3 points are required for isotherm modeling!");
+}
+
+}  // namespace
+
 Value::List tickedRows(const std::vector<SelectionRow>& rows) {
     Value::List out;
     for (const auto& r : rows)
         if (r.use) out.push_back(r.source);
-    if (out.empty()) throw IsothermGenerationError("No data has been selected to model");
-    if (out.size() < 4)
-        throw IsothermGenerationError(
-            "Invalid Data: More than 3 points are required for isotherm modeling!");
+    checkTickedCount(out.size());
     return out;
+}
+
+IsothermRowSequence tickedRows(const IsothermRowSequence& source,
+                               const std::vector<SelectionRow>& rows) {
+    std::vector<std::size_t> positions;
+    for (const auto& r : rows)
+        if (r.use) positions.push_back(r.position);
+    checkTickedCount(positions.size());
+    const std::size_t count = positions.size();
+    return {count, [source, positions = std::move(positions)](std::size_t i) {
+                return source.at(positions[i]);
+            }};
 }
 
 bool viewAdmitsBet(const std::vector<SelectionRow>& rows) {
@@ -392,6 +505,11 @@ bool viewAdmitsBet(const std::vector<SelectionRow>& rows) {
 }
 
 ModelResults resultsModels(const Value::List& ticked, bool runBET) {
+    return resultsModels(
+        IsothermRowSequence{ticked.size(), [&](std::size_t i) { return ticked[i]; }}, runBET);
+}
+
+ModelResults resultsModels(const IsothermRowSequence& ticked, bool runBET) {
     ModelResults models;
     try {
         models = fitIsothermRows(ticked, runBET);
@@ -404,8 +522,13 @@ ModelResults resultsModels(const Value::List& ticked, bool runBET) {
 
 std::string exportIsotherm(std::string fileName, const Value::List& ticked,
                            const ModelResults& models, const std::optional<std::string>& basis) {
+    return exportIsotherm(std::move(fileName), IsothermRowSequence::of(ticked), models, basis);
+}
+
+std::string exportIsotherm(std::string fileName, const IsothermRowSequence& ticked,
+                           const ModelResults& models, const std::optional<std::string>& basis) {
     if (!fileName.ends_with(".isotherm")) fileName += ".isotherm";
-    CreateIsoFileNoAdd(fileName, Value::list(ticked), models, basis);
+    CreateIsoFileNoAdd(fileName, ticked, models, basis);
     return fileName;
 }
 

@@ -75,6 +75,17 @@ struct IsothermSource {
 IsothermSource readIsothermSource(const std::string& path, std::optional<bool> useDDI,
                                   const MoistureInput& input);
 
+// The same with the rows handed out one at a time: a test's rows are made from its records
+// (kept as views into the file's bytes) each time they are asked for, so that they are never
+// all held as values. The checks and messages are those of readIsothermSource.
+struct IsothermRowSource {
+    IsothermRowSequence rows;
+    bool useDDI = true;
+    std::string basis;
+};
+IsothermRowSource readIsothermRowSource(const std::string& path, std::optional<bool> useDDI,
+                                        const MoistureInput& input);
+
 // The method of a test document's records (true: DDI) as readIsothermSource chooses it.
 bool recordsMethodIsDDI(const Value& testDoc);
 // The same for the rows of an isotherm file (position 9: 0 DDI, 1 DVS).
@@ -83,24 +94,27 @@ bool rowsMethodIsDDI(const Value::List& isothermRows);
 // --- Selection window ------------------------------------------------------------------
 
 struct SelectionRow {
-    ValuePtr source;  // the isotherm row
-    bool use = false;
+    ValuePtr source;           // the isotherm row (null in a table of a row sequence)
+    std::size_t position = 0;  // the row's position among the source's rows
     double minutes = 0;
     double aw = 0;
     double moisture = 0;  // two decimals
-    std::string weight;
     double temperature = 0;
-    std::string type;       // "Equilibration Point", "DDI", ...
-    std::string direction;  // "Adsorption", "Desorption" or empty
+    std::optional<double> weight;  // empty when the row has none
+    std::string_view type;         // "Equilibration Point", "DDI", ... (names that last)
+    std::string_view direction;    // "Adsorption", "Desorption" or empty
     int stage = 0;
+    bool use = false;
 };
 
 // Name of a data-type code 0..12, empty for anything else.
-std::string dataTypeName(std::optional<double> code);
+std::string_view dataTypeName(std::optional<double> code);
 
 // The table of the selection window. Throws IsothermGenerationError with the window's
 // refusal ("Cannot create isotherm. ...") when the rows cannot form an isotherm.
 std::vector<SelectionRow> selectionRows(const Value::List& rows, bool useDDI);
+// The same for rows handed out one at a time; the table does not keep them.
+std::vector<SelectionRow> selectionRows(const IsothermRowSequence& rows, bool useDDI);
 
 // The rows the chart plots: equilibration and end points for DVS, DDI rows for DDI.
 bool isPlottedRow(const SelectionRow& row, bool useDDI);
@@ -114,6 +128,9 @@ void selectBox(std::vector<SelectionRow>& rows, double awLo, double awHi, double
 // The ticked rows' source rows; throws IsothermGenerationError "No data has been selected to
 // model" or "Invalid Data: More than 3 points are required for isotherm modeling!".
 Value::List tickedRows(const std::vector<SelectionRow>& rows);
+// The same as a sequence of the source's rows, for the table of that sequence.
+IsothermRowSequence tickedRows(const IsothermRowSequence& source,
+                               const std::vector<SelectionRow>& rows);
 
 // BET admission of "View Isotherm Model": more than 3 ticked rows of type "Equilibration
 // Point", "Endpoint" or "DDI" below aw 0.5. ("Save" always admits BET.)
@@ -122,10 +139,15 @@ bool viewAdmitsBet(const std::vector<SelectionRow>& rows);
 // The results window's fits of the ticked rows; throws IsothermGenerationError with the
 // results window's message when the GAB fit fails.
 ModelResults resultsModels(const Value::List& ticked, bool runBET);
+ModelResults resultsModels(const IsothermRowSequence& ticked, bool runBET);
 
 // Writes the isotherm file of an export: the name gets ".isotherm" when it lacks it; returns
 // the name written. basis ("Wet Basis" or "Dry Basis") is recorded when given.
 std::string exportIsotherm(std::string fileName, const Value::List& ticked,
+                           const ModelResults& models,
+                           const std::optional<std::string>& basis = {});
+// The same with the rows made one at a time while they are written.
+std::string exportIsotherm(std::string fileName, const IsothermRowSequence& ticked,
                            const ModelResults& models,
                            const std::optional<std::string>& basis = {});
 
