@@ -46,6 +46,7 @@ Environment:
   HYXTOOL_VERBOSE     1: the core's diagnostic messages go to standard error
   XDG_DATA_HOME       the base of the data folder (~/.local/share when unset)
   HOME                the home folder
+  XDG_CONFIG_HOME     where the desktop's user-dirs.dirs is read (~/.config when unset)
   TMPDIR              where the private temporary folder is made (/tmp when unset)
   XDG_RUNTIME_DIR     where 'download' keeps a backup of the records (else TMPDIR or /tmp)
   LC_ALL, LC_TIME, LANG

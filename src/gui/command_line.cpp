@@ -37,6 +37,8 @@ Environment:
   XDG_DATA_HOME      the base of the data folder (run logs, settings, the catalog);
                      ~/.local/share when unset
   HOME               the home folder
+  XDG_CONFIG_HOME    where the desktop's user-dirs.dirs names the documents folder, where
+                     isotherm exports of typed-in data go (~/.config when unset)
   TMPDIR             where the program's private temporary folder is made (/tmp when unset)
   XDG_RUNTIME_DIR    where the backup of a download is kept (else TMPDIR or /tmp)
   LC_ALL, LC_TIME, LANG
