@@ -212,6 +212,9 @@ void Shell::startOnlineServices(bool checkAtStart) {
     onlineForms_.parent = frame;
     controller.online.forms = &onlineForms_;
     controller.online.runner = makeWxJobRunner();
+    // A check waiting on a server that does not answer must not hold up quitting: its job
+    // owns everything it uses, and its answer is dropped with the window.
+    controller.online.runner->setDetachOnDestroy(true);
     controller.online.updateUrl = applicationPref(prefs, "update_url");
     controller.online.supportAddress = applicationPref(prefs, "support_address");
     if (checkAtStart && applicationFlag(prefs, "check_updates", false) &&
