@@ -107,8 +107,9 @@ TEST(BackgroundTask, TheLatestRequestWinsAndCancelDropsTheResult) {
 TEST(BackgroundTask, ATaskGoneMidWorkHandsNothingOver) {
     bool delivered = false;
     {  // Cancellable work: the task's end cancels it and waits for the worker.
-        BackgroundTask<int> task(std::make_unique<HeadlessJobRunner>());
+        // The gate outlives the task, whose end waits for the worker still in the gate.
         Gate gate;
+        BackgroundTask<int> task(std::make_unique<HeadlessJobRunner>());
         task.start(
             [&](Progress& p) {
                 gate.wait(p);
