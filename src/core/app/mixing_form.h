@@ -12,7 +12,7 @@
 #include "app/tool_form.h"
 
 namespace hyx {
-class IsothermFileData;
+struct IsothermFileData;
 }
 
 namespace hyx::app {

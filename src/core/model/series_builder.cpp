@@ -20,8 +20,7 @@ constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 // Positions in an isotherm row: the 19 record fields, then the moisture content.
 namespace pos {
 constexpr std::size_t rid = 0, timestamp = 1, aw = 3, weight = 4, temperature = 7, dataType = 8,
-                      method = 9, sorption = 10, stage = 11, sensor = 12, flags = 13,
-                      wtchangeRate = 18, moisture = 19, count = 20;
+                      method = 9, sorption = 10, stage = 11, sensor = 12, flags = 13, moisture = 19;
 }
 
 constexpr Column kTestColumns[] = {
