@@ -133,8 +133,9 @@ Shell::Shell(const ShellOptions& options) {
     // The window manager maps the window a moment after it is shown; a box raised while the
     // files open (a file that cannot be read) would otherwise come up before the window has
     // its place, and both end up in the screen's corner. The first paint of its content says
-    // it is up; bounded, and without a window manager it is up at once.
-    {
+    // it is up; bounded, and without a window manager it is up at once. Without files to open
+    // nothing can raise such a box, and the start does not wait.
+    if (!options.files.empty()) {
         bool painted = false;
         auto seen = [&painted](wxPaintEvent& e) {
             painted = true;
